@@ -1,0 +1,3 @@
+#include "maskcomp/maskcomp.h"
+
+int main(int argc, char** argv) { return run_maskcomp(argc, argv); }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+namespace pic {
+
+// Prints "<program>: <message>" on standard error and ends with status 1.
+[[noreturn]] void fail(const char* program, const char* message);
+
+// fopen in binary mode. A directory is refused like a missing file: it opens on
+// some systems but holds no picture.
+std::FILE* open_for_reading(const char* path);
+std::FILE* open_for_writing(const char* path);
+
+// True when path names an existing file that is the one behind stream, by any
+// name (the same path, a hard link or a symbolic link).
+bool is_same_file(const char* path, std::FILE* stream);
+
+// A fully buffered stream with a buffer the caller owns for the whole run.
+void use_stream_buffer(std::FILE* stream, std::span<char> buffer);
+
+// False when fewer bytes than asked for could be read or written.
+bool read_fully(std::FILE* stream, std::span<std::uint8_t> bytes);
+bool write_fully(std::FILE* stream, std::span<const std::uint8_t> bytes);
+
+void close_input(std::FILE* stream);
+// False when anything written to the stream failed to reach the file.
+bool close_output(std::FILE* stream);
+
+}  // namespace pic

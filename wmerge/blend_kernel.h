@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace wmerge {
+
+// How one run divides and multiplies, settled once from the two weights:
+// powers of two by shifts, any other sum by an exact multiply-and-shift.
+struct blend_plan {
+    std::uint16_t weight1;
+    std::uint16_t weight2;
+    std::uint16_t sum;
+    int weight1_shift;  // -1 when weight1 is not a power of two
+    int weight2_shift;
+    int sum_shift;      // -1 when sum is not a power of two
+    std::uint16_t sum_magic;
+    int sum_magic_shift;
+};
+
+// weight1 and weight2 from 1 to 255, their sum at most 256.
+blend_plan make_blend_plan(std::uint16_t weight1, std::uint16_t weight2);
+
+// out[i] = (row1[i] * weight1 + row2[i] * weight2) / sum, rounded down, for
+// every channel byte; the three spans have the same length.
+void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1,
+               std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
+
+}  // namespace wmerge
