@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "convert/alchemy_raw.h"
+#include "convert/converter_frame.h"
+#include "convert/plane_split.h"
+
+namespace {
+
+TEST(split_planes, planes_interleaved_again_give_the_pixels)
+{
+    for (std::size_t pixels : {0, 1, 2, 17, 18000}) {
+        std::vector<std::uint8_t> rgb(pixels * 3);
+        for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 5);
+        std::vector<std::uint8_t> red(pixels), green(pixels), blue(pixels);
+        convert::split_planes(rgb, red, green, blue);
+        std::vector<std::uint8_t> joined;
+        for (std::size_t j = 0; j < pixels; ++j) {
+            joined.insert(joined.end(), {red[j], green[j], blue[j]});
+        }
+        EXPECT_EQ(joined, rgb) << pixels << " pixels";
+    }
+}
+
+TEST(alchemy_raw_header, holds_magic_version_and_big_endian_size)
+{
+    const auto header = convert::alchemy_raw_header({640, 480});
+    std::vector<std::uint8_t> expected{'m', 'h', 'w', 'a', 'n', 'h', 0x00, 0x04, 0x02, 0x80, 0x01, 0xE0};
+    expected.resize(32, 0x00);
+    EXPECT_EQ(std::vector<std::uint8_t>(header.begin(), header.end()), expected);
+}
+
+struct name_case {
+    const char* invocation;
+    const char* name;
+};
+
+class program_name : public ::testing::TestWithParam<name_case> {};
+
+TEST_P(program_name, is_what_follows_the_last_separator)
+{
+    EXPECT_EQ(convert::program_name(GetParam().invocation), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, program_name,
+                         ::testing::Values(name_case{"rgbsplit", "rgbsplit"},
+                                           name_case{"/usr/local/bin/rgbsplit", "rgbsplit"},
+                                           name_case{"C:\\TOOLS\\RGBSPLIT.EXE", "RGBSPLIT.EXE"},
+                                           name_case{"./bin\\x/rawconv", "rawconv"},
+                                           name_case{"dir/", ""}, name_case{nullptr, ""}));
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string usage =
+    "usage: maskcomp {picture} {background} {mask} {picture}\n"
+    "maskcomp: bad number of arguments\n";
+
+bytes composited(const bytes& picture, const bytes& background, const bytes& mask)
+{
+    bytes out(picture.begin(), picture.begin() + 4);
+    for (std::size_t i = 4; i < picture.size(); ++i) {
+        const int m = mask[4 + (i - 4) / 3];
+        out.push_back(static_cast<std::uint8_t>((m * background[i] + (255 - m) * picture[i]) / 255));
+    }
+    return out;
+}
+
+bytes solid_mask(std::uint16_t width, std::uint16_t height, std::uint8_t value)
+{
+    return concat(pic_header_bytes(width, height), bytes(std::size_t{width} * height, value));
+}
+
+const bytes top = make_picture(70, 3, 1);
+const bytes back = make_picture(70, 3, 2);
+const bytes mask = make_mask(70, 3, 3);
+const bytes empty{};
+
+struct maskcomp_case {
+    std::string title;
+    bytes picture;     // p.pic
+    bytes background;  // b.pic
+    bytes mask;        // m.pic
+    std::vector<std::string> args;
+    std::string err;
+    std::optional<bytes> out;  // out.pic afterwards; none when it must not exist
+};
+
+void PrintTo(const maskcomp_case& c, std::ostream* os) { *os << c.title; }
+
+class maskcomp_run : public temp_folder_test, public ::testing::WithParamInterface<maskcomp_case> {};
+
+TEST_P(maskcomp_run, exit_status_messages_and_out_picture)
+{
+    const maskcomp_case& c = GetParam();
+    put("p.pic", c.picture);
+    put("b.pic", c.background);
+    put("m.pic", c.mask);
+    const program_result result = run(MASKCOMP_PROGRAM, c.args);
+    EXPECT_EQ(result.exit_status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    ASSERT_EQ(exists("out.pic"), c.out.has_value());
+    if (c.out) {
+        EXPECT_EQ(get("out.pic"), *c.out);
+    }
+    EXPECT_EQ(get("p.pic"), c.picture);
+    EXPECT_EQ(get("b.pic"), c.background);
+    EXPECT_EQ(get("m.pic"), c.mask);
+}
+
+const std::vector<std::string> usual{"p.pic", "b.pic", "m.pic", "out.pic"};
+
+std::string error(const std::string& message) { return "maskcomp: " + message + "\n"; }
+
+maskcomp_case failure(const std::string& title, bytes picture, bytes background, bytes mask_picture,
+                      const std::string& message, std::optional<bytes> out = std::nullopt)
+{
+    return {title, std::move(picture), std::move(background), std::move(mask_picture), usual, error(message),
+            std::move(out)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, maskcomp_run,
+    ::testing::Values(
+        maskcomp_case{"no_arguments", top, back, mask, {}, usage, std::nullopt},
+        maskcomp_case{"three_arguments", top, back, mask, {"p.pic", "b.pic", "m.pic"}, usage, std::nullopt},
+        maskcomp_case{"five_arguments", top, back, mask, {"p.pic", "b.pic", "m.pic", "out.pic", "x"}, usage,
+                      std::nullopt},
+        maskcomp_case{"missing_picture", top, back, mask, {"none", "b.pic", "m.pic", "out.pic"},
+                      error("unable to open picture 1"), std::nullopt},
+        maskcomp_case{"missing_background", top, back, mask, {"p.pic", "none", "m.pic", "out.pic"},
+                      error("unable to open picture 2"), std::nullopt},
+        maskcomp_case{"missing_mask", top, back, mask, {"p.pic", "b.pic", "none", "out.pic"},
+                      error("unable to open mask picture"), std::nullopt},
+        maskcomp_case{"mask_is_a_folder", top, back, mask, {"p.pic", "b.pic", ".", "out.pic"},
+                      error("unable to open mask picture"), std::nullopt},
+        maskcomp_case{"out_folder_missing", top, back, mask, {"p.pic", "b.pic", "m.pic", "no/out.pic"},
+                      error("unable to open out picture"), std::nullopt},
+        failure("empty_picture", empty, back, mask, "too many colums"),
+        failure("two_byte_picture", bytes{0x10, 0x00}, back, mask, "too many lines"),
+        failure("width_2049", make_picture(2049, 1, 1), back, mask, "too many colums"),
+        failure("height_2049", make_picture(1, 2049, 1), back, mask, "too many lines"),
+        failure("background_width", top, make_picture(69, 3, 2), mask, "different width pictures"),
+        failure("background_height_before_mask", top, make_picture(70, 4, 2), make_mask(70, 5, 3),
+                "different height pictures"),
+        failure("empty_background", top, empty, mask, "different width pictures"),
+        failure("mask_width", top, back, make_mask(71, 3, 3), "different width pictures and mask"),
+        failure("mask_height", top, back, make_mask(70, 2, 3), "different height pictures and mask"),
+        maskcomp_case{"colour_picture_as_mask_reads_one_byte_a_pixel", top, back, top, usual, "",
+                      composited(top, back, top)},
+        maskcomp_case{"soft_mask", top, back, mask, usual, "", composited(top, back, mask)},
+        maskcomp_case{"worked_examples", concat(pic_header_bytes(2, 1), {200, 200, 200, 255, 255, 255}),
+                      concat(pic_header_bytes(2, 1), {0, 0, 0, 255, 255, 255}),
+                      concat(pic_header_bytes(2, 1), {128, 1}), usual, "",
+                      concat(pic_header_bytes(2, 1), {99, 99, 99, 255, 255, 255})},
+        maskcomp_case{"mask_all_0_gives_the_picture", top, back, solid_mask(70, 3, 0), usual, "", top},
+        maskcomp_case{"mask_all_255_gives_the_background", top, back, solid_mask(70, 3, 255), usual, "",
+                      concat(pic_header_bytes(70, 3), bytes(back.begin() + 4, back.end()))},
+        maskcomp_case{"width_0", pic_header_bytes(0, 2048), pic_header_bytes(0, 2048),
+                      pic_header_bytes(0, 2048), usual, "", pic_header_bytes(0, 2048)},
+        maskcomp_case{"width_2048", make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3),
+                      usual, "", composited(make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3))},
+        failure("picture_truncated", first_bytes(top, top.size() - 1), back, mask, "picture 1 is truncated",
+                first_bytes(composited(top, back, mask), 4 + 2 * 210)),
+        failure("background_truncated", top, first_bytes(back, 4 + 100), mask, "picture 2 is truncated",
+                pic_header_bytes(70, 3)),
+        failure("mask_truncated", top, back, first_bytes(mask, 4 + 70 + 69), "mask picture is truncated",
+                first_bytes(composited(top, back, mask), 4 + 210))),
+    [](const auto& info) { return info.param.title; });
+
+class maskcomp_files : public temp_folder_test {
+protected:
+    void SetUp() override
+    {
+        temp_folder_test::SetUp();
+        put("p.pic", top);
+        put("b.pic", back);
+        put("m.pic", mask);
+    }
+};
+
+TEST_F(maskcomp_files, refuses_an_input_as_out_picture)
+{
+    std::filesystem::create_hard_link(path("b.pic"), path("hard.pic"));
+    std::filesystem::create_symlink("m.pic", path("soft.pic"));
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"p.pic", "picture 1"}, {"./b.pic", "picture 2"}, {"m.pic", "mask picture"},
+        {"hard.pic", "picture 2"}, {"soft.pic", "mask picture"}};
+    for (const auto& [out, name] : cases) {
+        const program_result result = run(MASKCOMP_PROGRAM, {"p.pic", "b.pic", "m.pic", out});
+        EXPECT_EQ(result.exit_status, 1) << out;
+        EXPECT_EQ(result.err, error("out picture is the same file as " + name)) << out;
+    }
+    EXPECT_EQ(get("p.pic"), top);
+    EXPECT_EQ(get("b.pic"), back);
+    EXPECT_EQ(get("m.pic"), mask);
+}
+
+TEST_F(maskcomp_files, header_failures_come_before_the_same_file_check)
+{
+    put("b.pic", make_picture(70, 4, 2));
+    const program_result result = run(MASKCOMP_PROGRAM, {"p.pic", "b.pic", "m.pic", "p.pic"});
+    EXPECT_EQ(result.err, error("different height pictures"));
+    EXPECT_EQ(get("p.pic"), top);
+}
+
+TEST_F(maskcomp_files, reports_a_full_disk)
+{
+    std::filesystem::create_symlink("/dev/full", path("full.pic"));
+    const program_result result = run(MASKCOMP_PROGRAM, {"p.pic", "b.pic", "m.pic", "full.pic"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, error("unable to write out picture"));
+}
+
+}  // namespace

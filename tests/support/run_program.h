@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct program_result {
+    int exit_status;  // -1 when the program did not exit on its own (a signal)
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args in folder, as a user would from a shell, and collects
+// what it prints. invocation_name stands in argv[0] when not empty.
+program_result run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
+                           const std::filesystem::path& folder, const std::string& invocation_name = {});
+
+}  // namespace testing_support

@@ -1,0 +1,33 @@
+#include "tests/support/temp_folder.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testing_support {
+
+void temp_folder_test::SetUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "pictools-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+}
+
+void temp_folder_test::TearDown()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::vector<std::string> temp_folder_test::listing() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace testing_support

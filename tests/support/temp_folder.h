@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/pictures.h"
+#include "tests/support/run_program.h"
+
+namespace testing_support {
+
+// Each test runs the programs in a fresh folder of its own, removed afterwards.
+class temp_folder_test : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path path(const std::string& name) const { return folder_ / name; }
+    void put(const std::string& name, const bytes& content) const { write_file(path(name), content); }
+    bytes get(const std::string& name) const { return read_file(path(name)); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+    // Names of the folder's entries, sorted.
+    std::vector<std::string> listing() const;
+
+    program_result run(const std::filesystem::path& program, const std::vector<std::string>& args,
+                       const std::string& invocation_name = {}) const
+    {
+        return run_program(program, args, folder_, invocation_name);
+    }
+
+    std::filesystem::path folder_;
+};
+
+}  // namespace testing_support
