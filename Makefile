@@ -2,8 +2,14 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+FUZZ_SECONDS ?= 600
+PREFIX ?= /usr/local
 
-.PHONY: all build test demo clean
+# A sanitizer report must fail a test, never pass as an ordinary exit status 1.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=86:abort_on_error=0 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+.PHONY: all build test unit-test sanitize-test fuzz-smoke fuzz demo bench install clean
 
 all: build
 
@@ -13,8 +19,32 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: unit-test sanitize-test fuzz-smoke
+
+unit-test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+build-asan/CMakeCache.txt:
+	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPICTOOLS_SANITIZE=address,undefined
+
+sanitize-test: build-asan/CMakeCache.txt
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+build-fuzz/CMakeCache.txt:
+	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPICTOOLS_TESTS=OFF -DPICTOOLS_FUZZ=ON -DPICTOOLS_CATCHABLE_EXIT=ON \
+		-DPICTOOLS_SANITIZE=fuzzer-no-link,address,undefined
+
+fuzz-build: build-fuzz/CMakeCache.txt
+	cmake --build build-fuzz -j $(JOBS)
+
+fuzz-smoke: fuzz-build
+	fuzz/smoke.sh build-fuzz/bin 4
+
+fuzz: fuzz-build
+	fuzz/smoke.sh build-fuzz/bin $(FUZZ_SECONDS)
 
 demo: build
 	demo/run_demo.sh $(CURDIR)/$(BUILD)/bin $(CURDIR)/demo-out

@@ -50,12 +50,12 @@ void use_stream_buffer(std::FILE* stream, std::span<char> buffer)
 
 bool read_fully(std::FILE* stream, std::span<std::uint8_t> bytes)
 {
-    return std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    return bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
 bool write_fully(std::FILE* stream, std::span<const std::uint8_t> bytes)
 {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
 }
 
 void close_input(std::FILE* stream)

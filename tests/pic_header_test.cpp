@@ -12,7 +12,7 @@ using bytes = std::vector<std::uint8_t>;
 std::FILE* stream_holding(const bytes& content)
 {
     std::FILE* stream = std::tmpfile();
-    std::fwrite(content.data(), 1, content.size(), stream);
+    if (!content.empty()) std::fwrite(content.data(), 1, content.size(), stream);
     std::rewind(stream);
     return stream;
 }

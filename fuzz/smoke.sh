@@ -1,0 +1,20 @@
+#!/bin/sh
+# Runs every fuzz target for a while from the committed corpus; a crash or a
+# broken property fails the run. New findings go to a scratch folder, not the repo.
+set -eu
+bin=$(cd "$1" && pwd)
+seconds=${2:-4}
+corpus=$(cd "$(dirname "$0")" && pwd)/corpus
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for target in headers wmerge maskcomp rgbsplit rawconv; do
+    mkdir -p "$scratch/$target"
+    echo "fuzz_$target: $seconds s"
+    "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 \
+        -artifact_prefix="$scratch/" "$scratch/$target" "$corpus/$target" 2>"$scratch/$target.log" || {
+        tail -40 "$scratch/$target.log"
+        echo "fuzz_$target failed"
+        exit 1
+    }
+    grep -E '^Done [0-9]+ runs' "$scratch/$target.log" || true
+done
