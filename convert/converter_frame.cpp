@@ -15,12 +15,6 @@ constexpr const char* input_extension = ".pic";
     pic::end_process(1);
 }
 
-[[noreturn]] void stop_premature_eof()
-{
-    std::fputs("ERROR: premature EOF\n", stdout);
-    pic::end_process(1);
-}
-
 [[noreturn]] void stop_cannot_write(const std::string& name)
 {
     stop("ERROR: cannot write %s\n", name);
@@ -36,7 +30,8 @@ std::string program_name(const char* invocation)
     return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
-conversion start_conversion(int argc, char** argv, const converter_texts& texts)
+conversion start_conversion(int argc, char** argv, const converter_texts& texts,
+                            std::span<const std::span<std::uint8_t>> output_buffers)
 {
     const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
     if (argc != 2) {
@@ -49,12 +44,14 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts)
     const std::string input_name = base + input_extension;
     run.input = pic::open_for_reading(input_name.c_str());
     if (run.input == nullptr) stop("ERROR: cannot read %s\n", input_name);
+    pic::use_no_stream_buffer(run.input);
 
-    for (const char* extension : texts.extensions) {
-        std::string output_name = base + extension;
+    for (std::size_t i = 0; i < texts.extensions.size(); ++i) {
+        std::string output_name = base + texts.extensions[i];
         std::FILE* stream = pic::open_for_writing(output_name.c_str());
         if (stream == nullptr) stop_cannot_write(output_name);
-        run.outputs.push_back({stream, std::move(output_name)});
+        pic::use_no_stream_buffer(stream);
+        run.outputs.push_back({std::move(output_name), pic::start_aligned_output(stream, output_buffers[i], 0)});
     }
 
     std::fputs(texts.title, stdout);
@@ -67,21 +64,35 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts)
     return run;
 }
 
-void read_chunk(const conversion& run, std::span<std::uint8_t> chunk)
+chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> block, std::size_t chunk_bytes)
 {
-    if (!pic::read_fully(run.input, chunk)) stop_premature_eof();
+    const std::size_t got = block.empty() ? 0 : std::fread(block.data(), 1, block.size(), run.input);
+    if (got == block.size()) return {got, false};
+    return {got / chunk_bytes * chunk_bytes, true};
 }
 
-void write_output(const converter_output& output, std::span<const std::uint8_t> bytes)
+void fail_premature_eof(conversion& run)
 {
-    if (!pic::write_fully(output.stream, bytes)) stop_cannot_write(output.name);
+    for (converter_output& output : run.outputs) {
+        if (!pic::drain_output(output.writer)) stop_cannot_write(output.name);
+    }
+    std::fputs("ERROR: premature EOF\n", stdout);
+    pic::end_process(1);
 }
 
-void finish_conversion(const conversion& run)
+std::span<std::uint8_t> output_room(const converter_output& output) { return pic::output_room(output.writer); }
+
+void commit_output(converter_output& output, std::size_t bytes)
+{
+    if (!pic::commit_output(output.writer, bytes)) stop_cannot_write(output.name);
+}
+
+void finish_conversion(conversion& run)
 {
     pic::close_input(run.input);
-    for (const converter_output& output : run.outputs) {
-        if (!pic::close_output(output.stream)) stop_cannot_write(output.name);
+    for (converter_output& output : run.outputs) {
+        const bool drained = pic::drain_output(output.writer);
+        if (!pic::close_output(output.writer.stream) || !drained) stop_cannot_write(output.name);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pic/aligned_output.h"
 #include "pic/pic_header.h"
 
 // The run that rgbsplit and rawconv share: program name, argument check, file
@@ -21,8 +22,8 @@ struct converter_texts {
 };
 
 struct converter_output {
-    std::FILE* stream;
     std::string name;
+    pic::aligned_output writer;
 };
 
 struct conversion {
@@ -35,13 +36,28 @@ struct conversion {
 // What follows the last '/' or '\' of the invocation name.
 std::string program_name(const char* invocation);
 
-conversion start_conversion(int argc, char** argv, const converter_texts& texts);
+// output_buffers: one per extension, for the output's aligned writer.
+conversion start_conversion(int argc, char** argv, const converter_texts& texts,
+                            std::span<const std::span<std::uint8_t>> output_buffers);
 
-// A chunk that comes back short is "ERROR: premature EOF", as for the header.
-void read_chunk(const conversion& run, std::span<std::uint8_t> chunk);
-void write_output(const converter_output& output, std::span<const std::uint8_t> bytes);
+// Reads a block of whole chunks (the last one may be the shorter rest). `bytes`
+// comes back as the length of the chunks read in full; `truncated` tells that
+// the input ended early, which fail_premature_eof reports once those chunks
+// have been written, as reading chunk by chunk would have.
+struct chunk_block {
+    std::size_t bytes;
+    bool truncated;
+};
+chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> block, std::size_t chunk_bytes);
+
+// Writes what the outputs hold, then "ERROR: premature EOF", the header's message.
+[[noreturn]] void fail_premature_eof(conversion& run);
+
+// Where an output's next bytes go, and handing `bytes` of them on.
+std::span<std::uint8_t> output_room(const converter_output& output);
+void commit_output(converter_output& output, std::size_t bytes);
 
 // Closes every file; a write that failed on the way out is reported here.
-void finish_conversion(const conversion& run);
+void finish_conversion(conversion& run);
 
 }  // namespace convert

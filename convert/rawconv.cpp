@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "convert/alchemy_raw.h"
 #include "convert/converter_frame.h"
@@ -11,27 +12,36 @@
 namespace {
 
 constexpr std::size_t chunk_pixels = 20000;
+constexpr std::size_t chunk_bytes = chunk_pixels * pic::bytes_per_pixel;
+// Chunks move several at a time: fewer, larger reads and writes.
+constexpr std::size_t block_chunks = 16;
+constexpr std::size_t block_bytes = chunk_bytes * block_chunks;
 constexpr std::array<const char*, 1> raw_extensions{".raw"};
 
 }  // namespace
 
 int run_rawconv(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, chunk_pixels * pic::bytes_per_pixel> chunk;
+    // The pixels are read straight into the output's buffer and leave from there.
+    alignas(64) static std::array<std::uint8_t, block_bytes + pic::output_page_bytes> raw_buffer;
 
     const convert::converter_texts texts{"PIC to Alchemy RAW converter\n", raw_extensions,
                                          "Writing RAW %s\n", true};
-    const convert::conversion run = convert::start_conversion(argc, argv, texts);
-    const convert::converter_output& raw = run.outputs.front();
+    const std::array<std::span<std::uint8_t>, 1> buffers{raw_buffer};
+    convert::conversion run = convert::start_conversion(argc, argv, texts, buffers);
+    convert::converter_output& raw = run.outputs.front();
 
-    convert::write_output(raw, convert::alchemy_raw_header(run.header));
-    for (std::uint64_t done = 0; done < run.pixels;) {
-        const std::size_t pixels = static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunk_pixels, run.pixels - done));
-        const auto bytes = std::span(chunk).first(pixels * pic::bytes_per_pixel);
-        convert::read_chunk(run, bytes);
-        convert::write_output(raw, bytes);
-        done += pixels;
+    const auto header = convert::alchemy_raw_header(run.header);
+    std::memcpy(convert::output_room(raw).data(), header.data(), header.size());
+    convert::commit_output(raw, header.size());
+
+    const std::uint64_t total = run.pixels * pic::bytes_per_pixel;
+    for (std::uint64_t done = 0; done < total;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, total - done));
+        const auto block = convert::read_chunk_block(run, convert::output_room(raw).first(wanted), chunk_bytes);
+        convert::commit_output(raw, block.bytes);
+        if (block.truncated) convert::fail_premature_eof(run);
+        done += block.bytes;
     }
 
     convert::finish_conversion(run);

@@ -11,32 +11,40 @@
 namespace {
 
 constexpr std::size_t chunk_pixels = 18000;
+constexpr std::size_t chunk_bytes = chunk_pixels * pic::bytes_per_pixel;
+// Chunks move several at a time: fewer, larger reads and writes.
+constexpr std::size_t block_chunks = 4;
+constexpr std::size_t block_pixels = chunk_pixels * block_chunks;
+constexpr std::size_t plane_buffer_bytes = block_pixels + pic::output_page_bytes;
 constexpr std::array<const char*, 3> plane_extensions{".r8", ".g8", ".b8"};
 
 }  // namespace
 
 int run_rgbsplit(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, chunk_pixels * pic::bytes_per_pixel> chunk;
-    alignas(64) static std::array<std::array<std::uint8_t, chunk_pixels>, 3> planes;
+    alignas(64) static std::array<std::uint8_t, block_pixels * pic::bytes_per_pixel> pixels;
+    alignas(64) static std::array<std::array<std::uint8_t, plane_buffer_bytes>, 3> planes;
 
     const convert::converter_texts texts{"PIC to RGB converter\n", plane_extensions,
                                          "Writing %s (.R8 .G8 .B8)\n", false};
-    const convert::conversion run = convert::start_conversion(argc, argv, texts);
+    const std::array<std::span<std::uint8_t>, 3> plane_buffers{planes[0], planes[1], planes[2]};
+    convert::conversion run = convert::start_conversion(argc, argv, texts, plane_buffers);
+    convert::converter_output& red = run.outputs[0];
+    convert::converter_output& green = run.outputs[1];
+    convert::converter_output& blue = run.outputs[2];
 
     for (std::uint64_t done = 0; done < run.pixels;) {
-        const std::size_t pixels = static_cast<std::size_t>(
-            std::min<std::uint64_t>(chunk_pixels, run.pixels - done));
-        const auto rgb = std::span(chunk).first(pixels * pic::bytes_per_pixel);
-        convert::read_chunk(run, rgb);
-        const auto red = std::span(planes[0]).first(pixels);
-        const auto green = std::span(planes[1]).first(pixels);
-        const auto blue = std::span(planes[2]).first(pixels);
-        convert::split_planes(rgb, red, green, blue);
-        convert::write_output(run.outputs[0], red);
-        convert::write_output(run.outputs[1], green);
-        convert::write_output(run.outputs[2], blue);
-        done += pixels;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_pixels, run.pixels - done));
+        const auto block =
+            convert::read_chunk_block(run, std::span(pixels).first(wanted * pic::bytes_per_pixel), chunk_bytes);
+        const std::size_t count = block.bytes / pic::bytes_per_pixel;
+        convert::split_planes(std::span(pixels).first(block.bytes), convert::output_room(red).first(count),
+                              convert::output_room(green).first(count), convert::output_room(blue).first(count));
+        convert::commit_output(red, count);
+        convert::commit_output(green, count);
+        convert::commit_output(blue, count);
+        if (block.truncated) convert::fail_premature_eof(run);
+        done += count;
     }
 
     convert::finish_conversion(run);

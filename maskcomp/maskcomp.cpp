@@ -1,5 +1,6 @@
 #include "maskcomp/maskcomp.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -12,20 +13,15 @@
 namespace {
 
 constexpr const char* program = "maskcomp";
-constexpr std::size_t stream_buffer_bytes = std::size_t{1} << 17;
 
 }  // namespace
 
 int run_maskcomp(int argc, char** argv)
 {
-    alignas(64) static std::array<char, stream_buffer_bytes> picture_buffer;
-    alignas(64) static std::array<char, stream_buffer_bytes> background_buffer;
-    alignas(64) static std::array<char, stream_buffer_bytes> mask_buffer;
-    alignas(64) static std::array<char, stream_buffer_bytes> out_buffer;
-    alignas(64) static std::array<std::uint8_t, pic::max_row_bytes> picture_row;
-    alignas(64) static std::array<std::uint8_t, pic::max_row_bytes> background_row;
-    alignas(64) static std::array<std::uint8_t, pic::max_dimension> mask_row;
-    alignas(64) static std::array<std::uint8_t, pic::max_row_bytes> out_row;
+    alignas(64) static std::array<std::uint8_t, pic::row_block_bytes> picture_rows;
+    alignas(64) static std::array<std::uint8_t, pic::row_block_bytes> background_rows;
+    alignas(64) static std::array<std::uint8_t, pic::row_block_bytes / pic::bytes_per_pixel> mask_rows;
+    alignas(64) static std::array<std::uint8_t, pic::out_block_bytes> out_buffer;
 
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s {picture} {background} {mask} {picture}\n", program);
@@ -33,13 +29,13 @@ int run_maskcomp(int argc, char** argv)
     }
 
     const pic::named_input picture{
-        pic::open_input_picture(program, argv[1], "unable to open picture 1", picture_buffer),
+        pic::open_input_picture(program, argv[1], "unable to open picture 1"),
         "picture 1"};
     const pic::named_input background{
-        pic::open_input_picture(program, argv[2], "unable to open picture 2", background_buffer),
+        pic::open_input_picture(program, argv[2], "unable to open picture 2"),
         "picture 2"};
     const pic::named_input mask{
-        pic::open_input_picture(program, argv[3], "unable to open mask picture", mask_buffer),
+        pic::open_input_picture(program, argv[3], "unable to open mask picture"),
         "mask picture"};
     const std::array inputs{picture, background, mask};
 
@@ -49,22 +45,24 @@ int run_maskcomp(int argc, char** argv)
     pic::read_matching_header(program, mask.stream, header, "different width pictures and mask",
                               "different height pictures and mask");
 
-    std::FILE* out = pic::create_out_picture(program, argv[4], inputs, out_buffer);
+    std::FILE* out = pic::create_out_picture(program, argv[4], inputs);
     pic::write_pic_header(out, header);
+    pic::aligned_output out_writer = pic::start_aligned_output(out, out_buffer, pic::pic_header_bytes);
 
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
-    const auto top = std::span(picture_row).first(row_bytes);
-    const auto back = std::span(background_row).first(row_bytes);
-    const auto shares = std::span(mask_row).first(header.width);
-    const auto composed = std::span(out_row).first(row_bytes);
-    for (unsigned row = 0; row < header.height; ++row) {
-        pic::read_row(program, picture, top);
-        pic::read_row(program, background, back);
-        pic::read_row(program, mask, shares);
-        maskcomp::composite_row(top, back, shares, composed);
-        pic::write_row(program, out, composed);
+    const std::array sources{pic::row_source{picture, picture_rows, row_bytes},
+                             pic::row_source{background, background_rows, row_bytes},
+                             pic::row_source{mask, mask_rows, header.width}};
+    const std::size_t block_rows = pic::rows_per_block(row_bytes);
+    for (std::size_t row = 0; row < header.height; row += block_rows) {
+        const auto block = pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
+        const std::size_t bytes = block.rows * row_bytes;
+        maskcomp::composite_row(std::span(picture_rows).first(bytes), std::span(background_rows).first(bytes),
+                                std::span(mask_rows).first(block.rows * header.width),
+                                pic::output_room(out_writer).first(bytes));
+        pic::finish_row_block(program, out_writer, bytes, block);
     }
 
-    pic::close_pictures(program, inputs, out);
+    pic::close_pictures(program, inputs, out_writer);
     return 0;
 }

@@ -18,8 +18,9 @@ std::FILE* open_for_writing(const char* path);
 // name (the same path, a hard link or a symbolic link).
 bool is_same_file(const char* path, std::FILE* stream);
 
-// A fully buffered stream with a buffer the caller owns for the whole run.
-void use_stream_buffer(std::FILE* stream, std::span<char> buffer);
+// The programs move pixels in large blocks of their own, so their streams keep
+// no buffer of their own: each block goes straight between the file and memory.
+void use_no_stream_buffer(std::FILE* stream);
 
 // False when fewer bytes than asked for could be read or written.
 bool read_fully(std::FILE* stream, std::span<std::uint8_t> bytes);

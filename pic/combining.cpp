@@ -1,5 +1,7 @@
 #include "pic/combining.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "pic/checked_io.h"
@@ -10,12 +12,16 @@ namespace {
 constexpr const char* write_failure = "unable to write out picture";
 }
 
-std::FILE* open_input_picture(const char* program, const char* path, const char* failure,
-                              std::span<char> stream_buffer)
+std::size_t rows_per_block(std::size_t row_bytes)
+{
+    return row_bytes == 0 ? 1 : std::max<std::size_t>(1, row_block_bytes / row_bytes);
+}
+
+std::FILE* open_input_picture(const char* program, const char* path, const char* failure)
 {
     std::FILE* stream = open_for_reading(path);
     if (stream == nullptr) fail(program, failure);
-    use_stream_buffer(stream, stream_buffer);
+    use_no_stream_buffer(stream);
     return stream;
 }
 
@@ -35,8 +41,7 @@ void read_matching_header(const char* program, std::FILE* stream, pic_header fir
     if (header.height != first.height) fail(program, height_failure);
 }
 
-std::FILE* create_out_picture(const char* program, const char* path,
-                              std::span<const named_input> inputs, std::span<char> stream_buffer)
+std::FILE* create_out_picture(const char* program, const char* path, std::span<const named_input> inputs)
 {
     for (const named_input& input : inputs) {
         if (is_same_file(path, input.stream)) {
@@ -45,26 +50,42 @@ std::FILE* create_out_picture(const char* program, const char* path,
     }
     std::FILE* out = open_for_writing(path);
     if (out == nullptr) fail(program, "unable to open out picture");
-    use_stream_buffer(out, stream_buffer);
+    use_no_stream_buffer(out);
     return out;
 }
 
-void read_row(const char* program, const named_input& input, std::span<std::uint8_t> row)
+row_block read_row_block(std::span<const row_source> sources, std::size_t rows)
 {
-    if (!read_fully(input.stream, row)) {
-        fail(program, (std::string(input.name) + " is truncated").c_str());
+    std::array<std::size_t, 3> delivered{};  // wmerge reads two inputs, maskcomp three
+    std::size_t whole = rows;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const row_source& source = sources[i];
+        delivered[i] = source.row_bytes == 0
+                           ? rows
+                           : std::fread(source.buffer.data(), source.row_bytes, rows, source.input.stream);
+        whole = std::min(whole, delivered[i]);
     }
+    if (whole == rows) return {rows, nullptr};
+    // Row `whole` is where reading row by row stops: at the first input that
+    // could not deliver it.
+    std::size_t first_short = 0;
+    while (delivered[first_short] != whole) ++first_short;
+    return {whole, sources[first_short].input.name};
 }
 
-void write_row(const char* program, std::FILE* out, std::span<const std::uint8_t> row)
+void finish_row_block(const char* program, aligned_output& out, std::size_t bytes, const row_block& block)
 {
-    if (!write_fully(out, row)) fail(program, write_failure);
+    if (!commit_output(out, bytes)) fail(program, write_failure);
+    if (block.short_input == nullptr) return;
+    if (!drain_output(out)) fail(program, write_failure);
+    fail(program, (std::string(block.short_input) + " is truncated").c_str());
 }
 
-void close_pictures(const char* program, std::span<const named_input> inputs, std::FILE* out)
+void close_pictures(const char* program, std::span<const named_input> inputs, aligned_output& out)
 {
     for (const named_input& input : inputs) close_input(input.stream);
-    if (!close_output(out)) fail(program, write_failure);
+    const bool drained = drain_output(out);
+    if (!close_output(out.stream) || !drained) fail(program, write_failure);
 }
 
 }  // namespace pic

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "pic/aligned_output.h"
 #include "pic/pic_header.h"
 
 // The steps that wmerge and maskcomp share. Each one that fails prints
@@ -16,8 +17,17 @@ struct named_input {
     const char* name;
 };
 
-std::FILE* open_input_picture(const char* program, const char* path, const char* failure,
-                              std::span<char> stream_buffer);
+// Rows move in blocks of at most this many bytes per stream: one read or write
+// call moves many rows.
+inline constexpr std::size_t row_block_bytes = std::size_t{1} << 18;
+static_assert(row_block_bytes >= max_row_bytes);
+// The out picture's buffer: a block and the tail of a page that waits for the next.
+inline constexpr std::size_t out_block_bytes = row_block_bytes + output_page_bytes;
+
+// How many rows of row_bytes each fit a block (at least one).
+std::size_t rows_per_block(std::size_t row_bytes);
+
+std::FILE* open_input_picture(const char* program, const char* path, const char* failure);
 
 // The first picture sets the size, within the row buffers' capacity.
 pic_header read_first_header(const char* program, std::FILE* stream);
@@ -26,12 +36,29 @@ void read_matching_header(const char* program, std::FILE* stream, pic_header fir
 
 // Creating the out picture truncates it, so one that is also an input is
 // refused before it is opened.
-std::FILE* create_out_picture(const char* program, const char* path,
-                              std::span<const named_input> inputs, std::span<char> stream_buffer);
+std::FILE* create_out_picture(const char* program, const char* path, std::span<const named_input> inputs);
 
-void read_row(const char* program, const named_input& input, std::span<std::uint8_t> row);
-void write_row(const char* program, std::FILE* out, std::span<const std::uint8_t> row);
+// One input's part of a block of rows.
+struct row_source {
+    named_input input;
+    std::span<std::uint8_t> buffer;
+    std::size_t row_bytes;
+};
 
-void close_pictures(const char* program, std::span<const named_input> inputs, std::FILE* out);
+// Reads up to `rows` rows from each source in turn. `rows` comes back as the
+// number of rows that every source delivered in full; when that is fewer than
+// asked, short_input names the first input that ran short, as reading the
+// inputs row by row in the same order would find it.
+struct row_block {
+    std::size_t rows;
+    const char* short_input;
+};
+row_block read_row_block(std::span<const row_source> sources, std::size_t rows);
+
+// Hands `bytes` new bytes of the out picture on; after a short block it writes
+// them all and fails with "<name> is truncated", so every whole row stays.
+void finish_row_block(const char* program, aligned_output& out, std::size_t bytes, const row_block& block);
+
+void close_pictures(const char* program, std::span<const named_input> inputs, aligned_output& out);
 
 }  // namespace pic

@@ -1,5 +1,7 @@
 #include "maskcomp/composite_kernel.h"
 
+#include "pic/cpu_features.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +9,18 @@
 #include <vector>
 
 namespace {
+
+using composite_form = void (*)(std::span<const std::uint8_t>, std::span<const std::uint8_t>,
+                               std::span<const std::uint8_t>, std::span<std::uint8_t>);
+
+// Every form the machine can run, beside the one composite_row picks.
+std::vector<std::pair<const char*, composite_form>> composite_forms()
+{
+    std::vector<std::pair<const char*, composite_form>> forms{{"dispatched", maskcomp::composite_row},
+                                                              {"portable", maskcomp::composite_row_portable}};
+    if (pic::has_avx2()) forms.emplace_back("avx2", maskcomp::composite_row_avx2);
+    return forms;
+}
 
 int formula(int m, int picture, int background) { return (m * background + (255 - m) * picture) / 255; }
 
@@ -31,12 +45,13 @@ TEST(composite_row, matches_the_formula_for_every_mask_picture_background_triple
     const all_pairs_row input;
     std::vector<std::uint8_t> mask(65536);
     std::vector<std::uint8_t> out(65536 * 3);
+    for (const auto& [form_name, form] : composite_forms())
     for (int m = 0; m <= 255; ++m) {
         std::fill(mask.begin(), mask.end(), static_cast<std::uint8_t>(m));
-        maskcomp::composite_row(input.picture, input.background, mask, out);
+        form(input.picture, input.background, mask, out);
         for (std::size_t i = 0; i < out.size(); ++i) {
             ASSERT_EQ(out[i], formula(m, input.picture[i], input.background[i]))
-                << "m " << m << ", P " << int{input.picture[i]} << ", B " << int{input.background[i]};
+                << form_name << ", m " << m << ", P " << int{input.picture[i]} << ", B " << int{input.background[i]};
         }
     }
 }
@@ -58,21 +73,25 @@ TEST(composite_row, mixed_masks_at_every_width)
             const int kind = static_cast<int>(i) / run % 3;
             mask[i] = static_cast<std::uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : byte(random));
         }
-        std::vector<std::uint8_t> out(width * 3, 0xAA);
-        maskcomp::composite_row(picture, background, mask, out);
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            ASSERT_EQ(out[i], formula(mask[i / 3], picture[i], background[i])) << "width " << width;
+        for (const auto& [form_name, form] : composite_forms()) {
+            std::vector<std::uint8_t> out(width * 3 + 1, 0xAA);
+            form(picture, background, mask, std::span(out).first(width * 3));
+            for (std::size_t i = 0; i < width * 3; ++i) {
+                ASSERT_EQ(out[i], formula(mask[i / 3], picture[i], background[i])) << form_name << ", width " << width;
+            }
+            EXPECT_EQ(out.back(), 0xAA) << form_name << ": wrote past the end";
         }
     }
 }
 
 TEST(composite_row, worked_examples)
 {
-    std::vector<std::uint8_t> out(6);
-    maskcomp::composite_row(std::vector<std::uint8_t>{200, 200, 200, 255, 255, 255},
-                            std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255},
-                            std::vector<std::uint8_t>{128, 1}, out);
-    EXPECT_EQ(out, (std::vector<std::uint8_t>{99, 99, 99, 255, 255, 255}));
+    for (const auto& [form_name, form] : composite_forms()) {
+        std::vector<std::uint8_t> out(6);
+        form(std::vector<std::uint8_t>{200, 200, 200, 255, 255, 255}, std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255},
+             std::vector<std::uint8_t>{128, 1}, out);
+        EXPECT_EQ(out, (std::vector<std::uint8_t>{99, 99, 99, 255, 255, 255})) << form_name;
+    }
 }
 
 }  // namespace

@@ -6,21 +6,29 @@
 #include "convert/alchemy_raw.h"
 #include "convert/converter_frame.h"
 #include "convert/plane_split.h"
+#include "pic/cpu_features.h"
 
 namespace {
 
+using split_form = void (*)(std::span<const std::uint8_t>, std::span<std::uint8_t>, std::span<std::uint8_t>,
+                           std::span<std::uint8_t>);
+
 TEST(split_planes, planes_interleaved_again_give_the_pixels)
 {
-    for (std::size_t pixels : {0, 1, 2, 17, 18000}) {
+    std::vector<std::pair<const char*, split_form>> forms{{"dispatched", convert::split_planes},
+                                                          {"portable", convert::split_planes_portable}};
+    if (pic::has_avx2()) forms.emplace_back("avx2", convert::split_planes_avx2);
+    for (const auto& [form_name, form] : forms)
+    for (std::size_t pixels : {0, 1, 2, 17, 31, 32, 33, 63, 64, 65, 18000}) {
         std::vector<std::uint8_t> rgb(pixels * 3);
         for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 5);
         std::vector<std::uint8_t> red(pixels), green(pixels), blue(pixels);
-        convert::split_planes(rgb, red, green, blue);
+        form(rgb, red, green, blue);
         std::vector<std::uint8_t> joined;
         for (std::size_t j = 0; j < pixels; ++j) {
             joined.insert(joined.end(), {red[j], green[j], blue[j]});
         }
-        EXPECT_EQ(joined, rgb) << pixels << " pixels";
+        EXPECT_EQ(joined, rgb) << form_name << ", " << pixels << " pixels";
     }
 }
 

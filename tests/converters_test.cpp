@@ -100,6 +100,7 @@ const bytes n_20001 = make_picture(59, 339, 4);
 const bytes wide = make_picture(40000, 1, 5);
 const bytes vga = make_picture(640, 480, 6);
 const bytes n_40000 = make_picture(200, 200, 7);
+const bytes n_400000 = make_picture(800, 500, 8);
 const std::string long_base = std::string(80, 'n');
 const file_map empty_planes = {{"photo.r8", {}}, {"photo.g8", {}}, {"photo.b8", {}}};
 
@@ -153,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         converter_case{"truncated_in_second_chunk_keeps_the_first", rgbsplit, {"photo"},
                        {{"photo.pic", first_bytes(n_40000, 4 + 3 * 30000)}}, {},
                        rgb_progress("photo") + "ERROR: premature EOF\n", 1, planes("photo", n_40000, 18000)},
+        converter_case{"truncated_after_many_chunks_keeps_the_whole_ones", rgbsplit, {"photo"},
+                       {{"photo.pic", first_bytes(n_400000, 4 + 3 * 95000)}}, {},
+                       rgb_progress("photo") + "ERROR: premature EOF\n", 1, planes("photo", n_400000, 90000)},
         converter_case{"huge_header_few_bytes", rgbsplit, {"photo"},
                        {{"photo.pic", concat(pic_header_bytes(65535, 65535), {1, 2, 3, 4, 5})}}, {},
                        rgb_progress("photo") + "ERROR: premature EOF\n", 1, empty_planes}),
@@ -192,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"photo.pic", first_bytes(n_40000, 4 + 3 * 30000)}}, {},
                        raw_progress("photo") + "ERROR: premature EOF\n", 1,
                        {{"photo.raw", first_bytes(raw_file(n_40000), 32 + 3 * 20000)}}},
+        converter_case{"truncated_after_many_chunks_keeps_the_whole_ones", rawconv, {"photo"},
+                       {{"photo.pic", first_bytes(n_400000, 4 + 3 * 330000)}}, {},
+                       raw_progress("photo") + "ERROR: premature EOF\n", 1,
+                       {{"photo.raw", first_bytes(raw_file(n_400000), 32 + 3 * 320000)}}},
         converter_case{"huge_header_few_bytes", rawconv, {"photo"},
                        {{"photo.pic", concat(pic_header_bytes(65535, 65535), {1, 2, 3})}}, {},
                        raw_progress("photo") + "ERROR: premature EOF\n", 1,

@@ -124,6 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                 first_bytes(composited(top, back, mask), 4 + 2 * 210)),
         failure("background_truncated", top, first_bytes(back, 4 + 100), mask, "picture 2 is truncated",
                 pic_header_bytes(70, 3)),
+        failure("mask_truncated_after_many_blocks", make_picture(1000, 300, 1), make_picture(1000, 300, 2),
+                first_bytes(make_mask(1000, 300, 3), 4 + 1000 * 250 + 999), "mask picture is truncated",
+                first_bytes(composited(make_picture(1000, 300, 1), make_picture(1000, 300, 2), make_mask(1000, 300, 3)),
+                            4 + 3000 * 250)),
         failure("mask_truncated", top, back, first_bytes(mask, 4 + 70 + 69), "mask picture is truncated",
                 first_bytes(composited(top, back, mask), 4 + 210))),
     [](const auto& info) { return info.param.title; });

@@ -5,15 +5,13 @@
 
 namespace wmerge {
 
-// How one run divides and multiplies, settled once from the two weights:
-// powers of two by shifts, any other sum by an exact multiply-and-shift.
+// How one run divides, settled once from the two weights: a power-of-two sum by
+// a shift, any other by an exact multiply-and-shift.
 struct blend_plan {
     std::uint16_t weight1;
     std::uint16_t weight2;
     std::uint16_t sum;
-    int weight1_shift;  // -1 when weight1 is not a power of two
-    int weight2_shift;
-    int sum_shift;      // -1 when sum is not a power of two
+    int sum_shift;  // -1 when sum is not a power of two
     std::uint16_t sum_magic;
     int sum_magic_shift;
 };
@@ -22,8 +20,16 @@ struct blend_plan {
 blend_plan make_blend_plan(std::uint16_t weight1, std::uint16_t weight2);
 
 // out[i] = (row1[i] * weight1 + row2[i] * weight2) / sum, rounded down, for
-// every channel byte; the three spans have the same length.
+// every channel byte; the three spans have the same length. Any number of rows
+// may be blended in one call.
 void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1,
                std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
+
+// The two forms behind blend_row, so that tests can check both; the AVX2 one
+// only where pic::has_avx2().
+void blend_row_portable(const blend_plan& plan, std::span<const std::uint8_t> row1,
+                        std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
+void blend_row_avx2(const blend_plan& plan, std::span<const std::uint8_t> row1,
+                    std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
 
 }  // namespace wmerge

@@ -1,5 +1,6 @@
 #include "wmerge/wmerge.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr const char* program = "wmerge";
-constexpr std::size_t stream_buffer_bytes = std::size_t{1} << 17;
 
 std::uint16_t checked_weight(const char* text, const char* bad, const char* invalid)
 {
@@ -27,12 +27,9 @@ std::uint16_t checked_weight(const char* text, const char* bad, const char* inva
 
 int run_wmerge(int argc, char** argv)
 {
-    alignas(64) static std::array<char, stream_buffer_bytes> picture1_buffer;
-    alignas(64) static std::array<char, stream_buffer_bytes> picture2_buffer;
-    alignas(64) static std::array<char, stream_buffer_bytes> out_buffer;
-    alignas(64) static std::array<std::uint8_t, pic::max_row_bytes> row1;
-    alignas(64) static std::array<std::uint8_t, pic::max_row_bytes> row2;
-    alignas(64) static std::array<std::uint8_t, pic::max_row_bytes> out_row;
+    alignas(64) static std::array<std::uint8_t, pic::row_block_bytes> rows1;
+    alignas(64) static std::array<std::uint8_t, pic::row_block_bytes> rows2;
+    alignas(64) static std::array<std::uint8_t, pic::out_block_bytes> out_buffer;
 
     if (argc != 6) {
         std::fprintf(stderr, "usage: %s {picture1} {picture2} {weight1} {weight2} {picture}\n",
@@ -41,17 +38,17 @@ int run_wmerge(int argc, char** argv)
     }
 
     const pic::named_input picture1{
-        pic::open_input_picture(program, argv[1], "unable to open picture 1", picture1_buffer),
+        pic::open_input_picture(program, argv[1], "unable to open picture 1"),
         "picture 1"};
     const pic::named_input picture2{
-        pic::open_input_picture(program, argv[2], "unable to open picture 2", picture2_buffer),
+        pic::open_input_picture(program, argv[2], "unable to open picture 2"),
         "picture 2"};
     const std::array inputs{picture1, picture2};
 
     const std::uint16_t weight1 = checked_weight(argv[3], "bad weight 1", "invalid weight 1");
     const std::uint16_t weight2 = checked_weight(argv[4], "bad weight 2", "invalid weight 2");
 
-    std::FILE* out = pic::create_out_picture(program, argv[5], inputs, out_buffer);
+    std::FILE* out = pic::create_out_picture(program, argv[5], inputs);
 
     if (weight1 + weight2 > wmerge::max_weight_sum) pic::fail(program, "weight sum too big");
 
@@ -60,19 +57,21 @@ int run_wmerge(int argc, char** argv)
                               "different height pictures");
 
     pic::write_pic_header(out, header);
+    pic::aligned_output out_writer = pic::start_aligned_output(out, out_buffer, pic::pic_header_bytes);
 
     const wmerge::blend_plan plan = wmerge::make_blend_plan(weight1, weight2);
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
-    const auto in1 = std::span(row1).first(row_bytes);
-    const auto in2 = std::span(row2).first(row_bytes);
-    const auto blended = std::span(out_row).first(row_bytes);
-    for (unsigned row = 0; row < header.height; ++row) {
-        pic::read_row(program, picture1, in1);
-        pic::read_row(program, picture2, in2);
-        wmerge::blend_row(plan, in1, in2, blended);
-        pic::write_row(program, out, blended);
+    const std::array sources{pic::row_source{picture1, rows1, row_bytes},
+                             pic::row_source{picture2, rows2, row_bytes}};
+    const std::size_t block_rows = pic::rows_per_block(row_bytes);
+    for (std::size_t row = 0; row < header.height; row += block_rows) {
+        const auto block = pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
+        const std::size_t bytes = block.rows * row_bytes;
+        wmerge::blend_row(plan, std::span(rows1).first(bytes), std::span(rows2).first(bytes),
+                          pic::output_room(out_writer).first(bytes));
+        pic::finish_row_block(program, out_writer, bytes, block);
     }
 
-    pic::close_pictures(program, inputs, out);
+    pic::close_pictures(program, inputs, out_writer);
     return 0;
 }
