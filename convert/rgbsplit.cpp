@@ -15,7 +15,7 @@ constexpr std::size_t chunk_bytes = chunk_pixels * pic::bytes_per_pixel;
 // Chunks move several at a time: fewer, larger reads and writes.
 constexpr std::size_t block_chunks = 4;
 constexpr std::size_t block_pixels = chunk_pixels * block_chunks;
-constexpr std::size_t plane_buffer_bytes = block_pixels + pic::output_page_bytes;
+constexpr std::size_t plane_buffer_bytes = pic::output_page_bytes + pic::output_slack_bytes;
 constexpr std::array<const char*, 3> plane_extensions{".r8", ".g8", ".b8"};
 
 }  // namespace
@@ -38,11 +38,18 @@ int run_rgbsplit(int argc, char** argv)
         const auto block =
             convert::read_chunk_block(run, std::span(pixels).first(wanted * pic::bytes_per_pixel), chunk_bytes);
         const std::size_t count = block.bytes / pic::bytes_per_pixel;
-        convert::split_planes(std::span(pixels).first(block.bytes), convert::output_room(red).first(count),
-                              convert::output_room(green).first(count), convert::output_room(blue).first(count));
-        convert::commit_output(red, count);
-        convert::commit_output(green, count);
-        convert::commit_output(blue, count);
+        // The three planes stand at the same offset, so they reach their write
+        // boundaries together; the block is cut there.
+        for (std::size_t split = 0; split < count;) {
+            const std::size_t part = pic::bytes_to_boundary(red.writer, count - split, 1);
+            convert::split_planes(std::span(pixels).subspan(split * pic::bytes_per_pixel, part * pic::bytes_per_pixel),
+                                  convert::output_room(red).first(part), convert::output_room(green).first(part),
+                                  convert::output_room(blue).first(part));
+            convert::commit_output(red, part);
+            convert::commit_output(green, part);
+            convert::commit_output(blue, part);
+            split += part;
+        }
         if (block.truncated) convert::fail_premature_eof(run);
         done += count;
     }

@@ -61,14 +61,15 @@ void composite_portable(const std::uint8_t* picture, const std::uint8_t* backgro
     }
 }
 
-// Thirty-two channel bytes under their mask bytes, widened to 16 bits.
+// Sixteen channel words under their mask words. The mix is rewritten as
+// 255 * P + m * (B - P), one multiply instead of two: in 16-bit arithmetic that
+// wraps, the sum still comes out exact, as it lies between 0 and 255 * 255. x / 255
+// is then (x * 0x8081) >> 23, exact for every 16-bit x.
 __attribute__((target("avx2"), always_inline)) inline __m256i mix_words(__m256i p, __m256i b, __m256i m)
 {
-    const __m256i all = _mm256_set1_epi16(255);
-    const __m256i one = _mm256_set1_epi16(1);
-    const __m256i mixed = _mm256_add_epi16(_mm256_mullo_epi16(m, b), _mm256_mullo_epi16(_mm256_sub_epi16(all, m), p));
-    const __m256i rounded = _mm256_add_epi16(_mm256_add_epi16(mixed, one), _mm256_srli_epi16(mixed, 8));
-    return _mm256_srli_epi16(rounded, 8);
+    const __m256i scaled = _mm256_sub_epi16(_mm256_slli_epi16(p, 8), p);
+    const __m256i mixed = _mm256_add_epi16(scaled, _mm256_mullo_epi16(m, _mm256_sub_epi16(b, p)));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(mixed, _mm256_set1_epi16(static_cast<short>(0x8081))), 7);
 }
 
 __attribute__((target("avx2"), always_inline)) inline __m256i mix_bytes(__m256i p, __m256i b, __m256i m)

@@ -21,7 +21,7 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, pic::row_block_bytes> picture_rows;
     alignas(64) static std::array<std::uint8_t, pic::row_block_bytes> background_rows;
     alignas(64) static std::array<std::uint8_t, pic::row_block_bytes / pic::bytes_per_pixel> mask_rows;
-    alignas(64) static std::array<std::uint8_t, pic::out_block_bytes> out_buffer;
+    alignas(64) static std::array<std::uint8_t, pic::out_buffer_bytes> out_buffer;
 
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s {picture} {background} {mask} {picture}\n", program);
@@ -57,10 +57,19 @@ int run_maskcomp(int argc, char** argv)
     for (std::size_t row = 0; row < header.height; row += block_rows) {
         const auto block = pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
         const std::size_t bytes = block.rows * row_bytes;
-        maskcomp::composite_row(std::span(picture_rows).first(bytes), std::span(background_rows).first(bytes),
-                                std::span(mask_rows).first(block.rows * header.width),
-                                pic::output_room(out_writer).first(bytes));
-        pic::finish_row_block(program, out_writer, bytes, block);
+        // Pixels composite alone, so a block may be cut between any two: at the
+        // out picture's write boundaries.
+        for (std::size_t done = 0; done < bytes;) {
+            const std::size_t part = pic::bytes_to_boundary(out_writer, bytes - done, pic::bytes_per_pixel);
+            maskcomp::composite_row(std::span(picture_rows).subspan(done, part),
+                                    std::span(background_rows).subspan(done, part),
+                                    std::span(mask_rows).subspan(done / pic::bytes_per_pixel,
+                                                                 part / pic::bytes_per_pixel),
+                                    pic::output_room(out_writer).first(part));
+            pic::commit_rows(program, out_writer, part);
+            done += part;
+        }
+        pic::finish_row_block(program, out_writer, block);
     }
 
     pic::close_pictures(program, inputs, out_writer);

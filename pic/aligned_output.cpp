@@ -1,5 +1,6 @@
 #include "pic/aligned_output.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pic/checked_io.h"
@@ -9,6 +10,14 @@ namespace pic {
 aligned_output start_aligned_output(std::FILE* stream, std::span<std::uint8_t> buffer, std::uint64_t offset)
 {
     return {stream, buffer, offset, 0};
+}
+
+std::size_t bytes_to_boundary(const aligned_output& output, std::size_t wanted, std::size_t unit)
+{
+    const std::uint64_t end = output.offset + output.pending;
+    const auto to_boundary = static_cast<std::size_t>(output_page_bytes - end % output_page_bytes);
+    const std::size_t whole_units = std::min(wanted, to_boundary) / unit * unit;
+    return whole_units > 0 ? whole_units : std::min(wanted, unit);
 }
 
 std::span<std::uint8_t> output_room(const aligned_output& output) { return output.buffer.subspan(output.pending); }

@@ -73,9 +73,13 @@ row_block read_row_block(std::span<const row_source> sources, std::size_t rows)
     return {whole, sources[first_short].input.name};
 }
 
-void finish_row_block(const char* program, aligned_output& out, std::size_t bytes, const row_block& block)
+void commit_rows(const char* program, aligned_output& out, std::size_t bytes)
 {
     if (!commit_output(out, bytes)) fail(program, write_failure);
+}
+
+void finish_row_block(const char* program, aligned_output& out, const row_block& block)
+{
     if (block.short_input == nullptr) return;
     if (!drain_output(out)) fail(program, write_failure);
     fail(program, (std::string(block.short_input) + " is truncated").c_str());

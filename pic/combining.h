@@ -21,8 +21,8 @@ struct named_input {
 // call moves many rows.
 inline constexpr std::size_t row_block_bytes = std::size_t{1} << 18;
 static_assert(row_block_bytes >= max_row_bytes);
-// The out picture's buffer: a block and the tail of a page that waits for the next.
-inline constexpr std::size_t out_block_bytes = row_block_bytes + output_page_bytes;
+// The out picture's buffer, filled up to a boundary at a time.
+inline constexpr std::size_t out_buffer_bytes = output_page_bytes + output_slack_bytes;
 
 // How many rows of row_bytes each fit a block (at least one).
 std::size_t rows_per_block(std::size_t row_bytes);
@@ -55,9 +55,12 @@ struct row_block {
 };
 row_block read_row_block(std::span<const row_source> sources, std::size_t rows);
 
-// Hands `bytes` new bytes of the out picture on; after a short block it writes
-// them all and fails with "<name> is truncated", so every whole row stays.
-void finish_row_block(const char* program, aligned_output& out, std::size_t bytes, const row_block& block);
+// Hands `bytes` new bytes of the out picture on.
+void commit_rows(const char* program, aligned_output& out, std::size_t bytes);
+
+// After a short block: writes what is pending, every whole row, and fails with
+// "<name> is truncated". Returns when the block was whole.
+void finish_row_block(const char* program, aligned_output& out, const row_block& block);
 
 void close_pictures(const char* program, std::span<const named_input> inputs, aligned_output& out);
 

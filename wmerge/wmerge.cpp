@@ -29,7 +29,7 @@ int run_wmerge(int argc, char** argv)
 {
     alignas(64) static std::array<std::uint8_t, pic::row_block_bytes> rows1;
     alignas(64) static std::array<std::uint8_t, pic::row_block_bytes> rows2;
-    alignas(64) static std::array<std::uint8_t, pic::out_block_bytes> out_buffer;
+    alignas(64) static std::array<std::uint8_t, pic::out_buffer_bytes> out_buffer;
 
     if (argc != 6) {
         std::fprintf(stderr, "usage: %s {picture1} {picture2} {weight1} {weight2} {picture}\n",
@@ -67,9 +67,16 @@ int run_wmerge(int argc, char** argv)
     for (std::size_t row = 0; row < header.height; row += block_rows) {
         const auto block = pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
         const std::size_t bytes = block.rows * row_bytes;
-        wmerge::blend_row(plan, std::span(rows1).first(bytes), std::span(rows2).first(bytes),
-                          pic::output_room(out_writer).first(bytes));
-        pic::finish_row_block(program, out_writer, bytes, block);
+        // Each byte blends alone, so a block may be cut anywhere: at the out
+        // picture's write boundaries.
+        for (std::size_t done = 0; done < bytes;) {
+            const std::size_t part = pic::bytes_to_boundary(out_writer, bytes - done, 1);
+            wmerge::blend_row(plan, std::span(rows1).subspan(done, part), std::span(rows2).subspan(done, part),
+                              pic::output_room(out_writer).first(part));
+            pic::commit_rows(program, out_writer, part);
+            done += part;
+        }
+        pic::finish_row_block(program, out_writer, block);
     }
 
     pic::close_pictures(program, inputs, out_writer);

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Times the four programs, the I/O floor of each job and every installed peer
+tool on the same pixels, round after round, and prints median wall time, the
+ratio to our program and peak resident memory for each.
+
+    python3 bench/compare.py --bin build-bench/bin [--rounds 7] [--quick]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+PEER_PACKAGES = {
+    "convert": "imagemagick",
+    "composite": "imagemagick",
+    "gm": "graphicsmagick",
+    "ppmmix": "netpbm",
+    "pamcomp": "netpbm",
+    "ppmtorgb3": "netpbm",
+    "vips": "libvips-tools",
+}
+
+
+def write_picture(folder, name, width, height, pixels, channels=3):
+    """Writes the same pixels as PIC and as PPM (or PGM for one channel)."""
+    with open(os.path.join(folder, name + ".pic"), "wb") as f:
+        f.write(struct.pack("<HH", width, height))
+        f.write(pixels)
+    magic = b"P6" if channels == 3 else b"P5"
+    with open(os.path.join(folder, name + (".ppm" if channels == 3 else ".pgm")), "wb") as f:
+        f.write(b"%s\n%d %d\n255\n" % (magic, width, height))
+        f.write(pixels)
+
+
+def make_pictures(folder, size, prefix):
+    count = size * size
+    write_picture(folder, prefix + "a", size, size, os.urandom(count * 3))
+    write_picture(folder, prefix + "b", size, size, os.urandom(count * 3))
+    write_picture(folder, prefix + "m", size, size, os.urandom(count), channels=1)
+    # A constant share of 3/4 for the tools that blend through a mask.
+    write_picture(folder, prefix + "c75", size, size, bytes([191]) * count, channels=1)
+
+
+def combine_jobs(size, p, label):
+    out_bytes = str(4 + size * size * 3)
+    return [
+        {
+            "job": "wmerge %s, weights 3 1" % label,
+            "ours": ["{bin}/wmerge", p + "a.pic", p + "b.pic", "3", "1", "out.pic"],
+            "floor": ["{bin}/io_floor", p + "a.pic", p + "b.pic", "-o", "floor.out", out_bytes],
+            "peers": [
+                ("ImageMagick", ["convert", p + "b.ppm", p + "a.ppm", "-compose", "blend",
+                                 "-define", "compose:args=75", "-composite", "im.ppm"], None),
+                ("GraphicsMagick", ["gm", "composite", "-dissolve", "75", p + "a.ppm", p + "b.ppm", "gm.ppm"], None),
+                ("netpbm ppmmix", ["ppmmix", "0.25", p + "a.ppm", p + "b.ppm"], "netpbm.ppm"),
+                ("libvips", ["vips", "ifthenelse", p + "c75.pgm", p + "a.ppm", p + "b.ppm", "vips.ppm",
+                             "--blend"], None),
+            ],
+        },
+        {
+            "job": "maskcomp %s" % label,
+            "ours": ["{bin}/maskcomp", p + "a.pic", p + "b.pic", p + "m.pic", "out.pic"],
+            "floor": ["{bin}/io_floor", p + "a.pic", p + "b.pic", p + "m.pic", "-o", "floor.out", out_bytes],
+            "peers": [
+                ("ImageMagick", ["composite", p + "b.ppm", p + "a.ppm", p + "m.pgm", "im.ppm"], None),
+                ("GraphicsMagick", ["gm", "composite", p + "b.ppm", p + "a.ppm", p + "m.pgm", "gm.ppm"], None),
+                ("netpbm pamcomp", ["pamcomp", "-alpha=" + p + "m.pgm", p + "b.ppm", p + "a.ppm"], "netpbm.ppm"),
+                ("libvips", ["vips", "ifthenelse", p + "m.pgm", p + "b.ppm", p + "a.ppm", "vips.ppm",
+                             "--blend"], None),
+            ],
+        },
+    ]
+
+
+def convert_jobs(size, p, label):
+    plane = str(size * size)
+    return [
+        {
+            "job": "rgbsplit %s" % label,
+            "ours": ["{bin}/rgbsplit", p + "a"],
+            "floor": ["{bin}/io_floor", p + "a.pic", "-o", "floor.r", plane, "-o", "floor.g", plane,
+                      "-o", "floor.b", plane],
+            "peers": [
+                ("ImageMagick", ["convert", p + "a.ppm", "-separate", "+adjoin", "gray:im-%d.gray"], None),
+                ("GraphicsMagick", ["sh", "-c", " && ".join(
+                    "gm convert %sa.ppm -channel %s gray:gm-%s.gray" % (p, c, c)
+                    for c in ("red", "green", "blue"))], None),
+                ("netpbm ppmtorgb3", ["ppmtorgb3", p + "a.ppm"], None),
+                ("libvips", ["sh", "-c", " && ".join(
+                    "vips extract_band %sa.ppm vips-%d.pgm %d" % (p, b, b) for b in range(3))], None),
+            ],
+        },
+        {
+            "job": "rawconv %s" % label,
+            "ours": ["{bin}/rawconv", p + "a"],
+            "floor": ["{bin}/io_floor", p + "a.pic", "-o", "floor.out", str(32 + size * size * 3)],
+            "peers": [
+                ("ImageMagick", ["convert", p + "a.ppm", "rgb:im.raw"], None),
+                ("GraphicsMagick", ["gm", "convert", p + "a.ppm", "rgb:gm.raw"], None),
+                ("libvips", ["vips", "rawsave", p + "a.ppm", "vips.raw"], None),
+            ],
+        },
+    ]
+
+
+def tool_command(argv):
+    return argv[2].split()[0] if argv[0] == "sh" else argv[0]
+
+
+def run_once(measure, argv, stdout_name, folder, outputs_before):
+    """Wall seconds, peak resident MiB and exit status of one run. Earlier
+    outputs are removed first, so that no run pays for truncating another's."""
+    for name in outputs_before:
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            os.unlink(path)
+    stdout_path = os.path.join(folder, stdout_name) if stdout_name else os.devnull
+    result = subprocess.run([measure, stdout_path] + argv, capture_output=True, text=True, check=True)
+    seconds, rss_kib, code = result.stdout.split()
+    return float(seconds), int(rss_kib) / 1024.0, int(code)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--bin", required=True, help="folder holding our programs and io_floor")
+    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--quick", action="store_true", help="small pictures only, for a smoke run")
+    args = parser.parse_args()
+    bin_folder = os.path.abspath(args.bin)
+    folder = tempfile.mkdtemp(prefix="pictools-bench-")
+    try:
+        return compare(bin_folder, folder, args)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def compare(bin_folder, folder, args):
+    combine_size, convert_sizes = (256, [512]) if args.quick else (2048, [4096, 8192])
+    make_pictures(folder, 64, "s")
+    make_pictures(folder, combine_size, "c")
+    jobs = combine_jobs(combine_size, "c", "%d x %d" % (combine_size, combine_size))
+    for size in convert_sizes:
+        prefix = "v%d" % size
+        count = size * size
+        write_picture(folder, prefix + "a", size, size, os.urandom(count * 3))
+        jobs += convert_jobs(size, prefix, "%d x %d" % (size, size))
+    for job in combine_jobs(64, "s", "64 x 64") + convert_jobs(64, "s", "64 x 64"):
+        job["job"] = "start-up: " + job["job"]
+        jobs.append(job)
+
+    skipped = {}
+    entries = []  # (job index, tool label, argv, stdout name)
+    for index, job in enumerate(jobs):
+        entries.append((index, "ours", [a.format(bin=bin_folder) for a in job["ours"]], None))
+        entries.append((index, "I/O floor", [a.format(bin=bin_folder) for a in job["floor"]], None))
+        for label, argv, stdout_name in job["peers"]:
+            command = tool_command(argv)
+            if shutil.which(command) is None:
+                skipped[label] = PEER_PACKAGES.get(command, command)
+                continue
+            entries.append((index, label, argv, stdout_name))
+    outputs = ["out.pic", "floor.out", "floor.r", "floor.g", "floor.b", "im.ppm", "gm.ppm", "netpbm.ppm",
+               "vips.ppm", "im.raw", "gm.raw", "vips.raw", "im-0.gray", "im-1.gray", "im-2.gray",
+               "gm-red.gray", "gm-green.gray", "gm-blue.gray", "vips-0.pgm", "vips-1.pgm", "vips-2.pgm"]
+    for size_prefix in ["c", "s"] + ["v%d" % s for s in convert_sizes]:
+        outputs += [size_prefix + "a" + ext for ext in (".r8", ".g8", ".b8", ".raw", ".red", ".grn", ".blu")]
+
+    times = {}
+    memory = {}
+    failed = set()
+    os.chdir(folder)
+    for _ in range(args.rounds):
+        for index, label, argv, stdout_name in entries:
+            elapsed, rss, code = run_once(os.path.join(bin_folder, "measure"), argv, stdout_name, folder, outputs)
+            if code != 0:
+                failed.add((index, label))
+            times.setdefault((index, label), []).append(elapsed)
+            memory[(index, label)] = max(memory.get((index, label), 0.0), rss)
+
+    print("pictools comparison: median of %d interleaved rounds, %s, %d cores" %
+          (args.rounds, time.strftime("%Y-%m-%d"), os.cpu_count()))
+    worst_floor = 0.0
+    peer_jobs = 0
+    peer_wins = 0
+    largest_rss = 0.0
+    for index, job in enumerate(jobs):
+        ours = statistics.median(times[(index, "ours")])
+        print()
+        print("%s" % job["job"])
+        print("  %-20s %10s %9s %10s" % ("tool", "median ms", "x ours", "peak MiB"))
+        beaten_by = []
+        for entry_index, label, _, _ in entries:
+            if entry_index != index:
+                continue
+            median = statistics.median(times[(index, label)])
+            note = "  (failed)" if (index, label) in failed else ""
+            print("  %-20s %10.2f %9.2f %10.1f%s" % (label, median * 1000, median / ours,
+                                                     memory[(index, label)], note))
+            if label == "I/O floor":
+                worst_floor = max(worst_floor, ours / median)
+            elif label != "ours" and (index, label) not in failed:
+                peer_jobs += 1
+                if median > ours:
+                    peer_wins += 1
+                else:
+                    beaten_by.append(label)
+        largest_rss = max(largest_rss, memory[(index, "ours")])
+        if (index, "ours") in failed:
+            print("  our program failed on this job")
+        if beaten_by:
+            print("  faster than ours: " + ", ".join(beaten_by))
+    print()
+    for label, package in sorted(skipped.items()):
+        print("skipped %s: not installed (apt-get install %s)" % (label, package))
+    print("summary: ours at most %.2fx the I/O floor; faster than the peer on %d of %d peer runs; "
+          "peak resident memory at most %.1f MiB" % (worst_floor, peer_wins, peer_jobs, largest_rss))
+    return 0 if not any(label == "ours" for _, label in failed) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,78 @@
+#include "ppm/netpbm_header.h"
+
+#include <limits>
+
+namespace ppm {
+
+namespace {
+
+constexpr std::uint32_t largest_size = 65535;
+constexpr std::uint32_t supported_maxval = 255;
+
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Skips white space and comments; returns the first other character (or EOF).
+int skip_filler(std::FILE* stream)
+{
+    int c = std::getc(stream);
+    while (c == '#' || is_space(c)) {
+        if (c == '#') {
+            while (c != '\n' && c != '\r' && c != EOF) c = std::getc(stream);
+        }
+        c = std::getc(stream);
+    }
+    return c;
+}
+
+// A decimal number of the header; false when none is there or it is absurdly large.
+bool read_number(std::FILE* stream, std::uint32_t& value, int& after)
+{
+    int c = skip_filler(stream);
+    if (c < '0' || c > '9') return false;
+    std::uint64_t number = 0;
+    while (c >= '0' && c <= '9') {
+        number = number * 10 + static_cast<unsigned>(c - '0');
+        if (number > std::numeric_limits<std::uint32_t>::max()) return false;
+        c = std::getc(stream);
+    }
+    value = static_cast<std::uint32_t>(number);
+    after = c;
+    return true;
+}
+
+netpbm_header refused(std::string reason) { return {0, 0, 0, 0, std::move(reason)}; }
+
+}  // namespace
+
+netpbm_header read_netpbm_header(std::FILE* stream)
+{
+    const int p = std::getc(stream);
+    const int kind = std::getc(stream);
+    if (p != 'P' || kind < '1' || kind > '7') return refused("not a netpbm file");
+    if (kind == '3' || kind == '2') return refused("plain (P3/P2) files are not supported; convert to P6 or P5");
+    if (kind != '6' && kind != '5') return refused("only binary PPM (P6) and PGM (P5) files are supported");
+    netpbm_header header{kind == '6' ? 3 : 1, 0, 0, 0, {}};
+    int after = 0;
+    // A comment may follow a number at once; the next number's skip takes it.
+    const auto separated = [&]() {
+        if (after == '#') std::ungetc(after, stream);
+        return is_space(after) || after == '#';
+    };
+    if (!read_number(stream, header.width, after) || !separated() ||
+        !read_number(stream, header.height, after) || !separated() ||
+        !read_number(stream, header.maxval, after)) {
+        return refused("bad header");
+    }
+    // Exactly one white space character separates maxval from the raster.
+    if (!is_space(after)) return refused("bad header");
+    if (header.maxval != supported_maxval) {
+        return refused("maxval " + std::to_string(header.maxval) + " is not supported; only 255 is");
+    }
+    if (header.width > largest_size || header.height > largest_size) {
+        return refused("size " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                       " is above 65535");
+    }
+    return header;
+}
+
+}  // namespace ppm

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace ppm {
+
+// The header of a binary netpbm file as ppm2pic needs it. On success `failure`
+// is empty and the stream stands at the first raster byte.
+struct netpbm_header {
+    int channels;  // 3 for P6, 1 for P5
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t maxval;
+    std::string failure;
+};
+
+// Reads the magic number and the three numbers, with any white space and "#"
+// comments between them that the format allows, and the single white space
+// character after maxval. Plain (P3/P2) files, other magic numbers, maxvals
+// other than 255 and sizes above 65535 are refused with a one-line reason.
+netpbm_header read_netpbm_header(std::FILE* stream);
+
+}  // namespace ppm

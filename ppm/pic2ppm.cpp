@@ -1,0 +1,53 @@
+#include "ppm/pic2ppm.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "pic/checked_io.h"
+#include "pic/pic_header.h"
+
+namespace {
+
+constexpr const char* program = "pic2ppm";
+constexpr std::size_t block_bytes = std::size_t{1} << 18;
+
+}  // namespace
+
+int run_pic2ppm(int argc, char** argv)
+{
+    alignas(64) static std::array<std::uint8_t, block_bytes> block;
+
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s {in.pic} {out.ppm|-}\n", program);
+        pic::fail(program, "bad number of arguments");
+    }
+    std::FILE* in = pic::open_for_reading(argv[1]);
+    if (in == nullptr) pic::fail(program, "unable to open picture");
+    std::array<std::uint8_t, pic::pic_header_bytes> header_bytes{};
+    if (!pic::read_fully(in, header_bytes)) pic::fail(program, "picture is truncated");
+    const pic::pic_header header{static_cast<std::uint16_t>(header_bytes[0] | header_bytes[1] << 8),
+                                 static_cast<std::uint16_t>(header_bytes[2] | header_bytes[3] << 8)};
+
+    // "-" sends the picture down a pipe, to netpbm or any other reader of PPM.
+    const bool to_stdout = std::strcmp(argv[2], "-") == 0;
+    if (!to_stdout && pic::is_same_file(argv[2], in)) pic::fail(program, "out file is the same file as the picture");
+    std::FILE* out = to_stdout ? stdout : pic::open_for_writing(argv[2]);
+    if (out == nullptr) pic::fail(program, "unable to open out file");
+    std::fprintf(out, "P6\n%u %u\n255\n", unsigned{header.width}, unsigned{header.height});
+
+    const std::uint64_t raster = std::uint64_t{header.width} * header.height * pic::bytes_per_pixel;
+    for (std::uint64_t done = 0; done < raster;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, raster - done));
+        const std::size_t got = std::fread(block.data(), 1, wanted, in);
+        if (!pic::write_fully(out, std::span(block).first(got))) pic::fail(program, "unable to write out file");
+        if (got < wanted) pic::fail(program, "picture is truncated");
+        done += got;
+    }
+
+    pic::close_input(in);
+    if (!pic::close_output(out)) pic::fail(program, "unable to write out file");
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "ppm/pic2ppm.h"
+
+int main(int argc, char** argv) { return run_pic2ppm(argc, argv); }

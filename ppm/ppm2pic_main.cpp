@@ -1,0 +1,3 @@
+#include "ppm/ppm2pic.h"
+
+int main(int argc, char** argv) { return run_ppm2pic(argc, argv); }
