@@ -3,13 +3,14 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 600
+BENCH_ROUNDS ?= 7
 PREFIX ?= /usr/local
 
 # A sanitizer report must fail a test, never pass as an ordinary exit status 1.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=86:abort_on_error=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build test unit-test sanitize-test fuzz-smoke fuzz demo bench install clean
+.PHONY: all build test unit-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install clean
 
 all: build
 
@@ -45,6 +46,17 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	fuzz/smoke.sh build-fuzz/bin $(FUZZ_SECONDS)
+
+bench: build-bench/CMakeCache.txt
+	cmake --build build-bench -j $(JOBS)
+	build-bench/bin/kernels_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+	python3 bench/compare.py --bin build-bench/bin --rounds $(BENCH_ROUNDS)
+
+build-bench/CMakeCache.txt:
+	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DPICTOOLS_TESTS=OFF -DPICTOOLS_BENCH=ON
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 demo: build
 	demo/run_demo.sh $(CURDIR)/$(BUILD)/bin $(CURDIR)/demo-out

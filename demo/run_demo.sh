@@ -1,12 +1,23 @@
 #!/bin/sh
-# Runs every program on the generated sample pictures, showing each command.
+# The whole pipeline on generated sample pictures: blend two, composite the
+# blend over a third under a soft mask, split and convert the composite, and
+# leave a PPM (or PGM) preview of every picture and plane. Each command is shown.
 set -eu
 bin=$1
 out=$2
+# The size make_samples gives every sample picture.
+width=320
+height=240
 mkdir -p "$out"
 run() {
     echo "\$ $*"
     "$@"
+}
+# A one-channel file as PGM: the P5 header, then its bytes from `skip` on.
+pgm() {
+    file=$1 skip=$2 width=$3 height=$4 preview=$5
+    echo "\$ (P5 header; $file from byte $skip) > $preview"
+    { printf 'P5\n%s %s\n255\n' "$width" "$height"; tail -c +"$((skip + 1))" "$file"; } > "$preview"
 }
 run "$bin/make_samples" "$out"
 cd "$out"
@@ -14,6 +25,16 @@ run "$bin/wmerge" gradient.pic checkers.pic 3 1 blend.pic
 run "$bin/maskcomp" blend.pic stripes.pic disc.pic composite.pic
 run "$bin/rgbsplit" composite
 run "$bin/rawconv" composite
+mkdir -p previews
+for picture in gradient checkers stripes blend composite; do
+    run "$bin/pic2ppm" "$picture.pic" "previews/$picture.ppm"
+done
+pgm disc.pic 4 "$width" "$height" previews/disc-mask.pgm
+for plane in r8 g8 b8; do
+    pgm "composite.$plane" 0 "$width" "$height" "previews/composite-$plane.pgm"
+done
 echo
-echo "Results in $(pwd):"
-ls -l
+echo "Pictures, planes and the RAW file are in $(pwd); previews to open:"
+for preview in previews/*; do
+    echo "  $(pwd)/$preview"
+done

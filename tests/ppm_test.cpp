@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string ppm2pic = PPM2PIC_PROGRAM;
+const std::string pic2ppm = PIC2PPM_PROGRAM;
+
+bytes netpbm_file(const std::string& header, const bytes& raster) { return concat(to_bytes(header), raster); }
+
+bytes pixel_area(const bytes& picture) { return bytes(picture.begin() + 4, picture.end()); }
+
+const bytes picture = make_picture(5, 3, 1);
+const bytes raster = pixel_area(picture);
+
+struct ppm2pic_case {
+    std::string title;
+    bytes input;
+    std::string err;           // empty on success
+    std::optional<bytes> out;  // out.pic afterwards; none when it must not exist
+};
+
+void PrintTo(const ppm2pic_case& c, std::ostream* os) { *os << c.title; }
+
+class ppm2pic_run : public temp_folder_test, public ::testing::WithParamInterface<ppm2pic_case> {};
+
+TEST_P(ppm2pic_run, exit_status_message_and_picture)
+{
+    const ppm2pic_case& c = GetParam();
+    put("in.ppm", c.input);
+    const program_result result = run(ppm2pic, {"in.ppm", "out.pic"});
+    EXPECT_EQ(result.exit_status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.err, c.err.empty() ? "" : "ppm2pic: " + c.err + "\n");
+    EXPECT_EQ(result.out, "");
+    ASSERT_EQ(exists("out.pic"), c.out.has_value());
+    if (c.out) {
+        EXPECT_EQ(get("out.pic"), *c.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, ppm2pic_run,
+    ::testing::Values(
+        ppm2pic_case{"plain_header", netpbm_file("P6\n5 3\n255\n", raster), "", picture},
+        ppm2pic_case{"comments_and_white_space", netpbm_file("P6 # made by hand\n\t5#width\n 3\r\n#max\n255\t", raster),
+                     "", picture},
+        ppm2pic_case{"pgm_becomes_a_mask", netpbm_file("P5\n5 3\n255\n", bytes(15, 0x80)), "",
+                     concat(pic_header_bytes(5, 3), bytes(15, 0x80))},
+        ppm2pic_case{"surplus_ignored", netpbm_file("P6\n5 3\n255\n", concat(raster, {1, 2})), "", picture},
+        ppm2pic_case{"size_0", netpbm_file("P6\n0 7\n255\n", {}), "", pic_header_bytes(0, 7)},
+        ppm2pic_case{"largest_width", netpbm_file("P6\n65535 1\n255\n", bytes(65535 * 3, 9)), "",
+                     concat(pic_header_bytes(65535, 1), bytes(65535 * 3, 9))},
+        ppm2pic_case{"plain_ppm", to_bytes("P3\n1 1\n255\n1 2 3\n"),
+                     "plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt},
+        ppm2pic_case{"plain_pgm", to_bytes("P2\n1 1\n255\n1\n"),
+                     "plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt},
+        ppm2pic_case{"pam", to_bytes("P7\nWIDTH 1\n"), "only binary PPM (P6) and PGM (P5) files are supported",
+                     std::nullopt},
+        ppm2pic_case{"not_netpbm", to_bytes("GIF89a"), "not a netpbm file", std::nullopt},
+        ppm2pic_case{"empty", {}, "not a netpbm file", std::nullopt},
+        ppm2pic_case{"maxval_65535", netpbm_file("P6\n1 1\n65535\n", bytes(6)), "maxval 65535 is not supported; only 255 is",
+                     std::nullopt},
+        ppm2pic_case{"maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)), "maxval 15 is not supported; only 255 is",
+                     std::nullopt},
+        ppm2pic_case{"too_wide", netpbm_file("P6\n65536 1\n255\n", {}), "size 65536 x 1 is above 65535", std::nullopt},
+        ppm2pic_case{"too_high", netpbm_file("P5\n1 99999999999\n255\n", {}), "bad header", std::nullopt},
+        ppm2pic_case{"header_cut_short", to_bytes("P6\n5 3"), "bad header", std::nullopt},
+        ppm2pic_case{"no_separator_before_raster", to_bytes("P6\n5 3\n255"), "bad header", std::nullopt},
+        ppm2pic_case{"truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)), "input is truncated",
+                     concat(pic_header_bytes(5, 3), first_bytes(raster, 40))}),
+    [](const auto& info) { return info.param.title; });
+
+class ppm_files : public temp_folder_test {};
+
+TEST_F(ppm_files, round_trip_ppm_pic_ppm)
+{
+    const bytes ppm = netpbm_file("P6\n5 3\n255\n", raster);
+    put("in.ppm", netpbm_file("P6 #c\n5 3 255\n", raster));
+    ASSERT_EQ(run(ppm2pic, {"in.ppm", "mid.pic"}).exit_status, 0);
+    EXPECT_EQ(get("mid.pic"), picture);
+    const program_result back = run(pic2ppm, {"mid.pic", "back.ppm"});
+    EXPECT_EQ(back.exit_status, 0);
+    EXPECT_EQ(back.err, "");
+    EXPECT_EQ(get("back.ppm"), ppm);
+    const program_result piped = run(pic2ppm, {"mid.pic", "-"});
+    EXPECT_EQ(piped.exit_status, 0);
+    EXPECT_EQ(to_bytes(piped.out), ppm);
+}
+
+TEST_F(ppm_files, pic2ppm_failures)
+{
+    put("short.pic", first_bytes(picture, 20));
+    put("stub.pic", {5, 0, 3});
+    put("a.pic", picture);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"a.pic"}, "usage: pic2ppm {in.pic} {out.ppm|-}\npic2ppm: bad number of arguments\n"},
+        {{"none.pic", "x.ppm"}, "pic2ppm: unable to open picture\n"},
+        {{"stub.pic", "x.ppm"}, "pic2ppm: picture is truncated\n"},
+        {{"short.pic", "x.ppm"}, "pic2ppm: picture is truncated\n"},
+        {{"a.pic", "a.pic"}, "pic2ppm: out file is the same file as the picture\n"},
+        {{"a.pic", "no/x.ppm"}, "pic2ppm: unable to open out file\n"},
+        {{"a.pic", "/dev/full"}, "pic2ppm: unable to write out file\n"}};
+    for (const auto& [args, err] : cases) {
+        const program_result result = run(pic2ppm, args);
+        EXPECT_EQ(result.exit_status, 1) << args[0];
+        EXPECT_EQ(result.err, err) << args[0];
+    }
+    EXPECT_EQ(get("a.pic"), picture);
+}
+
+TEST_F(ppm_files, ppm2pic_refusals)
+{
+    put("in.ppm", netpbm_file("P6\n5 3\n255\n", raster));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"in.ppm"}, "usage: ppm2pic {in.ppm|in.pgm} {out.pic}\nppm2pic: bad number of arguments\n"},
+        {{"none.ppm", "x.pic"}, "ppm2pic: unable to open input\n"},
+        {{"in.ppm", "in.ppm"}, "ppm2pic: out picture is the same file as the input\n"},
+        {{"in.ppm", "no/x.pic"}, "ppm2pic: unable to open out picture\n"},
+        {{"in.ppm", "/dev/full"}, "ppm2pic: unable to write out picture\n"}};
+    for (const auto& [args, err] : cases) {
+        const program_result result = run(ppm2pic, args);
+        EXPECT_EQ(result.exit_status, 1) << args.back();
+        EXPECT_EQ(result.err, err) << args.back();
+    }
+    EXPECT_EQ(get("in.ppm"), netpbm_file("P6\n5 3\n255\n", raster));
+}
+
+// netpbm, where installed, reads what pic2ppm writes and writes what ppm2pic reads.
+TEST_F(ppm_files, agrees_with_netpbm)
+{
+    if (std::system("command -v pnmtopnm >/dev/null 2>&1 && command -v pgmramp >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
+    }
+    put("a.pic", picture);
+    ASSERT_EQ(run(pic2ppm, {"a.pic", "a.ppm"}).exit_status, 0);
+    const std::string folder = folder_.string();
+    ASSERT_EQ(std::system(("cd '" + folder + "' && pnmtopnm a.ppm > netpbm.ppm 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(get("netpbm.ppm"), get("a.ppm"));
+    ASSERT_EQ(std::system(("cd '" + folder + "' && pgmramp -lr 7 2 > ramp.pgm 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(run(ppm2pic, {"ramp.pgm", "ramp.pic"}).exit_status, 0);
+    const bytes ramp = get("ramp.pic");
+    ASSERT_EQ(ramp.size(), 4u + 14u);
+    EXPECT_EQ(first_bytes(ramp, 4), pic_header_bytes(7, 2));
+    EXPECT_EQ(ramp[4], 0);
+    EXPECT_EQ(ramp[10], 255);
+}
+
+}  // namespace
