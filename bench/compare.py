@@ -7,6 +7,7 @@ ratio to our program and peak resident memory for each.
 """
 import argparse
 import os
+import random
 import shutil
 import statistics
 import struct
@@ -174,8 +175,12 @@ def compare(bin_folder, folder, args):
     memory = {}
     failed = set()
     os.chdir(folder)
+    shuffler = random.Random(2026)
     for _ in range(args.rounds):
-        for index, label, argv, stdout_name in entries:
+        # A fresh order each round, so that no tool always follows the same one.
+        order = list(entries)
+        shuffler.shuffle(order)
+        for index, label, argv, stdout_name in order:
             elapsed, rss, code = run_once(os.path.join(bin_folder, "measure"), argv, stdout_name, folder, outputs)
             if code != 0:
                 failed.add((index, label))

@@ -1,6 +1,5 @@
 #include "ppm/pic2ppm.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -8,18 +7,16 @@
 
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
+#include "ppm/copy_stream.h"
 
 namespace {
 
 constexpr const char* program = "pic2ppm";
-constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 }  // namespace
 
 int run_pic2ppm(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, block_bytes> block;
-
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s {in.pic} {out.ppm|-}\n", program);
         pic::fail(program, "bad number of arguments");
@@ -39,13 +36,7 @@ int run_pic2ppm(int argc, char** argv)
     std::fprintf(out, "P6\n%u %u\n255\n", unsigned{header.width}, unsigned{header.height});
 
     const std::uint64_t raster = std::uint64_t{header.width} * header.height * pic::bytes_per_pixel;
-    for (std::uint64_t done = 0; done < raster;) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, raster - done));
-        const std::size_t got = std::fread(block.data(), 1, wanted, in);
-        if (!pic::write_fully(out, std::span(block).first(got))) pic::fail(program, "unable to write out file");
-        if (got < wanted) pic::fail(program, "picture is truncated");
-        done += got;
-    }
+    ppm::copy_stream(program, in, out, raster, "picture is truncated", "unable to write out file");
 
     pic::close_input(in);
     if (!pic::close_output(out)) pic::fail(program, "unable to write out file");

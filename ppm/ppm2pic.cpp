@@ -1,25 +1,22 @@
 #include "ppm/ppm2pic.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
+#include "ppm/copy_stream.h"
 #include "ppm/netpbm_header.h"
 
 namespace {
 
 constexpr const char* program = "ppm2pic";
-constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 }  // namespace
 
 int run_ppm2pic(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, block_bytes> block;
-
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s {in.ppm|in.pgm} {out.pic}\n", program);
         pic::fail(program, "bad number of arguments");
@@ -36,13 +33,7 @@ int run_ppm2pic(int argc, char** argv)
 
     // A P6 raster is a PIC pixel area as it stands; a P5 raster a mask's.
     const std::uint64_t raster = std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
-    for (std::uint64_t done = 0; done < raster;) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, raster - done));
-        const std::size_t got = std::fread(block.data(), 1, wanted, in);
-        if (!pic::write_fully(out, std::span(block).first(got))) pic::fail(program, "unable to write out picture");
-        if (got < wanted) pic::fail(program, "input is truncated");
-        done += got;
-    }
+    ppm::copy_stream(program, in, out, raster, "input is truncated", "unable to write out picture");
 
     pic::close_input(in);
     if (!pic::close_output(out)) pic::fail(program, "unable to write out picture");

@@ -208,22 +208,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 class converter_files : public temp_folder_test {};
 
-TEST_F(converter_files, a_plane_on_a_full_disk_is_reported)
+TEST_F(converter_files, an_output_on_a_full_disk_is_reported)
 {
     put("photo.pic", small);
-    std::filesystem::create_symlink("/dev/full", path("photo.g8"));
-    const program_result result = run(rgbsplit, {"photo"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.out, rgb_progress("photo") + "ERROR: cannot write photo.g8\n");
-}
-
-TEST_F(converter_files, a_raw_file_on_a_full_disk_is_reported)
-{
-    put("photo.pic", small);
-    std::filesystem::create_symlink("/dev/full", path("photo.raw"));
-    const program_result result = run(rawconv, {"photo"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.out, raw_progress("photo") + "ERROR: cannot write photo.raw\n");
+    const std::vector<std::vector<std::string>> cases{{rgbsplit, "photo.g8", rgb_progress("photo")},
+                                                      {rawconv, "photo.raw", raw_progress("photo")}};
+    for (const auto& c : cases) {
+        const std::string& output = c[1];
+        std::filesystem::create_symlink("/dev/full", path(output));
+        const program_result result = run(c[0], {"photo"});
+        EXPECT_EQ(result.exit_status, 1) << output;
+        EXPECT_EQ(result.out, c[2] + "ERROR: cannot write " + output + "\n");
+    }
 }
 
 }  // namespace

@@ -23,6 +23,15 @@ const std::string rgb_progress =
 const std::string raw_progress =
     "PIC to Alchemy RAW converter\nReading PIC photo.pic\nWriting RAW photo.raw\n";
 
+// Both converters, run on photo.pic, stop with "ERROR: premature EOF".
+void expect_premature_eof(const program_result& split, const program_result& raw)
+{
+    EXPECT_EQ(split.exit_status, 1);
+    EXPECT_EQ(split.out, rgb_progress + "ERROR: premature EOF\n");
+    EXPECT_EQ(raw.exit_status, 1);
+    EXPECT_EQ(raw.out, raw_progress + "ERROR: premature EOF\n");
+}
+
 // What a combining program says about input `which` cut to `length` bytes.
 std::string combiner_truncation(const std::string& program, int which, std::size_t length)
 {
@@ -75,12 +84,7 @@ TEST_F(truncation, every_length_of_a_converter_input_fails)
     for (std::size_t length = 0; length < picture.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length));
         put("photo.pic", first_bytes(picture, length));
-        const program_result split = run(rgbsplit, {"photo"});
-        EXPECT_EQ(split.exit_status, 1);
-        EXPECT_EQ(split.out, rgb_progress + "ERROR: premature EOF\n");
-        const program_result raw = run(rawconv, {"photo"});
-        EXPECT_EQ(raw.exit_status, 1);
-        EXPECT_EQ(raw.out, raw_progress + "ERROR: premature EOF\n");
+        expect_premature_eof(run(rgbsplit, {"photo"}), run(rawconv, {"photo"}));
     }
 }
 
@@ -106,12 +110,7 @@ TEST_P(header_limits, fail_cleanly_with_little_data)
     const program_result blend = run(wmerge, {"a.pic", "b.pic", "1", "1", "out.pic"});
     EXPECT_EQ(blend.exit_status, 1);
     EXPECT_EQ(blend.err, "wmerge: " + wmerge_message + "\n");
-    const program_result split = run(rgbsplit, {"photo"});
-    EXPECT_EQ(split.exit_status, 1);
-    EXPECT_EQ(split.out, rgb_progress + "ERROR: premature EOF\n");
-    const program_result raw = run(rawconv, {"photo"});
-    EXPECT_EQ(raw.exit_status, 1);
-    EXPECT_EQ(raw.out, raw_progress + "ERROR: premature EOF\n");
+    expect_premature_eof(run(rgbsplit, {"photo"}), run(rawconv, {"photo"}));
     EXPECT_EQ(get("a.pic"), picture);
 }
 

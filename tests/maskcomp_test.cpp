@@ -55,14 +55,7 @@ TEST_P(maskcomp_run, exit_status_messages_and_out_picture)
     put("p.pic", c.picture);
     put("b.pic", c.background);
     put("m.pic", c.mask);
-    const program_result result = run(MASKCOMP_PROGRAM, c.args);
-    EXPECT_EQ(result.exit_status, c.err.empty() ? 0 : 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
-    ASSERT_EQ(exists("out.pic"), c.out.has_value());
-    if (c.out) {
-        EXPECT_EQ(get("out.pic"), *c.out);
-    }
+    expect_run(run(MASKCOMP_PROGRAM, c.args), c.err, c.out);
     EXPECT_EQ(get("p.pic"), c.picture);
     EXPECT_EQ(get("b.pic"), c.background);
     EXPECT_EQ(get("m.pic"), c.mask);

@@ -37,14 +37,7 @@ TEST_P(ppm2pic_run, exit_status_message_and_picture)
 {
     const ppm2pic_case& c = GetParam();
     put("in.ppm", c.input);
-    const program_result result = run(ppm2pic, {"in.ppm", "out.pic"});
-    EXPECT_EQ(result.exit_status, c.err.empty() ? 0 : 1);
-    EXPECT_EQ(result.err, c.err.empty() ? "" : "ppm2pic: " + c.err + "\n");
-    EXPECT_EQ(result.out, "");
-    ASSERT_EQ(exists("out.pic"), c.out.has_value());
-    if (c.out) {
-        EXPECT_EQ(get("out.pic"), *c.out);
-    }
+    expect_run(run(ppm2pic, {"in.ppm", "out.pic"}), c.err.empty() ? "" : "ppm2pic: " + c.err + "\n", c.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(

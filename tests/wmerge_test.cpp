@@ -47,14 +47,7 @@ TEST_P(wmerge_run, exit_status_messages_and_out_picture)
     const wmerge_case& c = GetParam();
     put("a.pic", c.first);
     put("b.pic", c.second);
-    const program_result result = run(WMERGE_PROGRAM, c.args);
-    EXPECT_EQ(result.exit_status, c.err.empty() ? 0 : 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
-    ASSERT_EQ(exists("out.pic"), c.out.has_value());
-    if (c.out) {
-        EXPECT_EQ(get("out.pic"), *c.out);
-    }
+    expect_run(run(WMERGE_PROGRAM, c.args), c.err, c.out);
     EXPECT_EQ(get("a.pic"), c.first) << "an input changed";
     EXPECT_EQ(get("b.pic"), c.second) << "an input changed";
 }

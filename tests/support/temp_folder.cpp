@@ -20,6 +20,18 @@ void temp_folder_test::TearDown()
     std::filesystem::remove_all(folder_, ignored);
 }
 
+void temp_folder_test::expect_run(const program_result& result, const std::string& err,
+                                  const std::optional<bytes>& out) const
+{
+    EXPECT_EQ(result.exit_status, err.empty() ? 0 : 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, err);
+    ASSERT_EQ(exists("out.pic"), out.has_value());
+    if (out) {
+        EXPECT_EQ(get("out.pic"), *out);
+    }
+}
+
 std::vector<std::string> temp_folder_test::listing() const
 {
     std::vector<std::string> names;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ protected:
     void put(const std::string& name, const bytes& content) const { write_file(path(name), content); }
     bytes get(const std::string& name) const { return read_file(path(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+    // A combining or companion program's run: status 1 and exactly `err` on
+    // standard error, or status 0 and nothing printed when err is empty; out.pic
+    // afterwards as `out` says, or absent.
+    void expect_run(const program_result& result, const std::string& err,
+                    const std::optional<bytes>& out) const;
+
     // Names of the folder's entries, sorted.
     std::vector<std::string> listing() const;
 
