@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t chunk_pixels = 18000;
 constexpr std::size_t chunk_bytes = chunk_pixels * pic::bytes_per_pixel;
 // Chunks move several at a time: fewer, larger reads and writes.
-constexpr std::size_t block_chunks = 4;
+constexpr std::size_t block_chunks = 8;
 constexpr std::size_t block_pixels = chunk_pixels * block_chunks;
 constexpr std::size_t plane_buffer_bytes = pic::output_page_bytes + pic::output_slack_bytes;
 constexpr std::array<const char*, 3> plane_extensions{".r8", ".g8", ".b8"};
