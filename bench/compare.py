@@ -115,11 +115,13 @@ def tool_command(argv):
 
 def run_once(measure, argv, stdout_name, folder, outputs_before):
     """Wall seconds, peak resident MiB and exit status of one run. Earlier
-    outputs are removed first, so that no run pays for truncating another's."""
+    outputs are removed and the page cache flushed first, so that no run pays
+    for truncating or writing back another's."""
     for name in outputs_before:
         path = os.path.join(folder, name)
         if os.path.exists(path):
             os.unlink(path)
+    os.sync()
     stdout_path = os.path.join(folder, stdout_name) if stdout_name else os.devnull
     result = subprocess.run([measure, stdout_path] + argv, capture_output=True, text=True, check=True)
     seconds, rss_kib, code = result.stdout.split()
@@ -130,6 +132,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bin", required=True, help="folder holding our programs and io_floor")
     parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--startup-repeats", type=int, default=15, help="runs a round of each 64 x 64 job")
     parser.add_argument("--quick", action="store_true", help="small pictures only, for a smoke run")
     args = parser.parse_args()
     bin_folder = os.path.abspath(args.bin)
@@ -152,6 +155,8 @@ def compare(bin_folder, folder, args):
         jobs += convert_jobs(size, prefix, "%d x %d" % (size, size))
     for job in combine_jobs(64, "s", "64 x 64") + convert_jobs(64, "s", "64 x 64"):
         job["job"] = "start-up: " + job["job"]
+        # A millisecond run needs many samples for a steady median.
+        job["repeats"] = args.startup_repeats
         jobs.append(job)
 
     skipped = {}
@@ -181,14 +186,15 @@ def compare(bin_folder, folder, args):
         order = list(entries)
         shuffler.shuffle(order)
         for index, label, argv, stdout_name in order:
-            elapsed, rss, code = run_once(os.path.join(bin_folder, "measure"), argv, stdout_name, folder, outputs)
-            if code != 0:
-                failed.add((index, label))
-            times.setdefault((index, label), []).append(elapsed)
-            memory[(index, label)] = max(memory.get((index, label), 0.0), rss)
+            for _ in range(jobs[index].get("repeats", 1)):
+                elapsed, rss, code = run_once(os.path.join(bin_folder, "measure"), argv, stdout_name, folder, outputs)
+                if code != 0:
+                    failed.add((index, label))
+                times.setdefault((index, label), []).append(elapsed)
+                memory[(index, label)] = max(memory.get((index, label), 0.0), rss)
 
-    print("pictools comparison: median of %d interleaved rounds, %s, %d cores" %
-          (args.rounds, time.strftime("%Y-%m-%d"), os.cpu_count()))
+    print("pictools comparison: median of %d interleaved rounds (%d runs a round for start-up), %s, %d cores" %
+          (args.rounds, args.startup_repeats, time.strftime("%Y-%m-%d"), os.cpu_count()))
     worst_floor = 0.0
     peer_jobs = 0
     peer_wins = 0
