@@ -51,7 +51,8 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
         std::FILE* stream = pic::open_for_writing(output_name.c_str());
         if (stream == nullptr) stop_cannot_write(output_name);
         pic::use_no_stream_buffer(stream);
-        run.outputs.push_back({std::move(output_name), pic::start_aligned_output(stream, output_buffers[i], 0)});
+        run.outputs.push_back(
+            {std::move(output_name), pic::start_aligned_output(stream, output_buffers[i], 0)});
     }
 
     std::fputs(texts.title, stdout);
@@ -80,7 +81,10 @@ void fail_premature_eof(conversion& run)
     pic::end_process(1);
 }
 
-std::span<std::uint8_t> output_room(const converter_output& output) { return pic::output_room(output.writer); }
+std::span<std::uint8_t> output_room(const converter_output& output)
+{
+    return pic::output_room(output.writer);
+}
 
 void commit_output(converter_output& output, std::size_t bytes)
 {

@@ -15,10 +15,10 @@
 namespace convert {
 
 struct converter_texts {
-    const char* title;                         // "PIC to RGB converter\n"
-    std::span<const char* const> extensions;   // opened in this order
-    const char* writing_format;                // one %s
-    bool writing_names_output;                 // else the base name fills the %s
+    const char* title;                        // "PIC to RGB converter\n"
+    std::span<const char* const> extensions;  // opened in this order
+    const char* writing_format;               // one %s
+    bool writing_names_output;                // else the base name fills the %s
 };
 
 struct converter_output {

@@ -10,9 +10,8 @@ namespace convert {
 
 namespace {
 
-void split_loop(const std::uint8_t* rgb, std::uint8_t* red,
-                                                      std::uint8_t* green, std::uint8_t* blue,
-                                                      std::size_t pixels)
+void split_loop(const std::uint8_t* rgb, std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue,
+                std::size_t pixels)
 {
     for (std::size_t j = 0; j < pixels; ++j) {
         red[j] = rgb[3 * j];
@@ -35,7 +34,8 @@ constexpr plane_picks make_plane_picks()
         for (int vector = 0; vector < 3; ++vector) {
             for (int j = 0; j < 16; ++j) {
                 const int source = 3 * j + plane - 16 * vector;
-                picks.from[plane][vector][j] = source >= 0 && source < 16 ? static_cast<std::uint8_t>(source) : 0x80;
+                picks.from[plane][vector][j] =
+                    source >= 0 && source < 16 ? static_cast<std::uint8_t>(source) : 0x80;
             }
         }
     }
@@ -45,7 +45,7 @@ constexpr plane_picks make_plane_picks()
 constexpr plane_picks picks = make_plane_picks();
 
 __attribute__((target("avx2"))) void split_avx2(const std::uint8_t* rgb, std::uint8_t* red,
-                                                 std::uint8_t* green, std::uint8_t* blue, std::size_t pixels)
+                                                std::uint8_t* green, std::uint8_t* blue, std::size_t pixels)
 {
     // Each 128-bit lane handles its own 16 pixels: two groups of 16 at a time.
     __m256i pick[3][3];
@@ -66,10 +66,10 @@ __attribute__((target("avx2"))) void split_avx2(const std::uint8_t* rgb, std::ui
                                                   reinterpret_cast<const __m128i*>(low + 16 * vector));
         }
         for (int plane = 0; plane < 3; ++plane) {
-            const __m256i bytes = _mm256_or_si256(
-                _mm256_or_si256(_mm256_shuffle_epi8(vectors[0], pick[plane][0]),
-                                _mm256_shuffle_epi8(vectors[1], pick[plane][1])),
-                _mm256_shuffle_epi8(vectors[2], pick[plane][2]));
+            const __m256i bytes =
+                _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(vectors[0], pick[plane][0]),
+                                                _mm256_shuffle_epi8(vectors[1], pick[plane][1])),
+                                _mm256_shuffle_epi8(vectors[2], pick[plane][2]));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes[plane] + j), bytes);
         }
     }
@@ -90,8 +90,8 @@ void split_planes_avx2(std::span<const std::uint8_t> rgb, std::span<std::uint8_t
     split_avx2(rgb.data(), red.data(), green.data(), blue.data(), red.size());
 }
 
-void split_planes(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red, std::span<std::uint8_t> green,
-                  std::span<std::uint8_t> blue)
+void split_planes(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
+                  std::span<std::uint8_t> green, std::span<std::uint8_t> blue)
 {
     if (pic::has_avx2()) {
         split_planes_avx2(rgb, red, green, blue);

@@ -25,8 +25,8 @@ int run_rawconv(int argc, char** argv)
     // The pixels are read straight into the output's buffer and leave from there.
     alignas(64) static std::array<std::uint8_t, block_bytes + pic::output_page_bytes> raw_buffer;
 
-    const convert::converter_texts texts{"PIC to Alchemy RAW converter\n", raw_extensions,
-                                         "Writing RAW %s\n", true};
+    const convert::converter_texts texts{"PIC to Alchemy RAW converter\n", raw_extensions, "Writing RAW %s\n",
+                                         true};
     const std::array<std::span<std::uint8_t>, 1> buffers{raw_buffer};
     convert::conversion run = convert::start_conversion(argc, argv, texts, buffers);
     convert::converter_output& raw = run.outputs.front();
@@ -38,7 +38,8 @@ int run_rawconv(int argc, char** argv)
     const std::uint64_t total = run.pixels * pic::bytes_per_pixel;
     for (std::uint64_t done = 0; done < total;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, total - done));
-        const auto block = convert::read_chunk_block(run, convert::output_room(raw).first(wanted), chunk_bytes);
+        const auto block =
+            convert::read_chunk_block(run, convert::output_room(raw).first(wanted), chunk_bytes);
         convert::commit_output(raw, block.bytes);
         if (block.truncated) convert::fail_premature_eof(run);
         done += block.bytes;

@@ -1,3 +1,6 @@
 #include "convert/rawconv.h"
 
-int main(int argc, char** argv) { return run_rawconv(argc, argv); }
+int main(int argc, char** argv)
+{
+    return run_rawconv(argc, argv);
+}

@@ -34,17 +34,19 @@ int run_rgbsplit(int argc, char** argv)
     convert::converter_output& blue = run.outputs[2];
 
     for (std::uint64_t done = 0; done < run.pixels;) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_pixels, run.pixels - done));
-        const auto block =
-            convert::read_chunk_block(run, std::span(pixels).first(wanted * pic::bytes_per_pixel), chunk_bytes);
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block_pixels, run.pixels - done));
+        const auto block = convert::read_chunk_block(
+            run, std::span(pixels).first(wanted * pic::bytes_per_pixel), chunk_bytes);
         const std::size_t count = block.bytes / pic::bytes_per_pixel;
         // The three planes stand at the same offset, so they reach their write
         // boundaries together; the block is cut there.
         for (std::size_t split = 0; split < count;) {
             const std::size_t part = pic::bytes_to_boundary(red.writer, count - split, 1);
-            convert::split_planes(std::span(pixels).subspan(split * pic::bytes_per_pixel, part * pic::bytes_per_pixel),
-                                  convert::output_room(red).first(part), convert::output_room(green).first(part),
-                                  convert::output_room(blue).first(part));
+            convert::split_planes(
+                std::span(pixels).subspan(split * pic::bytes_per_pixel, part * pic::bytes_per_pixel),
+                convert::output_room(red).first(part), convert::output_room(green).first(part),
+                convert::output_room(blue).first(part));
             convert::commit_output(red, part);
             convert::commit_output(green, part);
             convert::commit_output(blue, part);

@@ -1,3 +1,6 @@
 #include "convert/rgbsplit.h"
 
-int main(int argc, char** argv) { return run_rgbsplit(argc, argv); }
+int main(int argc, char** argv)
+{
+    return run_rgbsplit(argc, argv);
+}

@@ -17,10 +17,14 @@ namespace {
 
 std::size_t pixel_count(const bytes& picture)
 {
-    return picture.size() < 4 ? 0 : std::size_t(picture[0] | picture[1] << 8) * (picture[2] | picture[3] << 8);
+    return picture.size() < 4 ? 0
+                              : std::size_t(picture[0] | picture[1] << 8) * (picture[2] | picture[3] << 8);
 }
 
-std::string input_name(int index) { return scratch("in" + std::to_string(index + 1) + ".pic"); }
+std::string input_name(int index)
+{
+    return scratch("in" + std::to_string(index + 1) + ".pic");
+}
 
 std::string out_name(FuzzedDataProvider& input, int inputs)
 {
@@ -43,8 +47,9 @@ int fuzz_one(FuzzedDataProvider& input)
     const std::string weight1 = input.ConsumeRandomLengthString(6);
     const std::string weight2 = input.ConsumeRandomLengthString(6);
     const std::string out = out_name(input, 2);
-    const bytes pictures[2] = {input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 4096)),
-                               input.ConsumeRemainingBytes<std::uint8_t>()};
+    const bytes pictures[2] = {
+        input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 4096)),
+        input.ConsumeRemainingBytes<std::uint8_t>()};
     write_file(input_name(0), pictures[0]);
     write_file(input_name(1), pictures[1]);
     remove_file(scratch("out.pic"));
@@ -68,9 +73,10 @@ int fuzz_one(FuzzedDataProvider& input)
 int fuzz_one(FuzzedDataProvider& input)
 {
     const std::string out = out_name(input, 3);
-    const bytes pictures[3] = {input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 4096)),
-                               input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 4096)),
-                               input.ConsumeRemainingBytes<std::uint8_t>()};
+    const bytes pictures[3] = {
+        input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 4096)),
+        input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(0, 4096)),
+        input.ConsumeRemainingBytes<std::uint8_t>()};
     for (int i = 0; i < 3; ++i) write_file(input_name(i), pictures[i]);
     remove_file(scratch("out.pic"));
     const int status = run_main(run_maskcomp, {"maskcomp", input_name(0), input_name(1), input_name(2), out});

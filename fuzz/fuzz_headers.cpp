@@ -20,7 +20,10 @@ std::FILE* stream_of(const std::uint8_t* data, std::size_t size)
     return stream;
 }
 
-std::uint16_t little_endian(const std::uint8_t* data) { return static_cast<std::uint16_t>(data[0] | data[1] << 8); }
+std::uint16_t little_endian(const std::uint8_t* data)
+{
+    return static_cast<std::uint16_t>(data[0] | data[1] << 8);
+}
 
 }  // namespace
 
@@ -30,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pic::pic_header loose = pic::read_pic_header(lenient);
     std::fclose(lenient);
     if (size >= 4) {
-        require(loose.width == little_endian(data) && loose.height == little_endian(data + 2), "lenient value");
+        require(loose.width == little_endian(data) && loose.height == little_endian(data + 2),
+                "lenient value");
     } else {
         require(loose.height >= 0xFF00, "a short header has a height of 0xFF00 or more");
         if (size < 2) require(loose.width >= 0xFF00, "a short width is 0xFF00 or more");
@@ -47,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(strict);
     require(stopped == (size < 4), "strict reader stops exactly on a short header");
     if (size >= 4) {
-        require(exact.width == little_endian(data) && exact.height == little_endian(data + 2), "strict value");
+        require(exact.width == little_endian(data) && exact.height == little_endian(data + 2),
+                "strict value");
     }
     return 0;
 }

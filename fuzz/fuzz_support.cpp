@@ -27,7 +27,10 @@ void make_scratch_folder()
     });
 }
 
-std::string scratch(const std::string& name) { return scratch_folder + "/" + name; }
+std::string scratch(const std::string& name)
+{
+    return scratch_folder + "/" + name;
+}
 
 void write_file(const std::string& path, const bytes& content)
 {
@@ -43,7 +46,10 @@ bytes read_file(const std::string& path)
     return bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void remove_file(const std::string& path) { unlink(path.c_str()); }
+void remove_file(const std::string& path)
+{
+    unlink(path.c_str());
+}
 
 int run_main(int (*main_routine)(int, char**), std::vector<std::string> args)
 {

@@ -97,9 +97,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i spread_mask(const 
                                _mm256_load_si256(reinterpret_cast<const __m256i*>(picks[k])));
 }
 
-__attribute__((target("avx2"))) void composite_avx2(const std::uint8_t* picture, const std::uint8_t* background,
-                                                     const std::uint8_t* mask, std::uint8_t* out,
-                                                     std::size_t pixels)
+__attribute__((target("avx2"))) void composite_avx2(const std::uint8_t* picture,
+                                                    const std::uint8_t* background, const std::uint8_t* mask,
+                                                    std::uint8_t* out, std::size_t pixels)
 {
     constexpr std::size_t group = 32;
     // The last window read reaches 37 mask bytes into a group.

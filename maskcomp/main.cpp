@@ -1,3 +1,6 @@
 #include "maskcomp/maskcomp.h"
 
-int main(int argc, char** argv) { return run_maskcomp(argc, argv); }
+int main(int argc, char** argv)
+{
+    return run_maskcomp(argc, argv);
+}

@@ -28,15 +28,12 @@ int run_maskcomp(int argc, char** argv)
         pic::fail(program, "bad number of arguments");
     }
 
-    const pic::named_input picture{
-        pic::open_input_picture(program, argv[1], "unable to open picture 1"),
-        "picture 1"};
-    const pic::named_input background{
-        pic::open_input_picture(program, argv[2], "unable to open picture 2"),
-        "picture 2"};
-    const pic::named_input mask{
-        pic::open_input_picture(program, argv[3], "unable to open mask picture"),
-        "mask picture"};
+    const pic::named_input picture{pic::open_input_picture(program, argv[1], "unable to open picture 1"),
+                                   "picture 1"};
+    const pic::named_input background{pic::open_input_picture(program, argv[2], "unable to open picture 2"),
+                                      "picture 2"};
+    const pic::named_input mask{pic::open_input_picture(program, argv[3], "unable to open mask picture"),
+                                "mask picture"};
     const std::array inputs{picture, background, mask};
 
     const pic::pic_header header = pic::read_first_header(program, picture.stream);
@@ -55,17 +52,17 @@ int run_maskcomp(int argc, char** argv)
                              pic::row_source{mask, mask_rows, header.width}};
     const std::size_t block_rows = pic::rows_per_block(row_bytes);
     for (std::size_t row = 0; row < header.height; row += block_rows) {
-        const auto block = pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
+        const auto block =
+            pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
         const std::size_t bytes = block.rows * row_bytes;
         // Pixels composite alone, so a block may be cut between any two: at the
         // out picture's write boundaries.
         for (std::size_t done = 0; done < bytes;) {
             const std::size_t part = pic::bytes_to_boundary(out_writer, bytes - done, pic::bytes_per_pixel);
-            maskcomp::composite_row(std::span(picture_rows).subspan(done, part),
-                                    std::span(background_rows).subspan(done, part),
-                                    std::span(mask_rows).subspan(done / pic::bytes_per_pixel,
-                                                                 part / pic::bytes_per_pixel),
-                                    pic::output_room(out_writer).first(part));
+            maskcomp::composite_row(
+                std::span(picture_rows).subspan(done, part), std::span(background_rows).subspan(done, part),
+                std::span(mask_rows).subspan(done / pic::bytes_per_pixel, part / pic::bytes_per_pixel),
+                pic::output_room(out_writer).first(part));
             pic::commit_rows(program, out_writer, part);
             done += part;
         }

@@ -20,7 +20,10 @@ std::size_t bytes_to_boundary(const aligned_output& output, std::size_t wanted, 
     return whole_units > 0 ? whole_units : std::min(wanted, unit);
 }
 
-std::span<std::uint8_t> output_room(const aligned_output& output) { return output.buffer.subspan(output.pending); }
+std::span<std::uint8_t> output_room(const aligned_output& output)
+{
+    return output.buffer.subspan(output.pending);
+}
 
 bool commit_output(aligned_output& output, std::size_t bytes)
 {

@@ -43,7 +43,10 @@ bool is_same_file(const char* path, std::FILE* stream)
     return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
-void use_no_stream_buffer(std::FILE* stream) { std::setvbuf(stream, nullptr, _IONBF, 0); }
+void use_no_stream_buffer(std::FILE* stream)
+{
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+}
 
 bool read_fully(std::FILE* stream, std::span<std::uint8_t> bytes)
 {

@@ -33,8 +33,8 @@ pic_header read_first_header(const char* program, std::FILE* stream)
     return header;
 }
 
-void read_matching_header(const char* program, std::FILE* stream, pic_header first,
-                          const char* width_failure, const char* height_failure)
+void read_matching_header(const char* program, std::FILE* stream, pic_header first, const char* width_failure,
+                          const char* height_failure)
 {
     const pic_header header = read_pic_header(stream);
     if (header.width != first.width) fail(program, width_failure);

@@ -31,8 +31,8 @@ std::FILE* open_input_picture(const char* program, const char* path, const char*
 
 // The first picture sets the size, within the row buffers' capacity.
 pic_header read_first_header(const char* program, std::FILE* stream);
-void read_matching_header(const char* program, std::FILE* stream, pic_header first,
-                          const char* width_failure, const char* height_failure);
+void read_matching_header(const char* program, std::FILE* stream, pic_header first, const char* width_failure,
+                          const char* height_failure);
 
 // Creating the out picture truncates it, so one that is also an input is
 // refused before it is opened.

@@ -46,7 +46,10 @@ void end_process(int status)
 void track_stream(std::FILE*) {}
 void untrack_stream(std::FILE*) {}
 
-void end_process(int status) { std::exit(status); }
+void end_process(int status)
+{
+    std::exit(status);
+}
 
 #endif
 

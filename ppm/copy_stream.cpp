@@ -7,8 +7,8 @@
 
 namespace ppm {
 
-void copy_stream(const char* program, std::FILE* in, std::FILE* out, std::uint64_t count, const char* truncated,
-                 const char* write_failure)
+void copy_stream(const char* program, std::FILE* in, std::FILE* out, std::uint64_t count,
+                 const char* truncated, const char* write_failure)
 {
     alignas(64) static std::array<std::uint8_t, std::size_t{1} << 18> block;
     for (std::uint64_t done = 0; done < count;) {

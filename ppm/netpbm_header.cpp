@@ -9,7 +9,10 @@ namespace {
 constexpr std::uint32_t largest_size = 65535;
 constexpr std::uint32_t supported_maxval = 255;
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_space(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Skips white space and comments; returns the first other character (or EOF).
 int skip_filler(std::FILE* stream)
@@ -40,7 +43,10 @@ bool read_number(std::FILE* stream, std::uint32_t& value, int& after)
     return true;
 }
 
-netpbm_header refused(std::string reason) { return {0, 0, 0, 0, std::move(reason)}; }
+netpbm_header refused(std::string reason)
+{
+    return {0, 0, 0, 0, std::move(reason)};
+}
 
 }  // namespace
 
@@ -49,7 +55,8 @@ netpbm_header read_netpbm_header(std::FILE* stream)
     const int p = std::getc(stream);
     const int kind = std::getc(stream);
     if (p != 'P' || kind < '1' || kind > '7') return refused("not a netpbm file");
-    if (kind == '3' || kind == '2') return refused("plain (P3/P2) files are not supported; convert to P6 or P5");
+    if (kind == '3' || kind == '2')
+        return refused("plain (P3/P2) files are not supported; convert to P6 or P5");
     if (kind != '6' && kind != '5') return refused("only binary PPM (P6) and PGM (P5) files are supported");
     netpbm_header header{kind == '6' ? 3 : 1, 0, 0, 0, {}};
     int after = 0;

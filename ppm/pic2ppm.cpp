@@ -30,7 +30,8 @@ int run_pic2ppm(int argc, char** argv)
 
     // "-" sends the picture down a pipe, to netpbm or any other reader of PPM.
     const bool to_stdout = std::strcmp(argv[2], "-") == 0;
-    if (!to_stdout && pic::is_same_file(argv[2], in)) pic::fail(program, "out file is the same file as the picture");
+    if (!to_stdout && pic::is_same_file(argv[2], in))
+        pic::fail(program, "out file is the same file as the picture");
     std::FILE* out = to_stdout ? stdout : pic::open_for_writing(argv[2]);
     if (out == nullptr) pic::fail(program, "unable to open out file");
     std::fprintf(out, "P6\n%u %u\n255\n", unsigned{header.width}, unsigned{header.height});

@@ -1,3 +1,6 @@
 #include "ppm/pic2ppm.h"
 
-int main(int argc, char** argv) { return run_pic2ppm(argc, argv); }
+int main(int argc, char** argv)
+{
+    return run_pic2ppm(argc, argv);
+}

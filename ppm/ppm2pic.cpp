@@ -29,10 +29,12 @@ int run_ppm2pic(int argc, char** argv)
     if (pic::is_same_file(argv[2], in)) pic::fail(program, "out picture is the same file as the input");
     std::FILE* out = pic::open_for_writing(argv[2]);
     if (out == nullptr) pic::fail(program, "unable to open out picture");
-    pic::write_pic_header(out, {static_cast<std::uint16_t>(header.width), static_cast<std::uint16_t>(header.height)});
+    pic::write_pic_header(
+        out, {static_cast<std::uint16_t>(header.width), static_cast<std::uint16_t>(header.height)});
 
     // A P6 raster is a PIC pixel area as it stands; a P5 raster a mask's.
-    const std::uint64_t raster = std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
+    const std::uint64_t raster =
+        std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
     ppm::copy_stream(program, in, out, raster, "input is truncated", "unable to write out picture");
 
     pic::close_input(in);

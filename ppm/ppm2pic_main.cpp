@@ -1,3 +1,6 @@
 #include "ppm/ppm2pic.h"
 
-int main(int argc, char** argv) { return run_ppm2pic(argc, argv); }
+int main(int argc, char** argv)
+{
+    return run_ppm2pic(argc, argv);
+}

@@ -29,7 +29,8 @@ TEST(aligned_output, writes_only_whole_pages_until_drained)
     pic::aligned_output out = pic::start_aligned_output(file.stream, buffer, 4);
     std::vector<std::uint8_t> expected{'h', 'e', 'a', 'd'};
     std::uint8_t next = 0;
-    for (std::size_t bytes : {std::size_t{10}, pic::output_page_bytes, std::size_t{5000}, pic::output_page_bytes}) {
+    for (std::size_t bytes :
+         {std::size_t{10}, pic::output_page_bytes, std::size_t{5000}, pic::output_page_bytes}) {
         auto room = pic::output_room(out);
         ASSERT_GE(room.size(), bytes);
         for (std::size_t i = 0; i < bytes; ++i) expected.push_back(room[i] = next++);

@@ -1,13 +1,13 @@
 #include "wmerge/blend_kernel.h"
 
-#include "pic/cpu_features.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
+
+#include "pic/cpu_features.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ std::set<std::pair<int, int>> weight_pairs()
 }
 
 using blend_form = void (*)(const wmerge::blend_plan&, std::span<const std::uint8_t>,
-                           std::span<const std::uint8_t>, std::span<std::uint8_t>);
+                            std::span<const std::uint8_t>, std::span<std::uint8_t>);
 
 // Every form the machine can run, beside the one blend_row picks.
 std::vector<std::pair<const char*, blend_form>> blend_forms()
@@ -63,17 +63,17 @@ TEST(blend_row, matches_the_formula_for_every_byte_pair)
     const all_pairs input;
     std::vector<std::uint8_t> out(65536);
     for (const auto& [form_name, form] : blend_forms())
-    for (const auto& [weight1, weight2] : weight_pairs()) {
-        const auto plan = wmerge::make_blend_plan(static_cast<std::uint16_t>(weight1),
-                                                  static_cast<std::uint16_t>(weight2));
-        form(plan, input.row1, input.row2, out);
-        const int sum = weight1 + weight2;
-        for (unsigned i = 0; i < 65536; ++i) {
-            const int expected = (input.row1[i] * weight1 + input.row2[i] * weight2) / sum;
-            ASSERT_EQ(out[i], expected) << form_name << ", weights " << weight1 << " " << weight2 << ", p1 "
-                                        << int{input.row1[i]} << ", p2 " << int{input.row2[i]};
+        for (const auto& [weight1, weight2] : weight_pairs()) {
+            const auto plan = wmerge::make_blend_plan(static_cast<std::uint16_t>(weight1),
+                                                      static_cast<std::uint16_t>(weight2));
+            form(plan, input.row1, input.row2, out);
+            const int sum = weight1 + weight2;
+            for (unsigned i = 0; i < 65536; ++i) {
+                const int expected = (input.row1[i] * weight1 + input.row2[i] * weight2) / sum;
+                ASSERT_EQ(out[i], expected) << form_name << ", weights " << weight1 << " " << weight2
+                                            << ", p1 " << int{input.row1[i]} << ", p2 " << int{input.row2[i]};
+            }
         }
-    }
 }
 
 TEST(blend_row, worked_example)
@@ -95,8 +95,8 @@ TEST(blend_row, every_length_up_to_100)
     for (const auto& [form_name, form] : blend_forms()) {
         for (std::size_t length = 0; length <= 100; ++length) {
             std::vector<std::uint8_t> out(length + 1, 0xAA);
-            form(plan, std::span(input.row1).subspan(1000, length), std::span(input.row2).subspan(1000, length),
-                 std::span(out).first(length));
+            form(plan, std::span(input.row1).subspan(1000, length),
+                 std::span(input.row2).subspan(1000, length), std::span(out).first(length));
             for (std::size_t i = 0; i < length; ++i) {
                 ASSERT_EQ(out[i], (input.row1[1000 + i] * 3 + input.row2[1000 + i] * 4) / 7) << form_name;
             }

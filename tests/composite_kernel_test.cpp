@@ -1,17 +1,17 @@
 #include "maskcomp/composite_kernel.h"
 
-#include "pic/cpu_features.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
+#include "pic/cpu_features.h"
+
 namespace {
 
 using composite_form = void (*)(std::span<const std::uint8_t>, std::span<const std::uint8_t>,
-                               std::span<const std::uint8_t>, std::span<std::uint8_t>);
+                                std::span<const std::uint8_t>, std::span<std::uint8_t>);
 
 // Every form the machine can run, beside the one composite_row picks.
 std::vector<std::pair<const char*, composite_form>> composite_forms()
@@ -22,7 +22,10 @@ std::vector<std::pair<const char*, composite_form>> composite_forms()
     return forms;
 }
 
-int formula(int m, int picture, int background) { return (m * background + (255 - m) * picture) / 255; }
+int formula(int m, int picture, int background)
+{
+    return (m * background + (255 - m) * picture) / 255;
+}
 
 // A row of 65536 pixels whose red channels take every (P, B) pair once; green and
 // blue carry other values so that channels cannot be mixed up unnoticed.
@@ -46,14 +49,15 @@ TEST(composite_row, matches_the_formula_for_every_mask_picture_background_triple
     std::vector<std::uint8_t> mask(65536);
     std::vector<std::uint8_t> out(65536 * 3);
     for (const auto& [form_name, form] : composite_forms())
-    for (int m = 0; m <= 255; ++m) {
-        std::fill(mask.begin(), mask.end(), static_cast<std::uint8_t>(m));
-        form(input.picture, input.background, mask, out);
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            ASSERT_EQ(out[i], formula(m, input.picture[i], input.background[i]))
-                << form_name << ", m " << m << ", P " << int{input.picture[i]} << ", B " << int{input.background[i]};
+        for (int m = 0; m <= 255; ++m) {
+            std::fill(mask.begin(), mask.end(), static_cast<std::uint8_t>(m));
+            form(input.picture, input.background, mask, out);
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                ASSERT_EQ(out[i], formula(m, input.picture[i], input.background[i]))
+                    << form_name << ", m " << m << ", P " << int{input.picture[i]} << ", B "
+                    << int{input.background[i]};
+            }
         }
-    }
 }
 
 // Rows whose masks mix solid runs and soft values, at widths that end inside a
@@ -77,7 +81,8 @@ TEST(composite_row, mixed_masks_at_every_width)
             std::vector<std::uint8_t> out(width * 3 + 1, 0xAA);
             form(picture, background, mask, std::span(out).first(width * 3));
             for (std::size_t i = 0; i < width * 3; ++i) {
-                ASSERT_EQ(out[i], formula(mask[i / 3], picture[i], background[i])) << form_name << ", width " << width;
+                ASSERT_EQ(out[i], formula(mask[i / 3], picture[i], background[i]))
+                    << form_name << ", width " << width;
             }
             EXPECT_EQ(out.back(), 0xAA) << form_name << ": wrote past the end";
         }
@@ -88,8 +93,8 @@ TEST(composite_row, worked_examples)
 {
     for (const auto& [form_name, form] : composite_forms()) {
         std::vector<std::uint8_t> out(6);
-        form(std::vector<std::uint8_t>{200, 200, 200, 255, 255, 255}, std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255},
-             std::vector<std::uint8_t>{128, 1}, out);
+        form(std::vector<std::uint8_t>{200, 200, 200, 255, 255, 255},
+             std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255}, std::vector<std::uint8_t>{128, 1}, out);
         EXPECT_EQ(out, (std::vector<std::uint8_t>{99, 99, 99, 255, 255, 255})) << form_name;
     }
 }

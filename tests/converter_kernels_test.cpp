@@ -11,7 +11,7 @@
 namespace {
 
 using split_form = void (*)(std::span<const std::uint8_t>, std::span<std::uint8_t>, std::span<std::uint8_t>,
-                           std::span<std::uint8_t>);
+                            std::span<std::uint8_t>);
 
 TEST(split_planes, planes_interleaved_again_give_the_pixels)
 {
@@ -19,17 +19,17 @@ TEST(split_planes, planes_interleaved_again_give_the_pixels)
                                                           {"portable", convert::split_planes_portable}};
     if (pic::has_avx2()) forms.emplace_back("avx2", convert::split_planes_avx2);
     for (const auto& [form_name, form] : forms)
-    for (std::size_t pixels : {0, 1, 2, 17, 31, 32, 33, 63, 64, 65, 18000}) {
-        std::vector<std::uint8_t> rgb(pixels * 3);
-        for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 5);
-        std::vector<std::uint8_t> red(pixels), green(pixels), blue(pixels);
-        form(rgb, red, green, blue);
-        std::vector<std::uint8_t> joined;
-        for (std::size_t j = 0; j < pixels; ++j) {
-            joined.insert(joined.end(), {red[j], green[j], blue[j]});
+        for (std::size_t pixels : {0, 1, 2, 17, 31, 32, 33, 63, 64, 65, 18000}) {
+            std::vector<std::uint8_t> rgb(pixels * 3);
+            for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 5);
+            std::vector<std::uint8_t> red(pixels), green(pixels), blue(pixels);
+            form(rgb, red, green, blue);
+            std::vector<std::uint8_t> joined;
+            for (std::size_t j = 0; j < pixels; ++j) {
+                joined.insert(joined.end(), {red[j], green[j], blue[j]});
+            }
+            EXPECT_EQ(joined, rgb) << form_name << ", " << pixels << " pixels";
         }
-        EXPECT_EQ(joined, rgb) << form_name << ", " << pixels << " pixels";
-    }
 }
 
 TEST(alchemy_raw_header, holds_magic_version_and_big_endian_size)
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(cases, program_name,
                          ::testing::Values(name_case{"rgbsplit", "rgbsplit"},
                                            name_case{"/usr/local/bin/rgbsplit", "rgbsplit"},
                                            name_case{"C:\\TOOLS\\RGBSPLIT.EXE", "RGBSPLIT.EXE"},
-                                           name_case{"./bin\\x/rawconv", "rawconv"},
-                                           name_case{"dir/", ""}, name_case{nullptr, ""}));
+                                           name_case{"./bin\\x/rawconv", "rawconv"}, name_case{"dir/", ""},
+                                           name_case{nullptr, ""}));
 
 }  // namespace

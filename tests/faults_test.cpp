@@ -18,8 +18,7 @@ const std::string maskcomp = MASKCOMP_PROGRAM;
 const std::string rgbsplit = RGBSPLIT_PROGRAM;
 const std::string rawconv = RAWCONV_PROGRAM;
 
-const std::string rgb_progress =
-    "PIC to RGB converter\nReading PIC photo.pic\nWriting photo (.R8 .G8 .B8)\n";
+const std::string rgb_progress = "PIC to RGB converter\nReading PIC photo.pic\nWriting photo (.R8 .G8 .B8)\n";
 const std::string raw_progress =
     "PIC to Alchemy RAW converter\nReading PIC photo.pic\nWriting RAW photo.raw\n";
 
@@ -70,7 +69,8 @@ TEST_F(truncation, every_length_of_every_maskcomp_input_fails)
     for (int which = 0; which < 3; ++which) {
         for (std::size_t length = 0; length < inputs[which].size(); ++length) {
             SCOPED_TRACE(std::string(names[which]) + " cut to " + std::to_string(length));
-            for (int i = 0; i < 3; ++i) put(names[i], i == which ? first_bytes(inputs[i], length) : inputs[i]);
+            for (int i = 0; i < 3; ++i)
+                put(names[i], i == which ? first_bytes(inputs[i], length) : inputs[i]);
             const program_result result = run(maskcomp, {"p.pic", "b.pic", "m.pic", "out.pic"});
             EXPECT_EQ(result.exit_status, 1);
             EXPECT_EQ(result.err, combiner_truncation("maskcomp", which, length));
@@ -94,7 +94,10 @@ struct header_case {
     std::string message;  // of the combining programs; empty for a picture that passes
 };
 
-void PrintTo(const header_case& c, std::ostream* os) { *os << c.width << " x " << c.height; }
+void PrintTo(const header_case& c, std::ostream* os)
+{
+    *os << c.width << " x " << c.height;
+}
 
 class header_limits : public temp_folder_test, public ::testing::WithParamInterface<header_case> {};
 
@@ -114,17 +117,16 @@ TEST_P(header_limits, fail_cleanly_with_little_data)
     EXPECT_EQ(get("a.pic"), picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, header_limits,
-                         ::testing::Values(header_case{2048, 2048, ""}, header_case{2049, 1, "too many colums"},
-                                           header_case{1, 2049, "too many lines"},
-                                           header_case{32767, 32767, "too many colums"},
-                                           header_case{32768, 32768, "too many colums"},
-                                           header_case{1, 32768, "too many lines"},
-                                           header_case{65535, 65535, "too many colums"},
-                                           header_case{65535, 1, "too many colums"}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, header_limits,
+    ::testing::Values(header_case{2048, 2048, ""}, header_case{2049, 1, "too many colums"},
+                      header_case{1, 2049, "too many lines"}, header_case{32767, 32767, "too many colums"},
+                      header_case{32768, 32768, "too many colums"}, header_case{1, 32768, "too many lines"},
+                      header_case{65535, 65535, "too many colums"},
+                      header_case{65535, 1, "too many colums"}));
 
 class awkward_files : public temp_folder_test {
-protected:
+   protected:
     void SetUp() override
     {
         temp_folder_test::SetUp();
@@ -157,10 +159,13 @@ TEST_F(awkward_files, unwritable_out_pictures)
 
 TEST_F(awkward_files, unreadable_inputs)
 {
-    for (const std::string& input : {std::string("folder"), std::string("missing/a.pic"), std::string(300, 'y')}) {
+    for (const std::string& input :
+         {std::string("folder"), std::string("missing/a.pic"), std::string(300, 'y')}) {
         SCOPED_TRACE(input);
-        EXPECT_EQ(run(wmerge, {input, "a.pic", "1", "1", "out.pic"}).err, "wmerge: unable to open picture 1\n");
-        EXPECT_EQ(run(wmerge, {"a.pic", input, "1", "1", "out.pic"}).err, "wmerge: unable to open picture 2\n");
+        EXPECT_EQ(run(wmerge, {input, "a.pic", "1", "1", "out.pic"}).err,
+                  "wmerge: unable to open picture 1\n");
+        EXPECT_EQ(run(wmerge, {"a.pic", input, "1", "1", "out.pic"}).err,
+                  "wmerge: unable to open picture 2\n");
         EXPECT_EQ(run(maskcomp, {"a.pic", "a.pic", input, "out.pic"}).err,
                   "maskcomp: unable to open mask picture\n");
         const program_result split = run(rgbsplit, {input.substr(0, input.size() - 4)});
@@ -181,8 +186,8 @@ TEST_F(awkward_files, names_with_spaces_percent_signs_and_other_bytes)
         EXPECT_EQ(blend.err, "");
         const program_result split = run(rgbsplit, {base});
         EXPECT_EQ(split.exit_status, 0);
-        EXPECT_EQ(split.out, "PIC to RGB converter\nReading PIC " + base + ".pic\nWriting " + base +
-                                 " (.R8 .G8 .B8)\n");
+        EXPECT_EQ(split.out,
+                  "PIC to RGB converter\nReading PIC " + base + ".pic\nWriting " + base + " (.R8 .G8 .B8)\n");
         EXPECT_EQ(get(base + ".g8").size(), 16u);
         const program_result missing = run(rawconv, {base + "-none"});
         EXPECT_EQ(missing.out, "ERROR: cannot read " + base + "-none.pic\n");
@@ -215,8 +220,8 @@ TEST_F(awkward_files, concurrent_runs_agree)
     std::vector<std::thread> threads;
     for (int i = 1; i <= runs; ++i) threads.emplace_back(run_all, "run" + std::to_string(i));
     for (std::thread& thread : threads) thread.join();
-    for (const std::string name : {"blend.pic", "composite.pic", "composite.r8", "composite.g8", "composite.b8",
-                                   "blend.raw"}) {
+    for (const std::string name :
+         {"blend.pic", "composite.pic", "composite.r8", "composite.g8", "composite.b8", "blend.raw"}) {
         const bytes single = get("run0/" + name);
         EXPECT_GT(single.size(), 0u) << name;
         for (int i = 1; i <= runs; ++i) {

@@ -45,7 +45,10 @@ struct maskcomp_case {
     std::optional<bytes> out;  // out.pic afterwards; none when it must not exist
 };
 
-void PrintTo(const maskcomp_case& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const maskcomp_case& c, std::ostream* os)
+{
+    *os << c.title;
+}
 
 class maskcomp_run : public temp_folder_test, public ::testing::WithParamInterface<maskcomp_case> {};
 
@@ -63,13 +66,16 @@ TEST_P(maskcomp_run, exit_status_messages_and_out_picture)
 
 const std::vector<std::string> usual{"p.pic", "b.pic", "m.pic", "out.pic"};
 
-std::string error(const std::string& message) { return "maskcomp: " + message + "\n"; }
+std::string error(const std::string& message)
+{
+    return "maskcomp: " + message + "\n";
+}
 
 maskcomp_case failure(const std::string& title, bytes picture, bytes background, bytes mask_picture,
                       const std::string& message, std::optional<bytes> out = std::nullopt)
 {
-    return {title, std::move(picture), std::move(background), std::move(mask_picture), usual, error(message),
-            std::move(out)};
+    return {title, std::move(picture), std::move(background), std::move(mask_picture),
+            usual, error(message),     std::move(out)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,18 +83,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         maskcomp_case{"no_arguments", top, back, mask, {}, usage, std::nullopt},
         maskcomp_case{"three_arguments", top, back, mask, {"p.pic", "b.pic", "m.pic"}, usage, std::nullopt},
-        maskcomp_case{"five_arguments", top, back, mask, {"p.pic", "b.pic", "m.pic", "out.pic", "x"}, usage,
+        maskcomp_case{"five_arguments",
+                      top,
+                      back,
+                      mask,
+                      {"p.pic", "b.pic", "m.pic", "out.pic", "x"},
+                      usage,
                       std::nullopt},
-        maskcomp_case{"missing_picture", top, back, mask, {"none", "b.pic", "m.pic", "out.pic"},
-                      error("unable to open picture 1"), std::nullopt},
-        maskcomp_case{"missing_background", top, back, mask, {"p.pic", "none", "m.pic", "out.pic"},
-                      error("unable to open picture 2"), std::nullopt},
-        maskcomp_case{"missing_mask", top, back, mask, {"p.pic", "b.pic", "none", "out.pic"},
-                      error("unable to open mask picture"), std::nullopt},
-        maskcomp_case{"mask_is_a_folder", top, back, mask, {"p.pic", "b.pic", ".", "out.pic"},
-                      error("unable to open mask picture"), std::nullopt},
-        maskcomp_case{"out_folder_missing", top, back, mask, {"p.pic", "b.pic", "m.pic", "no/out.pic"},
-                      error("unable to open out picture"), std::nullopt},
+        maskcomp_case{"missing_picture",
+                      top,
+                      back,
+                      mask,
+                      {"none", "b.pic", "m.pic", "out.pic"},
+                      error("unable to open picture 1"),
+                      std::nullopt},
+        maskcomp_case{"missing_background",
+                      top,
+                      back,
+                      mask,
+                      {"p.pic", "none", "m.pic", "out.pic"},
+                      error("unable to open picture 2"),
+                      std::nullopt},
+        maskcomp_case{"missing_mask",
+                      top,
+                      back,
+                      mask,
+                      {"p.pic", "b.pic", "none", "out.pic"},
+                      error("unable to open mask picture"),
+                      std::nullopt},
+        maskcomp_case{"mask_is_a_folder",
+                      top,
+                      back,
+                      mask,
+                      {"p.pic", "b.pic", ".", "out.pic"},
+                      error("unable to open mask picture"),
+                      std::nullopt},
+        maskcomp_case{"out_folder_missing",
+                      top,
+                      back,
+                      mask,
+                      {"p.pic", "b.pic", "m.pic", "no/out.pic"},
+                      error("unable to open out picture"),
+                      std::nullopt},
         failure("empty_picture", empty, back, mask, "too many colums"),
         failure("two_byte_picture", bytes{0x10, 0x00}, back, mask, "too many lines"),
         failure("width_2049", make_picture(2049, 1, 1), back, mask, "too many colums"),
@@ -112,21 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
         maskcomp_case{"width_0", pic_header_bytes(0, 2048), pic_header_bytes(0, 2048),
                       pic_header_bytes(0, 2048), usual, "", pic_header_bytes(0, 2048)},
         maskcomp_case{"width_2048", make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3),
-                      usual, "", composited(make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3))},
+                      usual, "",
+                      composited(make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3))},
         failure("picture_truncated", first_bytes(top, top.size() - 1), back, mask, "picture 1 is truncated",
                 first_bytes(composited(top, back, mask), 4 + 2 * 210)),
         failure("background_truncated", top, first_bytes(back, 4 + 100), mask, "picture 2 is truncated",
                 pic_header_bytes(70, 3)),
         failure("mask_truncated_after_many_blocks", make_picture(1000, 300, 1), make_picture(1000, 300, 2),
                 first_bytes(make_mask(1000, 300, 3), 4 + 1000 * 250 + 999), "mask picture is truncated",
-                first_bytes(composited(make_picture(1000, 300, 1), make_picture(1000, 300, 2), make_mask(1000, 300, 3)),
+                first_bytes(composited(make_picture(1000, 300, 1), make_picture(1000, 300, 2),
+                                       make_mask(1000, 300, 3)),
                             4 + 3000 * 250)),
         failure("mask_truncated", top, back, first_bytes(mask, 4 + 70 + 69), "mask picture is truncated",
                 first_bytes(composited(top, back, mask), 4 + 210))),
     [](const auto& info) { return info.param.title; });
 
 class maskcomp_files : public temp_folder_test {
-protected:
+   protected:
     void SetUp() override
     {
         temp_folder_test::SetUp();
@@ -140,9 +178,11 @@ TEST_F(maskcomp_files, refuses_an_input_as_out_picture)
 {
     std::filesystem::create_hard_link(path("b.pic"), path("hard.pic"));
     std::filesystem::create_symlink("m.pic", path("soft.pic"));
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"p.pic", "picture 1"}, {"./b.pic", "picture 2"}, {"m.pic", "mask picture"},
-        {"hard.pic", "picture 2"}, {"soft.pic", "mask picture"}};
+    const std::vector<std::pair<std::string, std::string>> cases{{"p.pic", "picture 1"},
+                                                                 {"./b.pic", "picture 2"},
+                                                                 {"m.pic", "mask picture"},
+                                                                 {"hard.pic", "picture 2"},
+                                                                 {"soft.pic", "mask picture"}};
     for (const auto& [out, name] : cases) {
         const program_result result = run(MASKCOMP_PROGRAM, {"p.pic", "b.pic", "m.pic", out});
         EXPECT_EQ(result.exit_status, 1) << out;

@@ -15,9 +15,15 @@ using namespace testing_support;
 const std::string ppm2pic = PPM2PIC_PROGRAM;
 const std::string pic2ppm = PIC2PPM_PROGRAM;
 
-bytes netpbm_file(const std::string& header, const bytes& raster) { return concat(to_bytes(header), raster); }
+bytes netpbm_file(const std::string& header, const bytes& raster)
+{
+    return concat(to_bytes(header), raster);
+}
 
-bytes pixel_area(const bytes& picture) { return bytes(picture.begin() + 4, picture.end()); }
+bytes pixel_area(const bytes& picture)
+{
+    return bytes(picture.begin() + 4, picture.end());
+}
 
 const bytes picture = make_picture(5, 3, 1);
 const bytes raster = pixel_area(picture);
@@ -29,7 +35,10 @@ struct ppm2pic_case {
     std::optional<bytes> out;  // out.pic afterwards; none when it must not exist
 };
 
-void PrintTo(const ppm2pic_case& c, std::ostream* os) { *os << c.title; }
+void PrintTo(const ppm2pic_case& c, std::ostream* os)
+{
+    *os << c.title;
+}
 
 class ppm2pic_run : public temp_folder_test, public ::testing::WithParamInterface<ppm2pic_case> {};
 
@@ -44,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     cases, ppm2pic_run,
     ::testing::Values(
         ppm2pic_case{"plain_header", netpbm_file("P6\n5 3\n255\n", raster), "", picture},
-        ppm2pic_case{"comments_and_white_space", netpbm_file("P6 # made by hand\n\t5#width\n 3\r\n#max\n255\t", raster),
-                     "", picture},
+        ppm2pic_case{"comments_and_white_space",
+                     netpbm_file("P6 # made by hand\n\t5#width\n 3\r\n#max\n255\t", raster), "", picture},
         ppm2pic_case{"pgm_becomes_a_mask", netpbm_file("P5\n5 3\n255\n", bytes(15, 0x80)), "",
                      concat(pic_header_bytes(5, 3), bytes(15, 0x80))},
         ppm2pic_case{"surplus_ignored", netpbm_file("P6\n5 3\n255\n", concat(raster, {1, 2})), "", picture},
@@ -56,20 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt},
         ppm2pic_case{"plain_pgm", to_bytes("P2\n1 1\n255\n1\n"),
                      "plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt},
-        ppm2pic_case{"pam", to_bytes("P7\nWIDTH 1\n"), "only binary PPM (P6) and PGM (P5) files are supported",
-                     std::nullopt},
+        ppm2pic_case{"pam", to_bytes("P7\nWIDTH 1\n"),
+                     "only binary PPM (P6) and PGM (P5) files are supported", std::nullopt},
         ppm2pic_case{"not_netpbm", to_bytes("GIF89a"), "not a netpbm file", std::nullopt},
         ppm2pic_case{"empty", {}, "not a netpbm file", std::nullopt},
-        ppm2pic_case{"maxval_65535", netpbm_file("P6\n1 1\n65535\n", bytes(6)), "maxval 65535 is not supported; only 255 is",
+        ppm2pic_case{"maxval_65535", netpbm_file("P6\n1 1\n65535\n", bytes(6)),
+                     "maxval 65535 is not supported; only 255 is", std::nullopt},
+        ppm2pic_case{"maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)),
+                     "maxval 15 is not supported; only 255 is", std::nullopt},
+        ppm2pic_case{"too_wide", netpbm_file("P6\n65536 1\n255\n", {}), "size 65536 x 1 is above 65535",
                      std::nullopt},
-        ppm2pic_case{"maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)), "maxval 15 is not supported; only 255 is",
-                     std::nullopt},
-        ppm2pic_case{"too_wide", netpbm_file("P6\n65536 1\n255\n", {}), "size 65536 x 1 is above 65535", std::nullopt},
         ppm2pic_case{"too_high", netpbm_file("P5\n1 99999999999\n255\n", {}), "bad header", std::nullopt},
         ppm2pic_case{"header_cut_short", to_bytes("P6\n5 3"), "bad header", std::nullopt},
         ppm2pic_case{"no_separator_before_raster", to_bytes("P6\n5 3\n255"), "bad header", std::nullopt},
-        ppm2pic_case{"truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)), "input is truncated",
-                     concat(pic_header_bytes(5, 3), first_bytes(raster, 40))}),
+        ppm2pic_case{"truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)),
+                     "input is truncated", concat(pic_header_bytes(5, 3), first_bytes(raster, 40))}),
     [](const auto& info) { return info.param.title; });
 
 class ppm_files : public temp_folder_test {};

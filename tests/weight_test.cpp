@@ -25,11 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(weight_case{"3", 3}, weight_case{"12abc", 12}, weight_case{" \t\n7", 7},
                       weight_case{"+5", 5}, weight_case{"-1", -1}, weight_case{"0", 0},
                       weight_case{"0x10", 0}, weight_case{"256", 256}, weight_case{"007", 7},
-                      weight_case{"65535", 65535}, weight_case{"65536", 65536},
-                      weight_case{"65537", 65536}, weight_case{"-65537", -65536},
-                      weight_case{"99999999999999999999", 65536}, weight_case{"", std::nullopt},
-                      weight_case{"abc", std::nullopt}, weight_case{"-", std::nullopt},
-                      weight_case{"+ 5", std::nullopt}, weight_case{"  ", std::nullopt},
-                      weight_case{"x12", std::nullopt}));
+                      weight_case{"65535", 65535}, weight_case{"65536", 65536}, weight_case{"65537", 65536},
+                      weight_case{"-65537", -65536}, weight_case{"99999999999999999999", 65536},
+                      weight_case{"", std::nullopt}, weight_case{"abc", std::nullopt},
+                      weight_case{"-", std::nullopt}, weight_case{"+ 5", std::nullopt},
+                      weight_case{"  ", std::nullopt}, weight_case{"x12", std::nullopt}));
 
 }  // namespace

@@ -40,7 +40,8 @@ void blend_portable(const blend_plan& plan, const std::uint8_t* row1, const std:
         } else {
             const auto high = static_cast<std::uint16_t>((std::uint32_t{total} * magic) >> 16);
             const auto half_rest = static_cast<std::uint16_t>(static_cast<std::uint16_t>(total - high) >> 1);
-            quotient = static_cast<std::uint16_t>(static_cast<std::uint16_t>(high + half_rest) >> magic_shift);
+            quotient =
+                static_cast<std::uint16_t>(static_cast<std::uint16_t>(high + half_rest) >> magic_shift);
         }
         out[i] = static_cast<std::uint8_t>(quotient);
     }
@@ -57,9 +58,10 @@ struct avx2_factors {
 // Sixteen channel bytes widened to 16 bits, blended as above.
 template <bool shift_sum>
 __attribute__((target("avx2"), always_inline)) inline __m256i blend_words(const avx2_factors& f, __m256i p1,
-                                                                           __m256i p2)
+                                                                          __m256i p2)
 {
-    const __m256i total = _mm256_add_epi16(_mm256_mullo_epi16(p1, f.weight1), _mm256_mullo_epi16(p2, f.weight2));
+    const __m256i total =
+        _mm256_add_epi16(_mm256_mullo_epi16(p1, f.weight1), _mm256_mullo_epi16(p2, f.weight2));
     if constexpr (shift_sum) {
         return _mm256_srl_epi16(total, f.sum_shift);
     } else {
@@ -71,14 +73,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i blend_words(const 
 
 template <bool shift_sum>
 __attribute__((target("avx2"))) void blend_avx2(const blend_plan& plan, const std::uint8_t* row1,
-                                                 const std::uint8_t* row2, std::uint8_t* out,
-                                                 std::size_t count)
+                                                const std::uint8_t* row2, std::uint8_t* out,
+                                                std::size_t count)
 {
-    const avx2_factors f{_mm256_set1_epi16(static_cast<short>(plan.weight1)),
-                         _mm256_set1_epi16(static_cast<short>(plan.weight2)),
-                         _mm_cvtsi32_si128(plan.sum_shift),
-                         _mm256_set1_epi16(static_cast<short>(plan.sum_magic)),
-                         _mm_cvtsi32_si128(plan.sum_magic_shift)};
+    const avx2_factors f{
+        _mm256_set1_epi16(static_cast<short>(plan.weight1)),
+        _mm256_set1_epi16(static_cast<short>(plan.weight2)), _mm_cvtsi32_si128(plan.sum_shift),
+        _mm256_set1_epi16(static_cast<short>(plan.sum_magic)), _mm_cvtsi32_si128(plan.sum_magic_shift)};
     const __m256i zero = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 32 <= count; i += 32) {
@@ -105,8 +106,8 @@ blend_plan make_blend_plan(std::uint16_t weight1, std::uint16_t weight2)
     plan.sum_shift = power_of_two_shift(plan.sum);
     if (plan.sum_shift < 0) {
         const unsigned ceil_log2 = static_cast<unsigned>(std::bit_width(plan.sum - 1u));
-        plan.sum_magic = static_cast<std::uint16_t>(
-            ((1u << 16) * ((1u << ceil_log2) - plan.sum)) / plan.sum + 1);
+        plan.sum_magic =
+            static_cast<std::uint16_t>(((1u << 16) * ((1u << ceil_log2) - plan.sum)) / plan.sum + 1);
         plan.sum_magic_shift = static_cast<int>(ceil_log2) - 1;
     }
     return plan;
@@ -132,8 +133,8 @@ void blend_row_avx2(const blend_plan& plan, std::span<const std::uint8_t> row1,
     }
 }
 
-void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1,
-               std::span<const std::uint8_t> row2, std::span<std::uint8_t> out)
+void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1, std::span<const std::uint8_t> row2,
+               std::span<std::uint8_t> out)
 {
     if (pic::has_avx2()) {
         blend_row_avx2(plan, row1, row2, out);

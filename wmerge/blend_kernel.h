@@ -22,8 +22,8 @@ blend_plan make_blend_plan(std::uint16_t weight1, std::uint16_t weight2);
 // out[i] = (row1[i] * weight1 + row2[i] * weight2) / sum, rounded down, for
 // every channel byte; the three spans have the same length. Any number of rows
 // may be blended in one call.
-void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1,
-               std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
+void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1, std::span<const std::uint8_t> row2,
+               std::span<std::uint8_t> out);
 
 // The two forms behind blend_row, so that tests can check both; the AVX2 one
 // only where pic::has_avx2().

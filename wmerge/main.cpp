@@ -1,3 +1,6 @@
 #include "wmerge/wmerge.h"
 
-int main(int argc, char** argv) { return run_wmerge(argc, argv); }
+int main(int argc, char** argv)
+{
+    return run_wmerge(argc, argv);
+}

@@ -32,17 +32,14 @@ int run_wmerge(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, pic::out_buffer_bytes> out_buffer;
 
     if (argc != 6) {
-        std::fprintf(stderr, "usage: %s {picture1} {picture2} {weight1} {weight2} {picture}\n",
-                     program);
+        std::fprintf(stderr, "usage: %s {picture1} {picture2} {weight1} {weight2} {picture}\n", program);
         pic::fail(program, "bad number of arguments");
     }
 
-    const pic::named_input picture1{
-        pic::open_input_picture(program, argv[1], "unable to open picture 1"),
-        "picture 1"};
-    const pic::named_input picture2{
-        pic::open_input_picture(program, argv[2], "unable to open picture 2"),
-        "picture 2"};
+    const pic::named_input picture1{pic::open_input_picture(program, argv[1], "unable to open picture 1"),
+                                    "picture 1"};
+    const pic::named_input picture2{pic::open_input_picture(program, argv[2], "unable to open picture 2"),
+                                    "picture 2"};
     const std::array inputs{picture1, picture2};
 
     const std::uint16_t weight1 = checked_weight(argv[3], "bad weight 1", "invalid weight 1");
@@ -65,14 +62,15 @@ int run_wmerge(int argc, char** argv)
                              pic::row_source{picture2, rows2, row_bytes}};
     const std::size_t block_rows = pic::rows_per_block(row_bytes);
     for (std::size_t row = 0; row < header.height; row += block_rows) {
-        const auto block = pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
+        const auto block =
+            pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
         const std::size_t bytes = block.rows * row_bytes;
         // Each byte blends alone, so a block may be cut anywhere: at the out
         // picture's write boundaries.
         for (std::size_t done = 0; done < bytes;) {
             const std::size_t part = pic::bytes_to_boundary(out_writer, bytes - done, 1);
-            wmerge::blend_row(plan, std::span(rows1).subspan(done, part), std::span(rows2).subspan(done, part),
-                              pic::output_room(out_writer).first(part));
+            wmerge::blend_row(plan, std::span(rows1).subspan(done, part),
+                              std::span(rows2).subspan(done, part), pic::output_room(out_writer).first(part));
             pic::commit_rows(program, out_writer, part);
             done += part;
         }

@@ -52,6 +52,9 @@ bytes read_file(const std::filesystem::path& path)
     return bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bytes to_bytes(const std::string& text) { return bytes(text.begin(), text.end()); }
+bytes to_bytes(const std::string& text)
+{
+    return bytes(text.begin(), text.end());
+}
 
 }  // namespace testing_support

@@ -14,7 +14,7 @@ namespace testing_support {
 
 // Each test runs the programs in a fresh folder of its own, removed afterwards.
 class temp_folder_test : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override;
     void TearDown() override;
 
