@@ -48,6 +48,9 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
 
     for (std::size_t i = 0; i < texts.extensions.size(); ++i) {
         std::string output_name = base + texts.extensions[i];
+        // Creating an output truncates it: one that is the input by another
+        // name (a link) is refused before it is opened.
+        if (pic::is_same_file(output_name.c_str(), run.input)) stop_cannot_write(output_name);
         std::FILE* stream = pic::open_for_writing(output_name.c_str());
         if (stream == nullptr) stop_cannot_write(output_name);
         pic::use_no_stream_buffer(stream);

@@ -411,6 +411,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 class converter_files : public temp_folder_test {};
 
+TEST_F(converter_files, an_output_that_is_a_link_to_the_input_is_refused)
+{
+    put("photo.pic", small);
+    std::filesystem::create_symlink("photo.pic", path("photo.g8"));
+    const program_result split = run(rgbsplit, {"photo"});
+    EXPECT_EQ(split.exit_status, 1);
+    EXPECT_EQ(split.out, "ERROR: cannot write photo.g8\n");
+    std::filesystem::create_hard_link(path("photo.pic"), path("photo.raw"));
+    const program_result raw = run(rawconv, {"photo"});
+    EXPECT_EQ(raw.exit_status, 1);
+    EXPECT_EQ(raw.out, "ERROR: cannot write photo.raw\n");
+    EXPECT_EQ(get("photo.pic"), small);
+}
+
 TEST_F(converter_files, an_output_on_a_full_disk_is_reported)
 {
     put("photo.pic", small);
