@@ -134,6 +134,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--startup-repeats", type=int, default=15, help="runs a round of each 64 x 64 job")
     parser.add_argument("--quick", action="store_true", help="small pictures only, for a smoke run")
+    parser.add_argument("--only", default="", help="run only the jobs whose name holds this text")
     args = parser.parse_args()
     bin_folder = os.path.abspath(args.bin)
     folder = tempfile.mkdtemp(prefix="pictools-bench-")
@@ -159,6 +160,7 @@ def compare(bin_folder, folder, args):
         job["repeats"] = args.startup_repeats
         jobs.append(job)
 
+    jobs = [job for job in jobs if args.only in job["job"]]
     skipped = {}
     entries = []  # (job index, tool label, argv, stdout name)
     for index, job in enumerate(jobs):
@@ -180,14 +182,18 @@ def compare(bin_folder, folder, args):
     memory = {}
     failed = set()
     os.chdir(folder)
+    measure = os.path.join(bin_folder, "measure")
     shuffler = random.Random(2026)
     for _ in range(args.rounds):
         # A fresh order each round, so that no tool always follows the same one.
         order = list(entries)
         shuffler.shuffle(order)
         for index, label, argv, stdout_name in order:
+            # One untimed run first: what the tool before it left in the caches
+            # and the page allocator then weighs on neither tool's timed run.
+            run_once(measure, argv, stdout_name, folder, outputs)
             for _ in range(jobs[index].get("repeats", 1)):
-                elapsed, rss, code = run_once(os.path.join(bin_folder, "measure"), argv, stdout_name, folder, outputs)
+                elapsed, rss, code = run_once(measure, argv, stdout_name, folder, outputs)
                 if code != 0:
                     failed.add((index, label))
                 times.setdefault((index, label), []).append(elapsed)
