@@ -48,11 +48,6 @@ void use_no_stream_buffer(std::FILE* stream)
     std::setvbuf(stream, nullptr, _IONBF, 0);
 }
 
-bool read_fully(std::FILE* stream, std::span<std::uint8_t> bytes)
-{
-    return bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-}
-
 bool write_fully(std::FILE* stream, std::span<const std::uint8_t> bytes)
 {
     return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();

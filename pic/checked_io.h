@@ -22,8 +22,7 @@ bool is_same_file(const char* path, std::FILE* stream);
 // no buffer of their own: each block goes straight between the file and memory.
 void use_no_stream_buffer(std::FILE* stream);
 
-// False when fewer bytes than asked for could be read or written.
-bool read_fully(std::FILE* stream, std::span<std::uint8_t> bytes);
+// False when fewer bytes than asked for could be written.
 bool write_fully(std::FILE* stream, std::span<const std::uint8_t> bytes);
 
 void close_input(std::FILE* stream);

@@ -1,6 +1,5 @@
 #include "ppm/pic2ppm.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +22,9 @@ int run_pic2ppm(int argc, char** argv)
     }
     std::FILE* in = pic::open_for_reading(argv[1]);
     if (in == nullptr) pic::fail(program, "unable to open picture");
-    std::array<std::uint8_t, pic::pic_header_bytes> header_bytes{};
-    if (!pic::read_fully(in, header_bytes)) pic::fail(program, "picture is truncated");
-    const pic::pic_header header{static_cast<std::uint16_t>(header_bytes[0] | header_bytes[1] << 8),
-                                 static_cast<std::uint16_t>(header_bytes[2] | header_bytes[3] << 8)};
+    const pic::pic_header header = pic::read_pic_header(in);
+    // The lenient reader marks a missing byte instead of failing; the stream tells.
+    if (std::feof(in) || std::ferror(in)) pic::fail(program, "picture is truncated");
 
     // "-" sends the picture down a pipe, to netpbm or any other reader of PPM.
     const bool to_stdout = std::strcmp(argv[2], "-") == 0;

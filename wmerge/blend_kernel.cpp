@@ -102,12 +102,11 @@ blend_plan make_blend_plan(std::uint16_t weight1, std::uint16_t weight2)
     blend_plan plan{};
     plan.weight1 = weight1;
     plan.weight2 = weight2;
-    plan.sum = static_cast<std::uint16_t>(weight1 + weight2);
-    plan.sum_shift = power_of_two_shift(plan.sum);
+    const unsigned sum = weight1 + weight2;
+    plan.sum_shift = power_of_two_shift(sum);
     if (plan.sum_shift < 0) {
-        const unsigned ceil_log2 = static_cast<unsigned>(std::bit_width(plan.sum - 1u));
-        plan.sum_magic =
-            static_cast<std::uint16_t>(((1u << 16) * ((1u << ceil_log2) - plan.sum)) / plan.sum + 1);
+        const unsigned ceil_log2 = static_cast<unsigned>(std::bit_width(sum - 1u));
+        plan.sum_magic = static_cast<std::uint16_t>(((1u << 16) * ((1u << ceil_log2) - sum)) / sum + 1);
         plan.sum_magic_shift = static_cast<int>(ceil_log2) - 1;
     }
     return plan;

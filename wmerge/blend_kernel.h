@@ -10,7 +10,6 @@ namespace wmerge {
 struct blend_plan {
     std::uint16_t weight1;
     std::uint16_t weight2;
-    std::uint16_t sum;
     int sum_shift;  // -1 when sum is not a power of two
     std::uint16_t sum_magic;
     int sum_magic_shift;

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace testing_support {
@@ -30,16 +29,6 @@ void temp_folder_test::expect_run(const program_result& result, const std::strin
     if (out) {
         EXPECT_EQ(get("out.pic"), *out);
     }
-}
-
-std::vector<std::string> temp_folder_test::listing() const
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace testing_support

@@ -28,9 +28,6 @@ class temp_folder_test : public ::testing::Test {
     void expect_run(const program_result& result, const std::string& err,
                     const std::optional<bytes>& out) const;
 
-    // Names of the folder's entries, sorted.
-    std::vector<std::string> listing() const;
-
     program_result run(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const std::string& invocation_name = {}) const
     {
