@@ -32,6 +32,7 @@ int run_rawconv(int argc, char** argv)
     convert::converter_output& raw = run.outputs.front();
 
     const auto header = convert::alchemy_raw_header(run.header);
+    pic::expect_output_size(raw.writer, header.size() + run.pixels * pic::bytes_per_pixel);
     std::memcpy(convert::output_room(raw).data(), header.data(), header.size());
     convert::commit_output(raw, header.size());
 

@@ -32,6 +32,7 @@ int run_rgbsplit(int argc, char** argv)
     convert::converter_output& red = run.outputs[0];
     convert::converter_output& green = run.outputs[1];
     convert::converter_output& blue = run.outputs[2];
+    for (convert::converter_output& plane : run.outputs) pic::expect_output_size(plane.writer, run.pixels);
 
     for (std::uint64_t done = 0; done < run.pixels;) {
         const auto wanted =

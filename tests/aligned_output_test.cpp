@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -42,6 +44,28 @@ TEST(aligned_output, writes_only_whole_pages_until_drained)
     }
     ASSERT_TRUE(pic::drain_output(out));
     EXPECT_EQ(out.pending, 0u);
+    EXPECT_EQ(file.content(), expected);
+}
+
+// A run that ends early leaves a file of exactly the bytes written, none of the
+// space set aside for the rest.
+TEST(aligned_output, gives_back_the_space_set_aside_when_drained_early)
+{
+    recorded_file file;
+    std::setvbuf(file.stream, nullptr, _IONBF, 0);
+    std::vector<std::uint8_t> buffer(pic::output_page_bytes * 3);
+    pic::aligned_output out = pic::start_aligned_output(file.stream, buffer, 0);
+    pic::expect_output_size(out, std::uint64_t{64} << 20);
+    const std::size_t bytes = pic::output_page_bytes * 2 + 100;
+    auto room = pic::output_room(out);
+    std::vector<std::uint8_t> expected(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) expected[i] = room[i] = static_cast<std::uint8_t>(i * 7);
+    ASSERT_TRUE(pic::commit_output(out, bytes));
+    ASSERT_TRUE(pic::drain_output(out));
+    struct stat status {};
+    ASSERT_EQ(fstat(fileno(file.stream), &status), 0);
+    EXPECT_EQ(static_cast<std::size_t>(status.st_size), bytes);
+    EXPECT_LT(static_cast<std::uint64_t>(status.st_blocks) * 512, bytes + (std::uint64_t{1} << 20));
     EXPECT_EQ(file.content(), expected);
 }
 
