@@ -1,7 +1,6 @@
 #include "pic/aligned_output.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdio>
