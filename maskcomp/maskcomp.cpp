@@ -43,11 +43,9 @@ int run_maskcomp(int argc, char** argv)
                               "different height pictures and mask");
 
     std::FILE* out = pic::create_out_picture(program, argv[4], inputs);
-    pic::write_pic_header(out, header);
-    const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
-    pic::aligned_output out_writer = pic::start_aligned_output(out, out_buffer, pic::pic_header_bytes);
-    pic::expect_output_size(out_writer, pic::pic_header_bytes + std::uint64_t{row_bytes} * header.height);
+    pic::aligned_output out_writer = pic::start_out_picture(out, out_buffer, header);
 
+    const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
     const std::array sources{pic::row_source{picture, picture_rows, row_bytes},
                              pic::row_source{background, background_rows, row_bytes},
                              pic::row_source{mask, mask_rows, header.width}};

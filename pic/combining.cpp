@@ -54,6 +54,18 @@ std::FILE* create_out_picture(const char* program, const char* path, std::span<c
     return out;
 }
 
+aligned_output start_out_picture(std::FILE* out, std::span<std::uint8_t> buffer, pic_header header)
+{
+    aligned_output writer = start_aligned_output(out, buffer, 0);
+    const std::uint64_t row_bytes = std::uint64_t{header.width} * bytes_per_pixel;
+    expect_output_size(writer, pic_header_bytes + row_bytes * header.height);
+    const auto bytes = encode_pic_header(header);
+    std::copy(bytes.begin(), bytes.end(), output_room(writer).begin());
+    // Less than a page: nothing is written yet, so nothing can fail.
+    commit_output(writer, bytes.size());
+    return writer;
+}
+
 row_block read_row_block(std::span<const row_source> sources, std::size_t rows)
 {
     std::array<std::size_t, 3> delivered{};  // wmerge reads two inputs, maskcomp three

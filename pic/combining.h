@@ -38,6 +38,10 @@ void read_matching_header(const char* program, std::FILE* stream, pic_header fir
 // refused before it is opened.
 std::FILE* create_out_picture(const char* program, const char* path, std::span<const named_input> inputs);
 
+// The out picture's writer, its header already in: the header leaves with the
+// first rows, in one write.
+aligned_output start_out_picture(std::FILE* out, std::span<std::uint8_t> buffer, pic_header header);
+
 // One input's part of a block of rows.
 struct row_source {
     named_input input;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,8 +28,9 @@ pic_header read_pic_header(std::FILE* stream);
 // Strict reader of the converters: a header that ends early stops the program
 // with "ERROR: premature EOF".
 pic_header read_pic_header_strict(std::FILE* stream);
-std::uint8_t read_header_byte(std::FILE* stream);
 
+// The four header bytes, low byte of each word first.
+std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header);
 void write_pic_header(std::FILE* stream, pic_header header);
 
 }  // namespace pic

@@ -53,12 +53,10 @@ int run_wmerge(int argc, char** argv)
     pic::read_matching_header(program, picture2.stream, header, "different width pictures",
                               "different height pictures");
 
-    pic::write_pic_header(out, header);
-    const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
-    pic::aligned_output out_writer = pic::start_aligned_output(out, out_buffer, pic::pic_header_bytes);
-    pic::expect_output_size(out_writer, pic::pic_header_bytes + std::uint64_t{row_bytes} * header.height);
+    pic::aligned_output out_writer = pic::start_out_picture(out, out_buffer, header);
 
     const wmerge::blend_plan plan = wmerge::make_blend_plan(weight1, weight2);
+    const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
     const std::array sources{pic::row_source{picture1, rows1, row_bytes},
                              pic::row_source{picture2, rows2, row_bytes}};
     const std::size_t block_rows = pic::rows_per_block(row_bytes);
