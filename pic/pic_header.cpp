@@ -6,8 +6,8 @@ namespace pic {
 
 namespace {
 
-// The header in one read: it is four bytes, and a call a byte measured slower
-// for small pictures. `read` tells how many of them the file held.
+// The header in one call: the streams are unbuffered, so a call a byte would be
+// a system call a byte. `read` tells how many of the four the file held.
 struct header_bytes {
     std::array<std::uint8_t, pic_header_bytes> bytes;
     std::size_t read;
