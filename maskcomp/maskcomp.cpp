@@ -53,18 +53,16 @@ int run_maskcomp(int argc, char** argv)
     for (std::size_t row = 0; row < header.height; row += block_rows) {
         const auto block =
             pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
-        const std::size_t bytes = block.rows * row_bytes;
-        // Pixels composite alone, so a block may be cut between any two: at the
-        // out picture's write boundaries.
-        for (std::size_t done = 0; done < bytes;) {
-            const std::size_t part = pic::bytes_to_boundary(out_writer, bytes - done, pic::bytes_per_pixel);
-            maskcomp::composite_row(
-                std::span(picture_rows).subspan(done, part), std::span(background_rows).subspan(done, part),
-                std::span(mask_rows).subspan(done / pic::bytes_per_pixel, part / pic::bytes_per_pixel),
-                pic::output_room(out_writer).first(part));
-            pic::commit_rows(program, out_writer, part);
-            done += part;
-        }
+        // Pixels composite alone, so a block may be cut between any two.
+        pic::produce_rows(program, out_writer, block.rows * row_bytes, pic::bytes_per_pixel,
+                          [&](std::size_t done, std::span<std::uint8_t> room) {
+                              const std::size_t pixel = done / pic::bytes_per_pixel;
+                              maskcomp::composite_row(
+                                  std::span(picture_rows).subspan(done, room.size()),
+                                  std::span(background_rows).subspan(done, room.size()),
+                                  std::span(mask_rows).subspan(pixel, room.size() / pic::bytes_per_pixel),
+                                  room);
+                          });
         pic::finish_row_block(program, out_writer, block);
     }
 

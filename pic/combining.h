@@ -62,6 +62,21 @@ row_block read_row_block(std::span<const row_source> sources, std::size_t rows);
 // Hands `bytes` new bytes of the out picture on.
 void commit_rows(const char* program, aligned_output& out, std::size_t bytes);
 
+// Produces `bytes` bytes of the out picture in pieces that end on its write
+// boundaries, cutting only between units of `unit` bytes: produce(done, room)
+// fills room with the bytes from offset `done` of the block on.
+template <typename Producer>
+void produce_rows(const char* program, aligned_output& out, std::size_t bytes, std::size_t unit,
+                  Producer produce)
+{
+    for (std::size_t done = 0; done < bytes;) {
+        const std::size_t part = bytes_to_boundary(out, bytes - done, unit);
+        produce(done, output_room(out).first(part));
+        commit_rows(program, out, part);
+        done += part;
+    }
+}
+
 // After a short block: writes what is pending, every whole row, and fails with
 // "<name> is truncated". Returns when the block was whole.
 void finish_row_block(const char* program, aligned_output& out, const row_block& block);

@@ -63,16 +63,12 @@ int run_wmerge(int argc, char** argv)
     for (std::size_t row = 0; row < header.height; row += block_rows) {
         const auto block =
             pic::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
-        const std::size_t bytes = block.rows * row_bytes;
-        // Each byte blends alone, so a block may be cut anywhere: at the out
-        // picture's write boundaries.
-        for (std::size_t done = 0; done < bytes;) {
-            const std::size_t part = pic::bytes_to_boundary(out_writer, bytes - done, 1);
-            wmerge::blend_row(plan, std::span(rows1).subspan(done, part),
-                              std::span(rows2).subspan(done, part), pic::output_room(out_writer).first(part));
-            pic::commit_rows(program, out_writer, part);
-            done += part;
-        }
+        // Each byte blends alone, so a block may be cut anywhere.
+        pic::produce_rows(program, out_writer, block.rows * row_bytes, 1,
+                          [&](std::size_t done, std::span<std::uint8_t> room) {
+                              wmerge::blend_row(plan, std::span(rows1).subspan(done, room.size()),
+                                                std::span(rows2).subspan(done, room.size()), room);
+                          });
         pic::finish_row_block(program, out_writer, block);
     }
 
