@@ -1,6 +1,5 @@
 #include "ppm/ppm2pic.h"
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 
