@@ -7,7 +7,7 @@
 
 #include "maskcomp/composite_kernel.h"
 #include "pic/checked_io.h"
-#include "pic/combining.h"
+#include "combine/combining.h"
 #include "pic/pic_header.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "pic/checked_io.h"
-#include "pic/combining.h"
+#include "combine/combining.h"
 #include "pic/pic_header.h"
 #include "wmerge/blend_kernel.h"
 #include "wmerge/weight.h"

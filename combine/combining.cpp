@@ -1,4 +1,4 @@
-#include "pic/combining.h"
+#include "combine/combining.h"
 
 #include <algorithm>
 #include <array>

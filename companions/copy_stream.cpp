@@ -1,4 +1,4 @@
-#include "ppm/copy_stream.h"
+#include "companions/copy_stream.h"
 
 #include <algorithm>
 #include <array>

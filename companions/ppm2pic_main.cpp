@@ -1,4 +1,4 @@
-#include "ppm/ppm2pic.h"
+#include "companions/ppm2pic.h"
 
 int main(int argc, char** argv)
 {

@@ -1,12 +1,12 @@
-#include "ppm/ppm2pic.h"
+#include "companions/ppm2pic.h"
 
 #include <cstdint>
 #include <cstdio>
 
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
-#include "ppm/copy_stream.h"
-#include "ppm/netpbm_header.h"
+#include "companions/copy_stream.h"
+#include "companions/netpbm_header.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ppm/pic2ppm.h"
+#include "companions/pic2ppm.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "ppm/netpbm_header.h"
+#include "companions/netpbm_header.h"
 
 #include <limits>
 

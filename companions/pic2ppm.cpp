@@ -1,4 +1,4 @@
-#include "ppm/pic2ppm.h"
+#include "companions/pic2ppm.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
-#include "ppm/copy_stream.h"
+#include "companions/copy_stream.h"
 
 namespace {
 
