@@ -14,6 +14,12 @@ struct program_result {
 
 // Runs program with args in folder, as a user would from a shell, and collects
 // what it prints. invocation_name stands in argv[0] when not empty.
+//
+// The program is the one that target() names in place of the one built beside
+// the tests, run under the target's emulator. On Windows the standard streams
+// are text streams: every line printed must end in CRLF (a bare LF fails the
+// test), and out and err hold the lines as other systems print them. Standard
+// output stays as it came where an argument is "-", which sends a picture there.
 program_result run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                            const std::filesystem::path& folder, const std::string& invocation_name = {});
 

@@ -4,10 +4,13 @@
 
 #include <stdexcept>
 
+#include "tests/support/target.h"
+
 namespace testing_support {
 
 void temp_folder_test::SetUp()
 {
+    if (posix_only_test_on_windows()) GTEST_SKIP() << "only a POSIX system has what this test needs";
     std::string pattern = (std::filesystem::temp_directory_path() / "pictools-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;

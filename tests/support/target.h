@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The system that the programs under test run on. By default they are the
+// programs built beside the tests, run directly. The same tests check a build
+// for another system when these are set:
+//   PICTOOLS_PROGRAM_DIR    the folder that holds that build's programs
+//   PICTOOLS_EMULATOR       the command that runs them, its words split at
+//                           spaces: "qemu-s390x-static", "wine", ...
+//   PICTOOLS_TARGET_SYSTEM  "windows" for a Windows build; POSIX otherwise
+struct test_target {
+    std::filesystem::path program_dir;  // empty for the programs built beside the tests
+    std::vector<std::string> emulator;
+    bool windows = false;
+};
+
+const test_target& target();
+
+// The program to run in place of `built`, one built beside the tests.
+std::filesystem::path target_program(const std::filesystem::path& built);
+
+// A program's file name on the target: "rgbsplit.exe" on Windows.
+std::string program_file_name(const std::string& program);
+
+// Whether the test now running is one that only a POSIX system can have
+// (closed descriptors, signals, reserved blocks, inode links, devices): those
+// are skipped on Windows, and only there.
+bool posix_only_test_on_windows();
+
+// Whether every command is installed. Under CI=true a missing one also fails
+// the test, so that a machine without the tool cannot pass by skipping.
+bool tools_installed(const std::vector<std::string>& commands, const std::string& package);
+
+}  // namespace testing_support
