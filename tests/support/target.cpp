@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <sstream>
 #include <string_view>
@@ -35,23 +34,12 @@ test_target target_from_environment()
     return found;
 }
 
-// By "suite.test" name, as the test runner lists them.
-constexpr std::array<std::string_view, 12> posix_only_tests{
-    // inode links: hard and symbolic links made by the tests
-    "wmerge_files.refuses_a_link_to_an_input_as_out_picture",
-    "maskcomp_files.refuses_an_input_as_out_picture",
-    "converter_files.an_output_that_is_a_link_to_the_input_is_refused",
-    // the full-disk device /dev/full
-    "wmerge_files.reports_a_full_disk",
-    "maskcomp_files.reports_a_full_disk",
-    "converter_files.an_output_on_a_full_disk_is_reported",
-    "awkward_files.unwritable_out_pictures",
-    "ppm_files.pic2ppm_failures",
-    "ppm_files.ppm2pic_refusals",
-    // file names that are bytes, not characters
+// By "suite.test" name, as the test runner lists them. Links and /dev/full
+// work under Wine as on Linux, so the tests that use them run there too.
+const std::vector<std::string_view> posix_only_tests{
+    // A name that is bytes, not characters: a Windows program is given its
+    // arguments in the system's code page.
     "awkward_files.names_with_spaces_percent_signs_and_other_bytes",
-    "",
-    "",
 };
 
 }  // namespace

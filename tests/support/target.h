@@ -27,9 +27,9 @@ std::filesystem::path target_program(const std::filesystem::path& built);
 // A program's file name on the target: "rgbsplit.exe" on Windows.
 std::string program_file_name(const std::string& program);
 
-// Whether the test now running is one that only a POSIX system can have
-// (closed descriptors, signals, reserved blocks, inode links, devices): those
-// are skipped on Windows, and only there.
+// Whether the test now running needs what only a POSIX system has (closed
+// descriptors, signals, reserved blocks, names that are bytes): such tests are
+// skipped on Windows, and only there.
 bool posix_only_test_on_windows();
 
 // Whether every command is installed. Under CI=true a missing one also fails

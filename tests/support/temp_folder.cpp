@@ -10,10 +10,11 @@ namespace testing_support {
 
 void temp_folder_test::SetUp()
 {
-    if (posix_only_test_on_windows()) GTEST_SKIP() << "only a POSIX system has what this test needs";
     std::string pattern = (std::filesystem::temp_directory_path() / "pictools-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
+    // After the folder exists: a fixture's own set-up goes on to fill it.
+    if (posix_only_test_on_windows()) GTEST_SKIP() << "only a POSIX system has what this test needs";
 }
 
 void temp_folder_test::TearDown()
