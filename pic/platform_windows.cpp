@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstring>
 
 #include "pic/platform.h"
 
@@ -20,14 +21,29 @@ HANDLE handle_of(int descriptor)
 }
 
 // Only files on a disk have an identity: a pipe, the console or NUL has none.
+// The file id of FileIdInfo is 128 bits wide for ReFS; NTFS's fits the low 64.
 file_identity identity_of_handle(HANDLE handle)
 {
     if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return {};
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileInformationByHandle(handle, &information) == 0) return {};
-    const bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return {true, !directory, directory, information.dwVolumeSerialNumber,
-            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    FILE_BASIC_INFO basic{};
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0 ||
+        GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) == 0)
+        return {};
+    std::uint64_t halves[2];
+    static_assert(sizeof halves == sizeof id.FileId.Identifier);
+    std::memcpy(halves, id.FileId.Identifier, sizeof halves);
+    const bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return {true, !directory, directory, id.VolumeSerialNumber, halves[0] ^ halves[1]};
+}
+
+// A handle that the process was given rather than opened (standard output
+// redirected to a file by its parent) may come without its volume: Wine gives
+// 0 there. The file id alone then decides, since a false match only refuses a
+// run where a miss would truncate the input.
+bool same_volume(std::uint64_t a, std::uint64_t b)
+{
+    return a == b || a == 0 || b == 0;
 }
 
 }  // namespace
@@ -68,7 +84,7 @@ file_identity identity_of(const char* path)
 
 bool same_file(const file_identity& a, const file_identity& b)
 {
-    return a.known && b.known && a.device == b.device && a.file == b.file;
+    return a.known && b.known && a.file == b.file && same_volume(a.device, b.device);
 }
 
 // Only a console: the C runtime's _isatty also says yes for NUL and every other

@@ -38,27 +38,6 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err)
     }
 }
 
-// Windows lines as other systems print them: each CRLF becomes LF.
-std::string lines_from_windows(const std::string& text, const char* stream_name)
-{
-    std::string lines;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-            ADD_FAILURE() << stream_name << " has a line that ends in LF, not CRLF: " << text;
-            return text;
-        }
-        lines += text[i];
-    }
-    return lines;
-}
-
-bool qemu(const std::vector<std::string>& emulator)
-{
-    return !emulator.empty() &&
-           std::filesystem::path(emulator.front()).filename().string().starts_with("qemu-");
-}
-
 // Wine has no way to set argv[0], which a Windows program is given as the path
 // it was started from: the program is copied to a folder of its own under the
 // invocation's last name, with no other file beside it to disturb the tests.
@@ -87,16 +66,13 @@ class renamed_copy {
     std::filesystem::path path_;
 };
 
-// execvp: a path with a slash runs as it is, a bare name (an emulator) is
-// looked for on PATH.
-program_result run_words(const std::string& executable, std::vector<std::string> words,
-                         const std::filesystem::path& folder)
+program_result run_command(command_line command, const std::filesystem::path& folder)
 {
     int out_pipe[2];
     int err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
     std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
+    for (std::string& word : command.words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
     const pid_t child = fork();
@@ -109,7 +85,7 @@ program_result run_words(const std::string& executable, std::vector<std::string>
         close(out_pipe[1]);
         close(err_pipe[1]);
         if (chdir(folder.c_str()) != 0) _exit(127);
-        execvp(executable.c_str(), argv.data());
+        execvp(command.executable.c_str(), argv.data());
         _exit(127);
     }
     close(out_pipe[1]);
@@ -124,28 +100,34 @@ program_result run_words(const std::string& executable, std::vector<std::string>
 
 }  // namespace
 
+std::string printed_lines(const std::string& text, const char* stream_name)
+{
+    if (!target().windows) return text;
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            ADD_FAILURE() << stream_name << " has a line that ends in LF, not CRLF: " << text;
+            return text;
+        }
+        lines += text[i];
+    }
+    return lines;
+}
+
 program_result run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                            const std::filesystem::path& folder, const std::string& invocation_name)
 {
-    const test_target& on = target();
-    std::filesystem::path path = std::filesystem::absolute(target_program(program));
+    std::filesystem::path path = target_program(program);
     std::optional<renamed_copy> copy;
-    std::vector<std::string> words = on.emulator;
-    if (!invocation_name.empty() && on.windows) {
+    if (!invocation_name.empty() && target().windows) {
         copy.emplace(path, invocation_name);
         path = copy->path();
-    } else if (!invocation_name.empty() && qemu(on.emulator)) {
-        words.insert(words.end(), {"-0", invocation_name});
     }
-    const bool direct = on.emulator.empty();
-    words.push_back(direct && !invocation_name.empty() ? invocation_name : path.string());
-    words.insert(words.end(), args.begin(), args.end());
-    program_result result = run_words(direct ? path.string() : words.front(), words, folder);
-    if (on.windows) {
-        const bool picture_on_out = std::find(args.begin(), args.end(), "-") != args.end();
-        if (!picture_on_out) result.out = lines_from_windows(result.out, "standard output");
-        result.err = lines_from_windows(result.err, "standard error");
-    }
+    program_result result = run_command(target_command(path, args, invocation_name), folder);
+    const bool picture_on_out = std::find(args.begin(), args.end(), "-") != args.end();
+    if (!picture_on_out) result.out = printed_lines(result.out, "standard output");
+    result.err = printed_lines(result.err, "standard error");
     return result;
 }
 

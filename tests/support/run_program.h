@@ -12,14 +12,17 @@ struct program_result {
     std::string err;
 };
 
+// The lines a program printed, as other systems print them. On Windows the
+// standard streams are text streams: every line must end in CRLF (a bare LF
+// fails the test) and each CRLF becomes LF. Elsewhere the text is as it came.
+std::string printed_lines(const std::string& text, const char* stream_name);
+
 // Runs program with args in folder, as a user would from a shell, and collects
 // what it prints. invocation_name stands in argv[0] when not empty.
 //
 // The program is the one that target() names in place of the one built beside
-// the tests, run under the target's emulator. On Windows the standard streams
-// are text streams: every line printed must end in CRLF (a bare LF fails the
-// test), and out and err hold the lines as other systems print them. Standard
-// output stays as it came where an argument is "-", which sends a picture there.
+// the tests, run under the target's emulator; out and err are printed_lines,
+// except standard output where an argument is "-", which sends a picture there.
 program_result run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                            const std::filesystem::path& folder, const std::string& invocation_name = {});
 

@@ -24,6 +24,16 @@ const test_target& target();
 // The program to run in place of `built`, one built beside the tests.
 std::filesystem::path target_program(const std::filesystem::path& built);
 
+// How to start a program of the target's with args: the file to execute (an
+// emulator is looked for on PATH) and the words of its command line. argv0
+// stands in argv[0] where not empty, run directly or under qemu.
+struct command_line {
+    std::string executable;
+    std::vector<std::string> words;
+};
+command_line target_command(const std::filesystem::path& program, const std::vector<std::string>& args,
+                            const std::string& argv0 = {});
+
 // A program's file name on the target: "rgbsplit.exe" on Windows.
 std::string program_file_name(const std::string& program);
 
