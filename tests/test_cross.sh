@@ -45,7 +45,7 @@ count() {
     local total failures skips
     total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -1)
     failures=$(sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p' "$log" | tail -1)
-    skips=$(grep -cE '^ *[0-9]+ - .* \((Skipped|Disabled|Not Run)\)$' "$log")
+    skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \((Skipped|Disabled|Not Run)\)$' "$log")
     if [ -z "$total" ] || { [ "$status" -ne 0 ] && [ "${failures:-0}" -eq 0 ]; }; then
         # ctest itself failed, or ran nothing: the log says why.
         tail -20 "$log"
@@ -108,8 +108,14 @@ cross_windows() {
         folders+=("Z:$(dirname "$(realpath "$($compiler -print-file-name=$dll)")" | tr / '\\')")
     done
     export WINEPATH="${folders[0]};${folders[1]}"
+    # The prefix first, with a server of its own that ends when it is done;
+    # then a server that stays and the services, before any test runs.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot -i </dev/null >/dev/null 2>&1
+        wineserver -w
+    fi
     wineserver -p
-    wineboot -i </dev/null >/dev/null 2>&1
+    wineboot </dev/null >/dev/null 2>&1
     run_end_to_end windows "$root/build-windows/bin" wine windows
     wineserver -k
 }
