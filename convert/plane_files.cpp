@@ -1,8 +1,7 @@
 #include "convert/plane_files.h"
 
-#include <sys/stat.h>
-
 #include "pic/checked_io.h"
+#include "pic/platform.h"
 
 namespace convert {
 
@@ -25,13 +24,11 @@ plane_files open_plane_files(const char* program, const std::string& base, pic::
         plane.name = base + plane_extensions[i];
         plane.stream = pic::open_for_reading(plane.name.c_str());
         if (plane.stream == nullptr) pic::fail(program, ("unable to open " + plane.name).c_str());
-        pic::use_no_stream_buffer(plane.stream);
     }
     for (const plane_file& plane : files.planes) {
-        struct stat status {};
-        if (fstat(fileno(plane.stream), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-        const auto held = static_cast<std::uint64_t>(status.st_size);
-        if (held != files.pixels) pic::fail(program, plane_size_failure(files, plane, held).c_str());
+        const auto held = pic::platform::regular_file_size(plane.stream);
+        if (held && *held != files.pixels)
+            pic::fail(program, plane_size_failure(files, plane, *held).c_str());
     }
     return files;
 }
