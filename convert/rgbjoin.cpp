@@ -109,6 +109,8 @@ int run_rgbjoin(int argc, char** argv)
         }
         done += block.pixels;
     }
+    // A plane found too long still leaves every pixel written, as a short one does.
+    out.drain();
     convert::refuse_longer_planes(files);
 
     convert::close_plane_files(files);
