@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/file_cases.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string raw2pic = RAW2PIC_PROGRAM;
+const std::string usage = "usage: raw2pic [in.raw|-] [out.pic|-]\n";
+
+const bytes small = make_picture(4, 3, 1);
+const bytes small_raw = raw_file(small);
+
+bytes with(bytes content, std::size_t at, std::uint8_t value)
+{
+    content[at] = value;
+    return content;
+}
+
+std::string failure(const std::string& message)
+{
+    return "raw2pic: " + message + "\n";
+}
+
+file_case converts(const std::string& title, const bytes& raw, const bytes& picture)
+{
+    return {title, {"photo.raw", "out.pic"}, {{"photo.raw", raw}}, {}, {}, "", picture};
+}
+
+file_case refuses(const std::string& title, const bytes& raw, const std::string& message)
+{
+    return {title, {"photo.raw", "out.pic"}, {{"photo.raw", raw}}, {}, {}, failure(message), std::nullopt};
+}
+
+const std::string extension = ", not 0: palettes and other extensions are not supported";
+
+const std::vector<file_case> cases{
+    converts("converts", small_raw, small),
+    converts("size_0_x_0", raw_file(pic_header_bytes(0, 0)), pic_header_bytes(0, 0)),
+    converts("height_0", raw_file(pic_header_bytes(9, 0)), pic_header_bytes(9, 0)),
+    converts("bytes_past_the_pixel_area_are_not_read", concat(small_raw, {1, 2, 3}), small),
+    refuses("empty", {}, "not an Alchemy RAW file: the input is empty"),
+    refuses("a_pic_picture", concat(pic_header_bytes(4, 3), bytes(36, 'Q')),
+            "not an Alchemy RAW file: it starts with \"\\x04\\x00\\x03\\x00QQ\", not \"mhwanh\""),
+    refuses("a_text", to_bytes("hello, world\n"),
+            "not an Alchemy RAW file: it starts with \"hello,\", not \"mhwanh\""),
+    refuses("version_3", with(small_raw, 7, 3),
+            "Alchemy RAW version 0x00 0x03 is not supported; only 0x00 0x04 is"),
+    refuses("a_palette", with(with(small_raw, 20, 1), 21, 0),
+            "Alchemy RAW header byte 20 is 0x01" + extension),
+    refuses("last_reserved_byte", with(small_raw, 31, 0x80),
+            "Alchemy RAW header byte 31 is 0x80" + extension),
+    refuses("header_cut_short", first_bytes(small_raw, 20),
+            "input is truncated: the RAW header has 20 of its 32 bytes"),
+    {"pixel_area_cut_short",
+     {"photo.raw", "out.pic"},
+     {{"photo.raw", first_bytes(small_raw, 32 + 30)}},
+     {},
+     {},
+     failure("input is truncated"),
+     first_bytes(small, 4 + 30)},
+    {"huge_header_few_bytes",
+     {"photo.raw", "out.pic"},
+     {{"photo.raw", concat(raw_file(pic_header_bytes(65535, 65535)), {1, 2, 3})}},
+     {},
+     {},
+     failure("input is truncated"),
+     concat(pic_header_bytes(65535, 65535), {1, 2, 3})},
+    {"three_names",
+     {"photo.raw", "out.pic", "more.pic"},
+     {{"photo.raw", small_raw}},
+     {},
+     {},
+     usage + failure("bad number of arguments"),
+     std::nullopt},
+    {"unknown_option",
+     {"--palette", "photo.raw", "out.pic"},
+     {{"photo.raw", small_raw}},
+     {},
+     {},
+     usage + failure("unknown option --palette"),
+     std::nullopt},
+    {"missing_input", {"none.raw", "out.pic"}, {}, {}, {}, failure("unable to open input"), std::nullopt},
+    {"input_is_a_folder",
+     {"folder", "out.pic"},
+     {},
+     {"folder"},
+     {},
+     failure("unable to open input"),
+     std::nullopt},
+    {"input_name_of_300_bytes",
+     {std::string(300, 'r'), "out.pic"},
+     {},
+     {},
+     {},
+     failure("unable to open input"),
+     std::nullopt},
+    {"long_names_in_a_folder",
+     {"sub/" + std::string(200, 'r'), "out.pic"},
+     {{"sub/" + std::string(200, 'r'), small_raw}},
+     {},
+     {},
+     "",
+     small},
+    {"out_is_the_input",
+     {"photo.raw", "photo.raw"},
+     {{"photo.raw", small_raw}},
+     {},
+     {},
+     failure("out picture is the same file as the input"),
+     std::nullopt},
+    {"out_is_the_input_by_another_path",
+     {"photo.raw", "./photo.raw"},
+     {{"photo.raw", small_raw}},
+     {},
+     {},
+     failure("out picture is the same file as the input"),
+     std::nullopt},
+    {"out_is_a_symbolic_link_to_the_input",
+     {"photo.raw", "link.pic"},
+     {{"photo.raw", small_raw}},
+     {},
+     {{"link.pic", "photo.raw"}},
+     failure("out picture is the same file as the input"),
+     std::nullopt},
+    {"out_is_a_hard_link_to_the_input",
+     {"photo.raw", "link.pic"},
+     {{"photo.raw", small_raw}},
+     {},
+     {{"link.pic", "photo.raw", true}},
+     failure("out picture is the same file as the input"),
+     std::nullopt},
+    {"out_in_a_missing_folder",
+     {"photo.raw", "none/out.pic"},
+     {{"photo.raw", small_raw}},
+     {},
+     {},
+     failure("unable to open out picture"),
+     std::nullopt},
+    {"out_on_a_full_disk",
+     {"photo.raw", "/dev/full"},
+     {{"photo.raw", small_raw}},
+     {},
+     {},
+     failure("unable to write out picture"),
+     std::nullopt},
+};
+
+class raw2pic_run : public file_case_test {};
+
+TEST_P(raw2pic_run, exit_status_messages_and_out_picture)
+{
+    run_case(raw2pic);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, raw2pic_run, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return info.param.title; });
+
+class raw2pic_streams : public temp_folder_test {
+   protected:
+    void SetUp() override
+    {
+        temp_folder_test::SetUp();
+        put("photo.raw", small_raw);
+    }
+    // A shell line run in the folder, with $0 the program.
+    program_result shell(const std::string& line) const { return run("/bin/sh", {"-c", line, raw2pic}); }
+};
+
+TEST_F(raw2pic_streams, a_dash_or_a_missing_name_is_standard_input_or_output)
+{
+    for (const std::string line :
+         {"\"$0\" < photo.raw > out.pic", "\"$0\" - - < photo.raw > out.pic", "\"$0\" - out.pic < photo.raw",
+          "\"$0\" photo.raw > out.pic", "\"$0\" photo.raw - > out.pic",
+          "cat photo.raw | \"$0\" | cat > out.pic"}) {
+        SCOPED_TRACE(line);
+        std::filesystem::remove(path("out.pic"));
+        const program_result result = shell(line);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(get("out.pic"), small);
+    }
+}
+
+TEST_F(raw2pic_streams, standard_output_that_is_the_input_is_refused)
+{
+    const program_result result = shell("\"$0\" photo.raw >> photo.raw");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "raw2pic: out picture is the same file as the input\n");
+    EXPECT_EQ(get("photo.raw"), small_raw);
+}
+
+TEST_F(raw2pic_streams, a_pipe_that_ends_early_is_truncated)
+{
+    const program_result result = shell("head -c 40 photo.raw | \"$0\" > out.pic");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
+    EXPECT_EQ(get("out.pic"), first_bytes(small, 4 + 8));
+}
+
+}  // namespace
