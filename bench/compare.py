@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times the four programs, the I/O floor of each job and every installed peer
+"""Times the programs, the I/O floor of each job and every installed peer
 tool on the same pixels, round after round, and prints median wall time, the
 ratio to our program and peak resident memory for each.
 
@@ -23,6 +23,7 @@ PEER_PACKAGES = {
     "ppmmix": "netpbm",
     "pamcomp": "netpbm",
     "ppmtorgb3": "netpbm",
+    "rgb3toppm": "netpbm",
     "vips": "libvips-tools",
 }
 
@@ -109,6 +110,49 @@ def convert_jobs(size, p, label):
     ]
 
 
+def write_join_inputs(folder, prefix, size):
+    """The inputs of the way back, from the picture prefix + "a": its planes (and
+    PGM copies for the peers) and its Alchemy RAW file. Named apart from what
+    rgbsplit and rawconv write, which is removed before every run."""
+    with open(os.path.join(folder, prefix + "a.pic"), "rb") as f:
+        pixels = f.read()[4:]
+    for channel, name in enumerate(("r", "g", "b")):
+        plane = pixels[channel::3]
+        with open(os.path.join(folder, prefix + "j." + name + "8"), "wb") as f:
+            f.write(plane)
+        with open(os.path.join(folder, prefix + "j-" + name + ".pgm"), "wb") as f:
+            f.write(b"P5\n%d %d\n255\n" % (size, size))
+            f.write(plane)
+    with open(os.path.join(folder, prefix + "j.raw"), "wb") as f:
+        f.write(b"mhwanh\x00\x04" + struct.pack(">HH", size, size) + bytes(20))
+        f.write(pixels)
+
+
+def roundtrip_jobs(size, p, label):
+    out_bytes = str(4 + size * size * 3)
+    planes = [p + "j." + c + "8" for c in ("r", "g", "b")]
+    gray = [p + "j-" + c + ".pgm" for c in ("r", "g", "b")]
+    return [
+        {
+            "job": "rgbjoin %s" % label,
+            "ours": ["{bin}/rgbjoin", p + "j", str(size), str(size), "out.pic"],
+            "floor": ["{bin}/io_floor"] + planes + ["-o", "floor.out", out_bytes],
+            "peers": [
+                ("ImageMagick", ["convert"] + gray + ["-combine", "im.ppm"], None),
+                ("netpbm rgb3toppm", ["rgb3toppm"] + gray, "netpbm.ppm"),
+                ("libvips", ["vips", "bandjoin", " ".join(gray), "vips.ppm"], None),
+            ],
+        },
+        {
+            # No peer reads Alchemy RAW.
+            "job": "raw2pic %s" % label,
+            "ours": ["{bin}/raw2pic", p + "j.raw", "out.pic"],
+            "floor": ["{bin}/io_floor", p + "j.raw", "-o", "floor.out", out_bytes],
+            "peers": [],
+        },
+    ]
+
+
 def tool_command(argv):
     return argv[2].split()[0] if argv[0] == "sh" else argv[0]
 
@@ -153,8 +197,12 @@ def compare(bin_folder, folder, args):
         prefix = "v%d" % size
         count = size * size
         write_picture(folder, prefix + "a", size, size, os.urandom(count * 3))
+        write_join_inputs(folder, prefix, size)
         jobs += convert_jobs(size, prefix, "%d x %d" % (size, size))
-    for job in combine_jobs(64, "s", "64 x 64") + convert_jobs(64, "s", "64 x 64"):
+        jobs += roundtrip_jobs(size, prefix, "%d x %d" % (size, size))
+    write_join_inputs(folder, "s", 64)
+    small_jobs = combine_jobs(64, "s", "64 x 64") + convert_jobs(64, "s", "64 x 64")
+    for job in small_jobs + roundtrip_jobs(64, "s", "64 x 64"):
         job["job"] = "start-up: " + job["job"]
         # A millisecond run needs many samples for a steady median.
         job["repeats"] = args.startup_repeats
