@@ -158,8 +158,15 @@ TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
     put("in.pic", picture);
     put("in.raw", raw);
     for (const auto& [name, plane] : plane_files("in", picture)) put(name, plane);
-    const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
+    const std::string screen_name = ptsname(terminal);
+    std::vector<std::pair<std::string, std::vector<std::string>>> runs{
         {ppm2pic, {"in.ppm"}}, {pic2ppm, {"in.pic"}}, {raw2pic, {"in.raw"}}, {rgbjoin, {"in", "5", "3"}}};
+    // Standard output first, then the terminal by its name.
+    for (std::size_t i = 0, count = runs.size(); i < count; ++i) {
+        auto named = runs[i];
+        named.second.push_back(screen_name);
+        runs.push_back(std::move(named));
+    }
     for (const auto& [program, args] : runs) {
         const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const ending end = wait_for(launch(program, args, folder_, {{screen, screen, error}}));
