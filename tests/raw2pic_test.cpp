@@ -202,4 +202,30 @@ TEST_F(raw2pic_streams, a_pipe_that_ends_early_is_truncated)
     EXPECT_EQ(get("out.pic"), first_bytes(small, 4 + 8));
 }
 
+// Cut at every length: the header's own line while it is incomplete, then the
+// pixel area's, with every pixel byte that came written.
+TEST_F(raw2pic_streams, every_length_of_a_raw_file_short_of_whole_fails)
+{
+    const bytes raw = raw_file(make_picture(3, 2, 5));
+    const bytes picture = make_picture(3, 2, 5);
+    for (std::size_t length = 0; length < raw.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        put("cut.raw", first_bytes(raw, length));
+        std::filesystem::remove(path("out.pic"));
+        const program_result result = run(raw2pic, {"cut.raw", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1);
+        if (length == 0) {
+            EXPECT_EQ(result.err, "raw2pic: not an Alchemy RAW file: the input is empty\n");
+            EXPECT_FALSE(exists("out.pic"));
+        } else if (length < 32) {
+            EXPECT_EQ(result.err, "raw2pic: input is truncated: the RAW header has " +
+                                      std::to_string(length) + " of its 32 bytes\n");
+            EXPECT_FALSE(exists("out.pic"));
+        } else {
+            EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
+            EXPECT_EQ(get("out.pic"), first_bytes(picture, 4 + length - 32));
+        }
+    }
+}
+
 }  // namespace
