@@ -20,7 +20,11 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: unit-test sanitize-test fuzz-smoke
+test: $(BUILD)/CMakeCache.txt
+	@test -f $(BUILD)/tests/CTestTestfile.cmake || cmake $(BUILD) >/dev/null
+	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
+		{ echo "make test needs GoogleTest: apt-get install libgtest-dev"; exit 1; }
+	@$(MAKE) --no-print-directory unit-test sanitize-test fuzz-smoke
 
 unit-test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -34,6 +38,8 @@ sanitize-test: build-asan/CMakeCache.txt
 	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 build-fuzz/CMakeCache.txt:
+	@command -v clang++ >/dev/null || \
+		{ echo "the fuzz targets need clang with libFuzzer: apt-get install clang libclang-rt-dev"; exit 1; }
 	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPICTOOLS_TESTS=OFF -DPICTOOLS_FUZZ=ON -DPICTOOLS_CATCHABLE_EXIT=ON \
 		-DPICTOOLS_SANITIZE=fuzzer-no-link,address,undefined
