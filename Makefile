@@ -20,14 +20,23 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Every suite runs even when one before it failed; each adds its counts to the
+# tally, and the last line is the verdict over all of them.
+TALLY ?= $(BUILD)/test-tally
+SUMMARY := tests/summary.sh
+
 test: $(BUILD)/CMakeCache.txt
 	@test -f $(BUILD)/tests/CTestTestfile.cmake || cmake $(BUILD) >/dev/null
 	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
 		{ echo "make test needs GoogleTest: apt-get install libgtest-dev"; exit 1; }
-	@$(MAKE) --no-print-directory unit-test sanitize-test fuzz-smoke
+	@$(SUMMARY) reset $(TALLY)
+	@$(SUMMARY) step $(TALLY) unit-test $(MAKE) --no-print-directory unit-test
+	@$(SUMMARY) step $(TALLY) sanitize-test $(MAKE) --no-print-directory sanitize-test
+	@$(SUMMARY) step $(TALLY) fuzz-smoke $(MAKE) --no-print-directory fuzz-smoke
+	@$(SUMMARY) total $(TALLY)
 
 unit-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(SUMMARY) ctest $(TALLY) "unit and end-to-end tests" $(BUILD) -j $(JOBS)
 
 build-asan/CMakeCache.txt:
 	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -35,7 +44,7 @@ build-asan/CMakeCache.txt:
 
 sanitize-test: build-asan/CMakeCache.txt
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	@$(SANITIZER_ENV) $(SUMMARY) ctest $(TALLY) "the same under ASan and UBSan" build-asan -j $(JOBS)
 
 build-fuzz/CMakeCache.txt:
 	@command -v clang++ >/dev/null || \
@@ -48,7 +57,7 @@ fuzz-build: build-fuzz/CMakeCache.txt
 	cmake --build build-fuzz -j $(JOBS)
 
 fuzz-smoke: fuzz-build
-	fuzz/smoke.sh build-fuzz/bin 4
+	@$(SUMMARY) fuzz $(TALLY) build-fuzz/bin 4
 
 fuzz: fuzz-build
 	fuzz/smoke.sh build-fuzz/bin $(FUZZ_SECONDS)
