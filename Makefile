@@ -71,7 +71,7 @@ build-bench/CMakeCache.txt:
 	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DPICTOOLS_TESTS=OFF -DPICTOOLS_BENCH=ON
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 demo: build
 	demo/run_demo.sh $(CURDIR)/$(BUILD)/bin $(CURDIR)/demo-out
