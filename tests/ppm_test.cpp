@@ -70,9 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         ppm2pic_case{"not_netpbm", to_bytes("GIF89a"), "not a netpbm file", std::nullopt},
         ppm2pic_case{"empty", {}, "not a netpbm file", std::nullopt},
         ppm2pic_case{"maxval_65535", netpbm_file("P6\n1 1\n65535\n", bytes(6)),
-                     "maxval 65535 is not supported; only 255 is", std::nullopt},
+                     "maxval 65535 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
+                     "netpbm's pamdepth 255)",
+                     std::nullopt},
         ppm2pic_case{"maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)),
-                     "maxval 15 is not supported; only 255 is", std::nullopt},
+                     "maxval 15 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
+                     "netpbm's pamdepth 255)",
+                     std::nullopt},
         ppm2pic_case{"too_wide", netpbm_file("P6\n65536 1\n255\n", {}), "size 65536 x 1 is above 65535",
                      std::nullopt},
         ppm2pic_case{"too_high", netpbm_file("P5\n1 99999999999\n255\n", {}), "bad header", std::nullopt},
