@@ -2,8 +2,7 @@
 # Runs the test suites quietly and keeps their counts in a tally file, so that
 # the verdict over all of them can come last, as "N passed, M failed" alone on
 # a line (", K skipped" after it when a test was skipped). A tally line is
-# "label<TAB>passed<TAB>failed<TAB>skipped"; any caller may add suites of its
-# own before asking for the total.
+# "label<TAB>passed<TAB>failed<TAB>skipped".
 #
 #   summary.sh reset TALLY
 #   summary.sh ctest TALLY LABEL BUILD_DIR [ctest arguments]
@@ -18,6 +17,10 @@
 # without a failure counted, counts one (a build that broke); it always exits
 # 0, so that the next suite still runs. total exits 1 unless something ran and
 # nothing failed.
+#
+# make test keeps its tally in $(BUILD)/test-tally (TALLY=... moves it); a
+# caller with suites of its own can count them into the same file with ctest,
+# fuzz or add and end with one total over everything.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 
