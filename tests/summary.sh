@@ -50,7 +50,7 @@ ctest_suite() {
     trap 'rm -f "$log" "$log.status"' EXIT
     echo "$label: running"
     { (cd "$dir" && ctest --output-on-failure --no-tests=error "$@" 2>&1) || echo $? >"$log.status"; } |
-        tee "$log" | grep -vE "$ctest_chatter" || true
+        tee "$log" | grep --line-buffered -vE "$ctest_chatter" || true
     counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log")
     if [ -n "$counts" ]; then
         set -- $counts
