@@ -29,6 +29,7 @@ failures() {
 }
 
 add() {
+    mkdir -p "$(dirname "$1")"
     printf '%s\t%s\t%s\t%s\n' "$2" "$3" "$4" "${5:-0}" >>"$1"
 }
 
@@ -108,7 +109,7 @@ total() {
 command=${1:-}
 [ $# -gt 0 ] && shift
 case $command in
-reset) : >"$1" ;;
+reset) mkdir -p "$(dirname "$1")" && : >"$1" ;;
 ctest) ctest_suite "$@" ;;
 fuzz) fuzz_suite "$@" ;;
 add) add "$@" ;;
