@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -200,6 +201,20 @@ TEST_F(raw2pic_streams, a_pipe_that_ends_early_is_truncated)
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
     EXPECT_EQ(get("out.pic"), first_bytes(small, 4 + 8));
+}
+
+// The header announces 12.8 GB; the out picture is set space aside for the
+// first MiBs of it and gives it back when the input runs out.
+TEST_F(raw2pic_streams, a_huge_header_with_few_bytes_leaves_no_space_set_aside)
+{
+    put("huge.raw", concat(raw_file(pic_header_bytes(65535, 65535)), bytes(5000, 7)));
+    const program_result result = run(raw2pic, {"huge.raw", "out.pic"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
+    EXPECT_EQ(get("out.pic"), concat(pic_header_bytes(65535, 65535), bytes(5000, 7)));
+    struct stat status {};
+    ASSERT_EQ(stat(path("out.pic").c_str(), &status), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(status.st_blocks) * 512, std::uint64_t{64} << 10);
 }
 
 // Cut at every length: the header's own line while it is incomplete, then the

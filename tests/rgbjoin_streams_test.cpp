@@ -1,6 +1,7 @@
 // rgbjoin with its out picture on standard output, and with planes that are
 // not plain files, whose size shows only as they are read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -60,6 +61,10 @@ TEST_F(rgbjoin_streams, a_plane_from_a_pipe_that_ends_early)
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "rgbjoin: big.r8 holds 131077 bytes, not the 262143 of 511 x 513\n");
     EXPECT_EQ(get("out.pic"), first_bytes(picture, 4 + 3 * held));
+    // The space set aside for the whole picture is given back.
+    struct stat status {};
+    ASSERT_EQ(stat(path("out.pic").c_str(), &status), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(status.st_blocks) * 512, get("out.pic").size() + (64 << 10));
 }
 
 }  // namespace
