@@ -187,12 +187,16 @@ TEST_F(raw2pic_streams, a_dash_or_a_missing_name_is_standard_input_or_output)
     }
 }
 
-TEST_F(raw2pic_streams, standard_output_that_is_the_input_is_refused)
+TEST_F(raw2pic_streams, an_out_picture_that_is_the_input_by_way_of_a_standard_stream_is_refused)
 {
-    const program_result result = shell("\"$0\" photo.raw >> photo.raw");
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "raw2pic: out picture is the same file as the input\n");
-    EXPECT_EQ(get("photo.raw"), small_raw);
+    for (const std::string line : {"\"$0\" photo.raw >> photo.raw", "\"$0\" - photo.raw < photo.raw",
+                                   "\"$0\" < photo.raw >> photo.raw"}) {
+        SCOPED_TRACE(line);
+        const program_result result = shell(line);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, "raw2pic: out picture is the same file as the input\n");
+        EXPECT_EQ(get("photo.raw"), small_raw);
+    }
 }
 
 TEST_F(raw2pic_streams, a_pipe_that_ends_early_is_truncated)
