@@ -7,7 +7,7 @@ seconds=${2:-4}
 corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in headers wmerge maskcomp rgbsplit rawconv; do
+for target in headers wmerge maskcomp rgbsplit rawconv rgbjoin raw2pic; do
     mkdir -p "$scratch/$target"
     echo "fuzz_$target: $seconds s"
     "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 \
