@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "convert/plane_join.h"
 #include "convert/plane_split.h"
 #include "maskcomp/composite_kernel.h"
 #include "wmerge/blend_kernel.h"
@@ -50,6 +51,7 @@ TEST(kernel_forms, every_kernel_holds_an_avx2_form_exactly_in_x86_64_builds)
     EXPECT_EQ(wmerge::blend_row_forms.avx2 != nullptr, x86_64);
     EXPECT_EQ(maskcomp::composite_row_forms.avx2 != nullptr, x86_64);
     EXPECT_EQ(convert::split_planes_forms.avx2 != nullptr, x86_64);
+    EXPECT_EQ(convert::join_planes_forms.avx2 != nullptr, x86_64);
 }
 
 }  // namespace
