@@ -70,8 +70,11 @@ bench: build-bench/CMakeCache.txt
 # The end-to-end tests against the programs built for each other target, run
 # under its emulator, and a whole build and test run with clang++;
 # CROSS_TARGETS="aarch64 windows" picks some.
+CROSS_TALLY ?= $(BUILD)/cross-tally
 test-cross: build
-	JOBS=$(JOBS) tests/test_cross.sh $(BUILD) $(CROSS_TARGETS)
+	@$(SUMMARY) reset $(CROSS_TALLY)
+	@JOBS=$(JOBS) tests/test_cross.sh $(BUILD) $(CROSS_TALLY) $(CROSS_TARGETS)
+	@$(SUMMARY) total $(CROSS_TALLY)
 
 build-bench/CMakeCache.txt:
 	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DPICTOOLS_TESTS=OFF -DPICTOOLS_BENCH=ON

@@ -2,26 +2,26 @@
 # make test-cross: builds the programs for each other target with its CMake
 # toolchain file and runs the host build's end-to-end tests against them under
 # the target's emulator; "clang" is a whole native build and test run with
-# clang++. Prints a line a target and, last, "N passed, M failed" over them all.
+# clang++. Each run's counts go into TALLY (see summary.sh), whose total the
+# caller prints.
 #
-# usage: tests/test_cross.sh HOST_BUILD [TARGET...]
+# usage: tests/test_cross.sh HOST_BUILD TALLY [TARGET...]
 #        TARGET: clang aarch64 s390x windows (all four by default)
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
 host_build=$(cd "$1" && pwd)
-shift
+tally=$2
+shift 2
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(clang aarch64 s390x windows)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+summary=$root/tests/summary.sh
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-passed=0
-failed=0
-skipped=0
 
-# True when a command is missing. Under CI=true that fails the target; elsewhere
-# the target is skipped, with the packages that bring the commands.
+# True when a command is missing. Under CI=true that counts as a failure;
+# elsewhere the target is skipped, with the packages that bring the commands.
 lacks() {
     local target=$1 packages=$2
     shift 2
@@ -29,60 +29,38 @@ lacks() {
     for command in "$@"; do
         command -v "$command" >/dev/null 2>&1 && continue
         if [ "${CI:-}" = true ]; then
-            echo "$target: FAILED: $command is missing (apt-get install $packages)"
-            failed=$((failed + 1))
+            echo "$target: $command is missing (apt-get install $packages)"
+            "$summary" add "$tally" "$target: $command" 0 1
         else
-            echo "$target: skipped: $command is missing (apt-get install $packages)"
+            echo "$target: skipped, $command is missing (apt-get install $packages)"
         fi
         return 0
     done
     return 1
 }
 
-# Adds what one ctest run reports to the totals and prints it for the target.
-count() {
-    local target=$1 log=$2 status=$3 seconds=$4
-    local total failures skips
-    total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -1)
-    failures=$(sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p' "$log" | tail -1)
-    skips=$(grep -cE '^[[:space:]]*[0-9]+ - .* \((Skipped|Disabled|Not Run)\)$' "$log")
-    if [ -z "$total" ] || { [ "$status" -ne 0 ] && [ "${failures:-0}" -eq 0 ]; }; then
-        # ctest itself failed, or ran nothing: the log says why.
-        tail -20 "$log"
-        echo "$target: FAILED: no test results (log: $log)"
-        failed=$((failed + 1))
-        return
-    fi
-    passed=$((passed + total - failures - skips))
-    failed=$((failed + failures))
-    skipped=$((skipped + skips))
-    echo "$target: $((total - failures - skips)) passed, $failures failed, $skips skipped in ${seconds} s"
-}
-
-# Configures and builds one target into build-NAME; false with the log's end on failure.
+# Configures and builds one target; a failure counts, with the log's end shown.
 build_target() {
     local target=$1 folder=$2
     shift 2
-    local log=$folder/cross-build.log
+    local log=$folder/cross-build.log start=$SECONDS
     mkdir -p "$folder"
     if ! { cmake -S "$root" -B "$folder" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@" &&
         cmake --build "$folder" -j "$jobs"; } >"$log" 2>&1; then
         tail -30 "$log"
-        echo "$target: FAILED: the build failed (log: $log)"
-        failed=$((failed + 1))
+        echo "$target: the build failed (log: $log)"
+        "$summary" add "$tally" "$target build" 0 1
         return 1
     fi
+    echo "$target: built in $((SECONDS - start)) s"
 }
 
-# The host's end-to-end tests against folder's programs, under the emulator.
+# The host's end-to-end tests against a folder of the target's programs.
 run_end_to_end() {
-    local target=$1 programs=$2 emulator=$3 system=$4
-    local log=$root/build-$target/cross-test.log start=$SECONDS status=0
+    local target=$1 programs=$2 emulator=$3 system=$4 start=$SECONDS
     PICTOOLS_PROGRAM_DIR=$programs PICTOOLS_EMULATOR=$emulator PICTOOLS_TARGET_SYSTEM=$system \
-        ctest --test-dir "$host_build" -L end_to_end -j "$jobs" --timeout 300 --output-on-failure \
-        >"$log" 2>&1 || status=$?
-    grep -A3 -E '^[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Failed' "$log" | head -60
-    count "$target" "$log" "$status" $((SECONDS - start))
+        "$summary" ctest "$tally" "$target end-to-end" "$host_build" -L end_to_end -j "$jobs" --timeout 300
+    echo "$target: tested in $((SECONDS - start)) s"
 }
 
 cross_linux() {
@@ -122,27 +100,22 @@ cross_windows() {
 
 native_clang() {
     lacks clang "clang" clang++ && return
-    local start=$SECONDS status=0 log=$root/build-clang/cross-test.log
     build_target clang "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ || return
-    ctest --test-dir "$root/build-clang" -j "$jobs" --timeout 300 --output-on-failure >"$log" 2>&1 || status=$?
-    grep -A3 -E '^[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Failed' "$log" | head -60
-    count clang "$log" "$status" $((SECONDS - start))
+    local start=$SECONDS
+    "$summary" ctest "$tally" "clang, every test" "$root/build-clang" -j "$jobs" --timeout 300
+    echo "clang: tested in $((SECONDS - start)) s"
 }
 
 for target in "${targets[@]}"; do
-    start=$SECONDS
     case $target in
         clang) native_clang ;;
         aarch64) cross_linux aarch64 aarch64-linux-gnu qemu-aarch64-static ;;
         s390x) cross_linux s390x s390x-linux-gnu qemu-s390x-static ;;
         windows) cross_windows ;;
         *)
-            echo "$target: FAILED: no such target (clang aarch64 s390x windows)"
-            failed=$((failed + 1))
+            echo "$target: no such target (clang aarch64 s390x windows)"
+            "$summary" add "$tally" "$target" 0 1
             ;;
     esac
-    echo "$target: done in $((SECONDS - start)) s"
 done
-
-echo "cross: $passed passed, $failed failed, $skipped skipped"
-[ "$failed" -eq 0 ]
+exit 0

@@ -118,13 +118,16 @@ std::string printed_lines(const std::string& text, const char* stream_name)
 program_result run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                            const std::filesystem::path& folder, const std::string& invocation_name)
 {
-    std::filesystem::path path = target_program(program);
+    const bool on_target = built_beside_tests(program);
+    std::filesystem::path path = on_target ? target_program(program) : program;
     std::optional<renamed_copy> copy;
-    if (!invocation_name.empty() && target().windows) {
+    if (on_target && !invocation_name.empty() && target().windows) {
         copy.emplace(path, invocation_name);
         path = copy->path();
     }
-    program_result result = run_command(target_command(path, args, invocation_name), folder);
+    program_result result = run_command(
+        on_target ? target_command(path, args, invocation_name) : host_command(path, args, invocation_name),
+        folder);
     const bool picture_on_out = std::find(args.begin(), args.end(), "-") != args.end();
     if (!picture_on_out) result.out = printed_lines(result.out, "standard output");
     result.err = printed_lines(result.err, "standard error");

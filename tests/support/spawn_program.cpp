@@ -15,7 +15,7 @@ namespace testing_support {
 pid_t launch(const std::filesystem::path& program, const std::vector<std::string>& args,
              const std::filesystem::path& folder, const launch_options& options)
 {
-    command_line command = target_command(target_program(program), args);
+    command_line command = command_for(program, args);
     std::vector<char*> argv;
     for (std::string& word : command.words) argv.push_back(word.data());
     argv.push_back(nullptr);

@@ -1,10 +1,14 @@
 #include "tests/support/target.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 namespace testing_support {
@@ -63,6 +67,15 @@ const test_target& target()
     return found;
 }
 
+bool built_beside_tests(const std::filesystem::path& program)
+{
+    static const std::filesystem::path tests_folder =
+        std::filesystem::canonical("/proc/self/exe").parent_path();
+    std::error_code unknown;
+    const std::filesystem::path found = std::filesystem::canonical(program, unknown);
+    return !unknown && found.parent_path() == tests_folder;
+}
+
 std::filesystem::path target_program(const std::filesystem::path& built)
 {
     const test_target& on = target();
@@ -70,22 +83,103 @@ std::filesystem::path target_program(const std::filesystem::path& built)
     return on.program_dir / program_file_name(built.stem().string());
 }
 
+namespace {
+
+std::string shell_quoted(const std::string& word)
+{
+    std::string quoted = "'";
+    for (const char c : word) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+// Scripts that start the target's programs under the emulator, one a program,
+// in a folder of their own that goes when the tests end.
+class launcher_scripts {
+   public:
+    ~launcher_scripts()
+    {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string for_program(const std::filesystem::path& built)
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        if (folder_.empty()) {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "pictools-launchers-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+            folder_ = pattern;
+        }
+        const std::filesystem::path script = folder_ / built.filename();
+        if (!std::filesystem::exists(script)) {
+            std::ofstream file(script);
+            file << "#!/bin/sh\nexec";
+            for (const std::string& word : target_command(target_program(built), {}).words)
+                file << ' ' << shell_quoted(word);
+            file << " \"$@\"\n";
+            std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        }
+        return script.string();
+    }
+
+   private:
+    std::mutex lock_;
+    std::filesystem::path folder_;
+};
+
+std::vector<std::string> host_words(const std::vector<std::string>& args)
+{
+    static launcher_scripts launchers;
+    std::vector<std::string> words;
+    for (const std::string& arg : args) {
+        const bool program = arg.find('/') != std::string::npos && built_beside_tests(arg);
+        if (!program) {
+            words.push_back(arg);
+        } else if (target().emulator.empty()) {
+            words.push_back(target_program(arg).string());
+        } else {
+            words.push_back(launchers.for_program(arg));
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
 command_line target_command(const std::filesystem::path& program, const std::vector<std::string>& args,
                             const std::string& argv0)
 {
     const std::vector<std::string>& emulator = target().emulator;
-    const std::string path = std::filesystem::absolute(program).string();
-    if (emulator.empty()) {
-        command_line direct{path, {argv0.empty() ? path : argv0}};
-        direct.words.insert(direct.words.end(), args.begin(), args.end());
-        return direct;
-    }
+    if (emulator.empty()) return host_command(program, args, argv0);
     command_line emulated{emulator.front(), emulator};
     const bool qemu = std::filesystem::path(emulator.front()).filename().string().starts_with("qemu-");
     if (qemu && !argv0.empty()) emulated.words.insert(emulated.words.end(), {"-0", argv0});
-    emulated.words.push_back(path);
-    emulated.words.insert(emulated.words.end(), args.begin(), args.end());
+    emulated.words.push_back(std::filesystem::absolute(program).string());
+    const std::vector<std::string> words = host_words(args);
+    emulated.words.insert(emulated.words.end(), words.begin(), words.end());
     return emulated;
+}
+
+command_line host_command(const std::filesystem::path& program, const std::vector<std::string>& args,
+                          const std::string& argv0)
+{
+    const std::string path = std::filesystem::absolute(program).string();
+    command_line direct{path, {argv0.empty() ? path : argv0}};
+    const std::vector<std::string> words = host_words(args);
+    direct.words.insert(direct.words.end(), words.begin(), words.end());
+    return direct;
+}
+
+command_line command_for(const std::filesystem::path& program, const std::vector<std::string>& args)
+{
+    return built_beside_tests(program) ? target_command(target_program(program), args)
+                                       : host_command(program, args);
 }
 
 std::string program_file_name(const std::string& program)

@@ -21,18 +21,31 @@ struct test_target {
 
 const test_target& target();
 
+// Whether a program is one built beside the tests (in the test executable's
+// folder), which the tests mean to run on the target; any other, such as
+// /bin/sh, runs on the host.
+bool built_beside_tests(const std::filesystem::path& program);
+
 // The program to run in place of `built`, one built beside the tests.
 std::filesystem::path target_program(const std::filesystem::path& built);
 
-// How to start a program of the target's with args: the file to execute (an
-// emulator is looked for on PATH) and the words of its command line. argv0
-// stands in argv[0] where not empty, run directly or under qemu.
+// How to start a program: the file to execute (an emulator is looked for on
+// PATH) and the words of its command line. An argument that names a program
+// built beside the tests (a shell line's $0) becomes a command that the host
+// can run, which starts the target's program. argv0 stands in argv[0] where not
+// empty, run directly or under qemu.
 struct command_line {
     std::string executable;
     std::vector<std::string> words;
 };
+// For one of the target's programs, under the target's emulator.
 command_line target_command(const std::filesystem::path& program, const std::vector<std::string>& args,
                             const std::string& argv0 = {});
+// For a program of the host's.
+command_line host_command(const std::filesystem::path& program, const std::vector<std::string>& args,
+                          const std::string& argv0 = {});
+// Either, as built_beside_tests says.
+command_line command_for(const std::filesystem::path& program, const std::vector<std::string>& args);
 
 // A program's file name on the target: "rgbsplit.exe" on Windows.
 std::string program_file_name(const std::string& program);
