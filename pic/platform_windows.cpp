@@ -20,7 +20,8 @@ HANDLE handle_of(int descriptor)
     return handle == -1 || handle == -2 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(handle);
 }
 
-// Only files on a disk have an identity: a pipe, the console or NUL has none.
+// Only files on a disk have an identity: a pipe, the console or NUL has none;
+// a file there is storage, as a folder is not.
 // The file id of FileIdInfo is 128 bits wide for ReFS; NTFS's fits the low 64.
 file_identity identity_of_handle(HANDLE handle)
 {
@@ -48,15 +49,18 @@ bool same_volume(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-void open_standard_descriptors()
+bool open_standard_descriptors()
 {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (handle_of(descriptor) != INVALID_HANDLE_VALUE) continue;
         const int opened = _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
-        if (opened < 0 || opened == descriptor) continue;
-        _dup2(opened, descriptor);
+        if (opened < 0) return false;
+        if (opened == descriptor) continue;
+        const bool placed = _dup2(opened, descriptor) == 0;
         _close(opened);
+        if (!placed) return false;
     }
+    return true;
 }
 
 void use_binary_mode(std::FILE* stream)
@@ -89,6 +93,18 @@ bool same_file(const file_identity& a, const file_identity& b)
 
 // Only a console: the C runtime's _isatty also says yes for NUL and every other
 // character device.
+std::optional<std::uint64_t> regular_file_size(std::FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    const HANDLE handle = descriptor < 0 ? INVALID_HANDLE_VALUE : handle_of(descriptor);
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+    FILE_STANDARD_INFO standard{};
+    if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) == 0 ||
+        standard.Directory)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+}
+
 bool is_terminal(std::FILE* stream)
 {
     const int descriptor = _fileno(stream);

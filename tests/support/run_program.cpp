@@ -100,6 +100,18 @@ program_result run_command(command_line command, const std::filesystem::path& fo
 
 }  // namespace
 
+namespace {
+
+// Text as the programs print it: ASCII letters, digits, signs and line ends.
+// Every picture holds other bytes, its header if nothing else.
+bool printable(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= ' ' && c <= '~') || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+}  // namespace
+
 std::string printed_lines(const std::string& text, const char* stream_name)
 {
     if (!target().windows) return text;
@@ -128,8 +140,9 @@ program_result run_program(const std::filesystem::path& program, const std::vect
     program_result result = run_command(
         on_target ? target_command(path, args, invocation_name) : host_command(path, args, invocation_name),
         folder);
-    const bool picture_on_out = std::find(args.begin(), args.end(), "-") != args.end();
-    if (!picture_on_out) result.out = printed_lines(result.out, "standard output");
+    // A picture on standard output passes as it came: it is bytes, not lines,
+    // and a text mode there would show as bytes that differ.
+    if (printable(result.out)) result.out = printed_lines(result.out, "standard output");
     result.err = printed_lines(result.err, "standard error");
     return result;
 }

@@ -21,8 +21,8 @@ std::string printed_lines(const std::string& text, const char* stream_name);
 // what it prints. invocation_name stands in argv[0] when not empty.
 //
 // The program is the one that target() names in place of the one built beside
-// the tests, run under the target's emulator; out and err are printed_lines,
-// except standard output where an argument is "-", which sends a picture there.
+// the tests, run under the target's emulator. err is printed_lines, and so is
+// out unless it holds bytes that no text has (a picture).
 program_result run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                            const std::filesystem::path& folder, const std::string& invocation_name = {});
 

@@ -46,6 +46,8 @@ const std::vector<std::string_view> posix_only_tests{
     "cases/ended_by_signal.*",
     "reservation.*",
     "both_converters/converter_lines_lost.down_a_closed_pipe_is_an_error_or_the_broken_pipe_signal/*",
+    // /dev/stdin as a file name.
+    "rgbjoin_streams.a_plane_from_a_pipe_that_ends_early",
     // A pseudo-terminal: Windows has consoles instead.
     "filter_habit.refuses_to_write_a_picture_to_a_terminal",
     // A name that is bytes, not characters: a Windows program is given its
