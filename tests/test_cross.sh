@@ -76,7 +76,7 @@ cross_linux() {
 # theirs left open on the tests' pipes.
 cross_windows() {
     local compiler=x86_64-w64-mingw32-g++-posix
-    lacks windows "g++-mingw-w64-x86-64-posix wine wine64" "$compiler" wine wineserver wineboot && return
+    lacks windows "g++-mingw-w64-x86-64-posix wine wine64" "$compiler" wine wineserver wineboot setarch && return
     build_target windows "$root/build-windows" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" -DPICTOOLS_TESTS=OFF || return
     export WINEPREFIX=$root/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -94,7 +94,11 @@ cross_windows() {
     fi
     wineserver -p
     wineboot </dev/null >/dev/null 2>&1
-    run_end_to_end windows "$root/build-windows/bin" wine windows
+    # Wine maps its shared data at fixed addresses, and Debian's has no preloader
+    # to keep them free: with address randomisation one start in a few hundred
+    # finds them taken ("failed to map the shared user data"), so runs go
+    # without it.
+    run_end_to_end windows "$root/build-windows/bin" "setarch $(uname -m) -R wine" windows
     wineserver -k
 }
 
