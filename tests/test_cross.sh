@@ -20,14 +20,18 @@ summary=$root/tests/summary.sh
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
-# True when a command is missing. Under CI=true that counts as a failure;
-# elsewhere the target is skipped, with the packages that bring the commands.
+# True when a command (or a file, named by its full path) is missing. Under
+# CI=true that counts as a failure; elsewhere the target is skipped, with the
+# packages that bring what is missing.
 lacks() {
     local target=$1 packages=$2
     shift 2
     local command
     for command in "$@"; do
-        command -v "$command" >/dev/null 2>&1 && continue
+        case $command in
+            /*) [ -e "$command" ] && continue ;;
+            *) command -v "$command" >/dev/null 2>&1 && continue ;;
+        esac
         if [ "${CI:-}" = true ]; then
             echo "$target: $command is missing (apt-get install $packages)"
             "$summary" add "$tally" "$target: $command" 0 1
@@ -63,12 +67,40 @@ run_end_to_end() {
     echo "$target: tested in $((SECONDS - start)) s"
 }
 
+# GoogleTest built for the target from Debian's sources (package googletest),
+# once, so that the unit tests run there too.
+googletest_for() {
+    local target=$1 toolchain=$2 folder=$root/build-$target/googletest
+    [ -f "$folder/install/lib/cmake/GTest/GTestConfig.cmake" ] && return
+    { cmake -S /usr/src/googletest -B "$folder/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$folder/install" -DBUILD_GMOCK=OFF &&
+        cmake --build "$folder/build" -j "$jobs" && cmake --install "$folder/build"; } >"$folder.log" 2>&1
+}
+
+# The programs and the unit tests for the target; the unit tests (the
+# exhaustive kernel tests among them) run under the emulator, and the host's
+# end-to-end tests against the programs.
 cross_linux() {
     local target=$1 triple=$2 emulator=$3
+    local toolchain=$root/cmake/toolchains/$triple.cmake folder=$root/build-$target
     lacks "$target" "g++-$triple qemu-user-static" "$triple-g++" "$emulator" && return
-    build_target "$target" "$root/build-$target" \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$triple.cmake" -DPICTOOLS_TESTS=OFF || return
-    run_end_to_end "$target" "$root/build-$target/bin" "$emulator -L /usr/$triple" posix
+    lacks "$target" googletest /usr/src/googletest/CMakeLists.txt && return
+    mkdir -p "$folder"
+    if ! googletest_for "$target" "$toolchain"; then
+        tail -20 "$folder/googletest.log"
+        echo "$target: building GoogleTest failed (log: $folder/googletest.log)"
+        "$summary" add "$tally" "$target GoogleTest" 0 1
+        return
+    fi
+    # The tests link statically as the programs do: a dynamic one under qemu
+    # took the cross compiler's loader and the multiarch C library together,
+    # which do not match, and crashed before its first test.
+    build_target "$target" "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_PREFIX_PATH="$folder/googletest/install" -DPICTOOLS_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS=-static || return
+    local start=$SECONDS
+    "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
+    echo "$target: unit tests in $((SECONDS - start)) s"
+    run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple" posix
 }
 
 # Wine runs each program in a few milliseconds once its server and services are
