@@ -96,7 +96,7 @@ cross_linux() {
     # took the cross compiler's loader and the multiarch C library together,
     # which do not match, and crashed before its first test.
     build_target "$target" "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_PREFIX_PATH="$folder/googletest/install" -DPICTOOLS_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS=-static || return
+        -DGTest_DIR="$folder/googletest/install/lib/cmake/GTest" -DPICTOOLS_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS=-static || return
     local start=$SECONDS
     "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "$target: unit tests in $((SECONDS - start)) s"
