@@ -92,15 +92,12 @@ cross_linux() {
         "$summary" add "$tally" "$target GoogleTest" 0 1
         return
     fi
-    # The tests link statically as the programs do: a dynamic one under qemu
-    # took the cross compiler's loader and the multiarch C library together,
-    # which do not match, and crashed before its first test.
     build_target "$target" "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DGTest_DIR="$folder/googletest/install/lib/cmake/GTest" -DPICTOOLS_TESTS=ON -DCMAKE_EXE_LINKER_FLAGS=-static || return
+        -DGTest_DIR="$folder/googletest/install/lib/cmake/GTest" -DPICTOOLS_TESTS=ON || return
     local start=$SECONDS
     "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "$target: unit tests in $((SECONDS - start)) s"
-    run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple" posix
+    run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix
 }
 
 # Wine runs each program in a few milliseconds once its server and services are

@@ -16,4 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${PICTOOLS_CROSS_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PICTOOLS_CROSS_EMULATOR} -L /usr/${PICTOOLS_CROSS_TRIPLE})
+# The C library of the cross compiler's folder, first: the host's loader cache
+# would otherwise mix in the multiarch one, which the cross compiler's loader
+# does not match (a dynamic program then crashed before main).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PICTOOLS_CROSS_EMULATOR} -L /usr/${PICTOOLS_CROSS_TRIPLE}
+    -E LD_LIBRARY_PATH=/usr/${PICTOOLS_CROSS_TRIPLE}/lib)
