@@ -42,6 +42,8 @@ test_target target_from_environment()
 // stands for every test it begins. Links and /dev/full work under Wine as on
 // Linux, so the tests that use them run there too.
 const std::vector<std::string_view> posix_only_tests{
+    // Closed standard descriptors, signals, and space set aside ahead of the
+    // writes, which Windows programs never do.
     "closed_descriptors.*",
     "cases/ended_by_signal.*",
     "reservation.*",
