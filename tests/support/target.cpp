@@ -43,7 +43,7 @@ test_target target_from_environment()
 // Linux, so the tests that use them run there too.
 const std::vector<std::string_view> posix_only_tests{
     // Closed standard descriptors, signals, and space set aside ahead of the
-    // writes, which Windows programs never do.
+    // writes, which the Windows build never does.
     "closed_descriptors.*",
     "cases/ended_by_signal.*",
     "reservation.*",
