@@ -6,11 +6,7 @@
 
 #include "pic/checked_io.h"
 
-namespace pic {
-
-namespace {
-constexpr const char* write_failure = "unable to write out picture";
-}
+namespace combine {
 
 std::size_t rows_per_block(std::size_t row_bytes)
 {
@@ -19,51 +15,67 @@ std::size_t rows_per_block(std::size_t row_bytes)
 
 std::FILE* open_input_picture(const char* program, const char* path, const char* failure)
 {
-    std::FILE* stream = open_for_reading(path);
-    if (stream == nullptr) fail(program, failure);
-    use_no_stream_buffer(stream);
+    std::FILE* stream = pic::open_for_reading(path);
+    if (stream == nullptr) pic::fail(program, failure);
     return stream;
 }
 
-pic_header read_first_header(const char* program, std::FILE* stream)
+namespace {
+
+// A missing low byte is EOF, all ones in 16 bits; only the low eight bits of a
+// missing high byte survive the shift.
+std::uint16_t lenient_word(const pic::header_read& read, std::size_t low)
 {
-    const pic_header header = read_pic_header(stream);
-    if (header.width > max_dimension) fail(program, "too many colums");
-    if (header.height > max_dimension) fail(program, "too many lines");
+    const std::uint16_t low_bits = low < read.count ? read.bytes[low] : 0xFFFF;
+    const std::uint16_t high_bits = low + 1 < read.count ? read.bytes[low + 1] : 0xFF;
+    return static_cast<std::uint16_t>((high_bits << 8) | low_bits);
+}
+
+}  // namespace
+
+pic::pic_header lenient_header(const pic::header_read& read)
+{
+    return {lenient_word(read, 0), lenient_word(read, 2)};
+}
+
+pic::pic_header read_first_header(const char* program, std::FILE* stream)
+{
+    const pic::pic_header header = lenient_header(pic::read_pic_header(stream));
+    // "colums" is the message as users and their scripts know it.
+    if (header.width > max_dimension) pic::fail(program, "too many colums");
+    if (header.height > max_dimension) pic::fail(program, "too many lines");
     return header;
 }
 
-void read_matching_header(const char* program, std::FILE* stream, pic_header first, const char* width_failure,
-                          const char* height_failure)
+void read_matching_header(const char* program, std::FILE* stream, pic::pic_header first,
+                          const char* width_failure, const char* height_failure)
 {
-    const pic_header header = read_pic_header(stream);
-    if (header.width != first.width) fail(program, width_failure);
-    if (header.height != first.height) fail(program, height_failure);
+    const pic::pic_header header = lenient_header(pic::read_pic_header(stream));
+    if (header.width != first.width) pic::fail(program, width_failure);
+    if (header.height != first.height) pic::fail(program, height_failure);
 }
 
-std::FILE* create_out_picture(const char* program, const char* path, std::span<const named_input> inputs)
+pic::output_file create_out_picture(const char* program, const char* path,
+                                    std::span<const named_input> inputs, std::span<std::uint8_t> buffer)
 {
     for (const named_input& input : inputs) {
-        if (is_same_file(path, input.stream)) {
-            fail(program, (std::string("out picture is the same file as ") + input.name).c_str());
+        if (pic::is_same_file(path, input.stream)) {
+            pic::fail(program, (std::string("out picture is the same file as ") + input.name).c_str());
         }
     }
-    std::FILE* out = open_for_writing(path);
-    if (out == nullptr) fail(program, "unable to open out picture");
-    use_no_stream_buffer(out);
+    pic::output_file out("out picture", buffer, [program](const pic::output_file&) {
+        pic::fail(program, "unable to write out picture");
+    });
+    if (!out.create(path)) pic::fail(program, "unable to open out picture");
     return out;
 }
 
-aligned_output start_out_picture(std::FILE* out, std::span<std::uint8_t> buffer, pic_header header)
+void start_out_picture(pic::output_file& out, pic::pic_header header)
 {
-    aligned_output writer = start_aligned_output(out, buffer, 0);
-    const std::uint64_t row_bytes = std::uint64_t{header.width} * bytes_per_pixel;
-    expect_output_size(writer, pic_header_bytes + row_bytes * header.height);
-    const auto bytes = encode_pic_header(header);
-    std::copy(bytes.begin(), bytes.end(), output_room(writer).begin());
-    // Less than a page: nothing is written yet, so nothing can fail.
-    commit_output(writer, bytes.size());
-    return writer;
+    const std::uint64_t row_bytes = std::uint64_t{header.width} * pic::bytes_per_pixel;
+    out.expect_size(pic::pic_header_bytes + row_bytes * header.height);
+    // Less than a page: it waits in the buffer for the first rows.
+    out.write(pic::encode_pic_header(header));
 }
 
 row_block read_row_block(std::span<const row_source> sources, std::size_t rows)
@@ -85,23 +97,17 @@ row_block read_row_block(std::span<const row_source> sources, std::size_t rows)
     return {whole, sources[first_short].input.name};
 }
 
-void commit_rows(const char* program, aligned_output& out, std::size_t bytes)
-{
-    if (!commit_output(out, bytes)) fail(program, write_failure);
-}
-
-void finish_row_block(const char* program, aligned_output& out, const row_block& block)
+void finish_row_block(const char* program, pic::output_file& out, const row_block& block)
 {
     if (block.short_input == nullptr) return;
-    if (!drain_output(out)) fail(program, write_failure);
-    fail(program, (std::string(block.short_input) + " is truncated").c_str());
+    out.drain();
+    pic::fail(program, (std::string(block.short_input) + " is truncated").c_str());
 }
 
-void close_pictures(const char* program, std::span<const named_input> inputs, aligned_output& out)
+void close_pictures(std::span<const named_input> inputs, pic::output_file& out)
 {
-    for (const named_input& input : inputs) close_input(input.stream);
-    const bool drained = drain_output(out);
-    if (!close_output(out.stream) || !drained) fail(program, write_failure);
+    for (const named_input& input : inputs) pic::close_input(input.stream);
+    out.finish();
 }
 
-}  // namespace pic
+}  // namespace combine

@@ -1,65 +1,78 @@
 #include "companions/jpeg2pic.h"
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <vector>
 
+#include "companions/filter_frame.h"
 #include "companions/jpeg_reader.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
+#include "pic/process_exit.h"
+#include "pic/program_info.h"
 
 namespace {
 
 constexpr const char* program = "jpeg2pic";
-constexpr std::size_t block_bytes = std::size_t{1} << 18;
+// JPEG files are at most 65500 pixels wide.
+constexpr std::size_t largest_row_bytes = std::size_t{65535} * pic::bytes_per_pixel;
 
-bool is_standard(const char* name)
-{
-    return std::strcmp(name, "-") == 0;
-}
-
-void write_out(std::FILE* out, std::span<const std::uint8_t> bytes)
-{
-    if (!pic::write_fully(out, bytes)) pic::fail(program, "unable to write out picture");
-}
+constexpr companions::filter_messages messages{
+    program,
+    "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n",
+    "unable to open input",
+    "out picture is the same file as the input",
+    "unable to open out picture",
+    "unable to write out picture",
+};
+constexpr pic::program_description description{
+    program, messages.usage_line,
+    "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
+    "decoded with the library's default settings; the EXIF orientation is not\n"
+    "applied. A missing name or - is standard input or output.\n"};
 
 }  // namespace
 
 int run_jpeg2pic(int argc, char** argv)
 {
-    if (argc > 3) {
-        std::fprintf(stderr, "usage: %s [in.jpg|-] [out.pic|-]\n", program);
-        pic::fail(program, "bad number of arguments");
-    }
-    const char* in_name = argc < 2 ? "-" : argv[1];
-    const char* out_name = argc < 3 ? "-" : argv[2];
-    std::FILE* in = is_standard(in_name) ? stdin : pic::open_for_reading(in_name);
-    if (in == nullptr) pic::fail(program, "unable to open input");
+    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes + largest_row_bytes> out_buffer;
 
+    pic::start_program();
+    pic::answer_help_or_version(argc, argv, description);
+    const std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    for (char* argument : arguments) {
+        if (companions::is_option(argument)) companions::fail_unknown_option(messages, argument);
+    }
+    const companions::filter_names names = companions::split_filter_names(messages, arguments);
+
+    std::FILE* in = companions::open_filter_input(messages, names.input);
     jpeg_codec::jpeg_reader reader(in);
     if (!reader.start()) pic::fail(program, reader.failure().c_str());
-    if (!is_standard(out_name) && pic::is_same_file(out_name, in))
-        pic::fail(program, "out picture is the same file as the input");
-    std::FILE* out = is_standard(out_name) ? stdout : pic::open_for_writing(out_name);
-    if (out == nullptr) pic::fail(program, "unable to open out picture");
+
+    const std::array inputs{in};
+    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
     const pic::pic_header header{static_cast<std::uint16_t>(reader.width()),
                                  static_cast<std::uint16_t>(reader.height())};
-    write_out(out, pic::encode_pic_header(header));
-
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
-    const std::size_t rows_at_once = std::max<std::size_t>(1, block_bytes / row_bytes);
-    std::vector<std::uint8_t> block(rows_at_once * row_bytes);
-    for (std::size_t y = 0; y < header.height; y += rows_at_once) {
-        const std::size_t rows = std::min<std::size_t>(rows_at_once, header.height - y);
-        const auto part = std::span(block).first(rows * row_bytes);
-        if (!reader.read_rows(part, static_cast<std::uint32_t>(rows)))
+    out.expect_size(pic::pic_header_bytes + std::uint64_t{row_bytes} * header.height);
+    out.write(pic::encode_pic_header(header));
+    // Rows are decoded straight into the output, a piece up to a write boundary at a time.
+    for (std::uint32_t y = 0; y < header.height;) {
+        const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
+        const auto rows = static_cast<std::uint32_t>(part / row_bytes);
+        if (!reader.read_rows(out.room().first(part), rows)) {
+            out.commit(reader.rows_read() * row_bytes);
+            out.drain();
             pic::fail(program, reader.failure().c_str());
-        write_out(out, part);
+        }
+        out.commit(part);
+        y += rows;
     }
-    if (!reader.finish()) pic::fail(program, reader.failure().c_str());
-    if (in != stdin) pic::close_input(in);
-    if (!pic::close_output(out)) pic::fail(program, "unable to write out picture");
+    if (!reader.finish()) {
+        out.drain();
+        pic::fail(program, reader.failure().c_str());
+    }
+    pic::close_input(in);
+    out.finish();
     return 0;
 }

@@ -23,6 +23,7 @@ struct jpeg_reader::state {
     bool truncated = false;
     bool read_any = false;
     int message_code = 0;
+    std::uint32_t rows_done = 0;
     char message[JMSG_LENGTH_MAX] = {};
     JOCTET buffer[1 << 16] = {};
 };
@@ -114,13 +115,13 @@ bool guarded_read_rows(jpeg_reader::state* s, JSAMPROW first, std::size_t stride
 {
     if (setjmp(s->jump)) return false;
     JSAMPROW rows[16];
-    for (JDIMENSION done = 0; done < count;) {
-        const JDIMENSION batch = count - done < 16 ? count - done : 16;
-        for (JDIMENSION i = 0; i < batch; ++i) rows[i] = first + (done + i) * stride;
+    for (s->rows_done = 0; s->rows_done < count;) {
+        const JDIMENSION batch = count - s->rows_done < 16 ? count - s->rows_done : 16;
+        for (JDIMENSION i = 0; i < batch; ++i) rows[i] = first + (s->rows_done + i) * stride;
         const JDIMENSION got = jpeg_read_scanlines(&s->decoder, rows, batch);
         // A stdio-like source never suspends; no rows means no progress.
         if (got == 0) ERREXIT(&s->decoder, JERR_BAD_BUFFER_MODE);
-        done += got;
+        s->rows_done += got;
     }
     return true;
 }
@@ -209,6 +210,11 @@ bool jpeg_reader::read_rows(std::span<std::uint8_t> rows, std::uint32_t count)
     if (!guarded_read_rows(state_.get(), rows.data(), rows.size() / count, count))
         return failed(*state_, failure_);
     return true;
+}
+
+std::uint32_t jpeg_reader::rows_read() const
+{
+    return state_->rows_done;
 }
 
 bool jpeg_reader::finish()

@@ -31,6 +31,8 @@ class jpeg_reader {
 
     // The next `count` rows of width × 3 bytes, one after another in `rows`.
     bool read_rows(std::span<std::uint8_t> rows, std::uint32_t count);
+    // How many of them the last read_rows delivered whole; all of them unless it failed.
+    std::uint32_t rows_read() const;
     // The rest of the file up to its end marker, checked like the rest.
     bool finish();
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace ppm {
+namespace companions {
 
 namespace {
 
@@ -82,4 +82,4 @@ netpbm_header read_netpbm_header(std::FILE* stream)
     return header;
 }
 
-}  // namespace ppm
+}  // namespace companions

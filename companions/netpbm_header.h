@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-namespace ppm {
+namespace companions {
 
 // The header of a binary netpbm file as ppm2pic needs it. On success `failure`
 // is empty and the stream stands at the first raster byte.
@@ -22,4 +22,4 @@ struct netpbm_header {
 // other than 255 and sizes above 65535 are refused with a one-line reason.
 netpbm_header read_netpbm_header(std::FILE* stream);
 
-}  // namespace ppm
+}  // namespace companions

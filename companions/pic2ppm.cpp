@@ -1,43 +1,63 @@
 #include "companions/pic2ppm.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <string>
 
+#include "companions/copy_stream.h"
+#include "companions/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
-#include "companions/copy_stream.h"
+#include "pic/process_exit.h"
+#include "pic/program_info.h"
 
 namespace {
 
 constexpr const char* program = "pic2ppm";
+constexpr const char* truncated = "picture is truncated";
+constexpr companions::filter_messages messages{
+    program,
+    "usage: pic2ppm [in.pic|-] [out.ppm|-]\n",
+    "unable to open picture",
+    "out file is the same file as the picture",
+    "unable to open out file",
+    "unable to write out file",
+};
+constexpr pic::program_description description{
+    program, messages.usage_line,
+    "Turns a PIC picture into a binary PPM (P6), for any reader of netpbm files.\n"
+    "A missing name or - is standard input or output.\n"};
 
 }  // namespace
 
 int run_pic2ppm(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s {in.pic} {out.ppm|-}\n", program);
-        pic::fail(program, "bad number of arguments");
+    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
+
+    pic::start_program();
+    pic::answer_help_or_version(argc, argv, description);
+    const std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    for (char* argument : arguments) {
+        if (companions::is_option(argument)) companions::fail_unknown_option(messages, argument);
     }
-    std::FILE* in = pic::open_for_reading(argv[1]);
-    if (in == nullptr) pic::fail(program, "unable to open picture");
-    const pic::pic_header header = pic::read_pic_header(in);
-    // The lenient reader marks a missing byte instead of failing; the stream tells.
-    if (std::feof(in) || std::ferror(in)) pic::fail(program, "picture is truncated");
+    const companions::filter_names names = companions::split_filter_names(messages, arguments);
 
-    // "-" sends the picture down a pipe, to netpbm or any other reader of PPM.
-    const bool to_stdout = std::strcmp(argv[2], "-") == 0;
-    if (!to_stdout && pic::is_same_file(argv[2], in))
-        pic::fail(program, "out file is the same file as the picture");
-    std::FILE* out = to_stdout ? stdout : pic::open_for_writing(argv[2]);
-    if (out == nullptr) pic::fail(program, "unable to open out file");
-    std::fprintf(out, "P6\n%u %u\n255\n", unsigned{header.width}, unsigned{header.height});
+    std::FILE* in = companions::open_filter_input(messages, names.input);
+    const pic::header_read read = pic::read_pic_header(in);
+    if (!read.complete()) pic::fail(program, truncated);
+    const pic::pic_header header = read.header();
 
+    const std::array inputs{in};
+    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    const std::string ppm_header =
+        "P6\n" + std::to_string(header.width) + " " + std::to_string(header.height) + "\n255\n";
     const std::uint64_t raster = std::uint64_t{header.width} * header.height * pic::bytes_per_pixel;
-    ppm::copy_stream(program, in, out, raster, "picture is truncated", "unable to write out file");
+    out.expect_size(ppm_header.size() + raster);
+    out.write({reinterpret_cast<const std::uint8_t*>(ppm_header.data()), ppm_header.size()});
+    companions::copy_stream(program, in, out, raster, truncated);
 
     pic::close_input(in);
-    if (!pic::close_output(out)) pic::fail(program, "unable to write out file");
+    out.finish();
     return 0;
 }

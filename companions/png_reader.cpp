@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -15,6 +16,12 @@ struct png_reader::state {
     png_infop info = nullptr;
     bool truncated = false;
     int passes = 1;
+    std::uint32_t rows_done = 0;
+    // libpng asks for a few bytes at a time (chunk headers, CRCs) and the
+    // input is unbuffered: reads go through this buffer.
+    std::size_t buffered = 0;
+    std::size_t taken = 0;
+    png_byte buffer[1 << 16] = {};
     char message[256] = {};
 };
 
@@ -32,9 +39,20 @@ void on_warning(png_structp, png_const_charp) {}
 void on_read(png_structp png, png_bytep data, png_size_t length)
 {
     auto* s = static_cast<png_reader::state*>(png_get_io_ptr(png));
-    if (std::fread(data, 1, length, s->input) != length) {
-        s->truncated = true;
-        png_error(png, "truncated");
+    while (length > 0) {
+        if (s->taken == s->buffered) {
+            s->taken = 0;
+            s->buffered = std::fread(s->buffer, 1, sizeof s->buffer, s->input);
+            if (s->buffered == 0) {
+                s->truncated = true;
+                png_error(png, "truncated");
+            }
+        }
+        const std::size_t part = std::min(length, s->buffered - s->taken);
+        std::memcpy(data, s->buffer + s->taken, part);
+        s->taken += part;
+        data += part;
+        length -= part;
     }
 }
 
@@ -56,10 +74,12 @@ bool guarded_update_info(png_structp png, png_infop info, bool unpack, int* pass
     return true;
 }
 
-bool guarded_read_rows(png_structp png, png_bytep first, std::size_t stride, png_uint_32 count)
+bool guarded_read_rows(png_structp png, png_bytep first, std::size_t stride, png_uint_32 count,
+                       std::uint32_t* rows_done)
 {
     if (setjmp(png_jmpbuf(png))) return false;
-    for (png_uint_32 y = 0; y < count; ++y) png_read_row(png, first + y * stride, nullptr);
+    for (*rows_done = 0; *rows_done < count; ++*rows_done)
+        png_read_row(png, first + *rows_done * stride, nullptr);
     return true;
 }
 
@@ -157,13 +177,12 @@ bool png_reader::read_info()
         failure_ = "out of memory";
         return false;
     }
-    png_byte signature[8];
-    const std::size_t got = std::fread(signature, 1, sizeof signature, state_->input);
-    if (got < sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    state& s = *state_;
+    s.buffered = std::fread(s.buffer, 1, sizeof s.buffer, s.input);
+    if (s.buffered < 8 || png_sig_cmp(s.buffer, 0, 8) != 0) {
         failure_ = "not a PNG file";
         return false;
     }
-    png_set_sig_bytes(state_->png, sizeof signature);
     if (!guarded_read_info(state_->png, state_->info)) return failed(*state_, failure_);
 
     png_structp png = state_->png;
@@ -188,8 +207,14 @@ bool png_reader::read_rows(std::span<std::uint8_t> rows, std::uint32_t count)
 {
     if (count == 0) return true;
     const std::size_t stride = rows.size() / count;
-    if (!guarded_read_rows(state_->png, rows.data(), stride, count)) return failed(*state_, failure_);
+    if (!guarded_read_rows(state_->png, rows.data(), stride, count, &state_->rows_done))
+        return failed(*state_, failure_);
     return true;
+}
+
+std::uint32_t png_reader::rows_read() const
+{
+    return state_->rows_done;
 }
 
 bool png_reader::read_interlaced_image(std::span<std::uint8_t> image)

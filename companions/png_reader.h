@@ -39,6 +39,8 @@ class png_reader {
     // The next `count` rows of a non-interlaced file, unpacked as
     // png_samples::row_bytes says, one after another in `rows`.
     bool read_rows(std::span<std::uint8_t> rows, std::uint32_t count);
+    // How many of them the last read_rows delivered whole; all of them unless it failed.
+    std::uint32_t rows_read() const;
     // Every row of an interlaced file at once, all its passes.
     bool read_interlaced_image(std::span<std::uint8_t> image);
     // What follows the pixels, up to the end chunk, checked like the rest.

@@ -1,42 +1,63 @@
 #include "companions/ppm2pic.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
+#include "companions/copy_stream.h"
+#include "companions/filter_frame.h"
+#include "companions/netpbm_header.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
-#include "companions/copy_stream.h"
-#include "companions/netpbm_header.h"
+#include "pic/process_exit.h"
+#include "pic/program_info.h"
 
 namespace {
 
 constexpr const char* program = "ppm2pic";
+constexpr companions::filter_messages messages{
+    program,
+    "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n",
+    "unable to open input",
+    "out picture is the same file as the input",
+    "unable to open out picture",
+    "unable to write out picture",
+};
+constexpr pic::program_description description{
+    program, messages.usage_line,
+    "Turns a binary PPM (P6) into a PIC picture, or a binary PGM (P5) into a mask\n"
+    "picture, maxval 255. A missing name or - is standard input or output.\n"};
 
 }  // namespace
 
 int run_ppm2pic(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s {in.ppm|in.pgm} {out.pic}\n", program);
-        pic::fail(program, "bad number of arguments");
+    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
+
+    pic::start_program();
+    pic::answer_help_or_version(argc, argv, description);
+    const std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    for (char* argument : arguments) {
+        if (companions::is_option(argument)) companions::fail_unknown_option(messages, argument);
     }
-    std::FILE* in = pic::open_for_reading(argv[1]);
-    if (in == nullptr) pic::fail(program, "unable to open input");
-    const ppm::netpbm_header header = ppm::read_netpbm_header(in);
+    const companions::filter_names names = companions::split_filter_names(messages, arguments);
+
+    std::FILE* in = companions::open_filter_input(messages, names.input);
+    const companions::netpbm_header header = companions::read_netpbm_header(in);
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
 
-    if (pic::is_same_file(argv[2], in)) pic::fail(program, "out picture is the same file as the input");
-    std::FILE* out = pic::open_for_writing(argv[2]);
-    if (out == nullptr) pic::fail(program, "unable to open out picture");
-    pic::write_pic_header(
-        out, {static_cast<std::uint16_t>(header.width), static_cast<std::uint16_t>(header.height)});
-
+    const std::array inputs{in};
+    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    const pic::pic_header size{static_cast<std::uint16_t>(header.width),
+                               static_cast<std::uint16_t>(header.height)};
     // A P6 raster is a PIC pixel area as it stands; a P5 raster a mask's.
     const std::uint64_t raster =
         std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
-    ppm::copy_stream(program, in, out, raster, "input is truncated", "unable to write out picture");
+    out.expect_size(pic::pic_header_bytes + raster);
+    out.write(pic::encode_pic_header(size));
+    companions::copy_stream(program, in, out, raster, "input is truncated");
 
     pic::close_input(in);
-    if (!pic::close_output(out)) pic::fail(program, "unable to write out picture");
+    out.finish();
     return 0;
 }

@@ -8,6 +8,12 @@ namespace convert {
 namespace {
 
 constexpr const char* input_extension = ".pic";
+constexpr const char* usage_format = "ERROR: usage is '%s image (.PIC)'\n";
+constexpr const char* cannot_read_format = "ERROR: cannot read %s\n";
+constexpr const char* cannot_write_format = "ERROR: cannot write %s\n";
+constexpr const char* premature_eof = "ERROR: premature EOF\n";
+// Standard output carries the messages themselves, so this one goes to error.
+constexpr const char* cannot_write_standard_output = "ERROR: cannot write standard output\n";
 
 [[noreturn]] void stop(const char* format, const std::string& name)
 {
@@ -17,7 +23,13 @@ constexpr const char* input_extension = ".pic";
 
 [[noreturn]] void stop_cannot_write(const std::string& name)
 {
-    stop("ERROR: cannot write %s\n", name);
+    stop(cannot_write_format, name);
+}
+
+[[noreturn]] void stop_cannot_write_standard_output()
+{
+    std::fputs(cannot_write_standard_output, stderr);
+    pic::end_process(1);
 }
 
 }  // namespace
@@ -33,37 +45,44 @@ std::string program_name(const char* invocation)
 conversion start_conversion(int argc, char** argv, const converter_texts& texts,
                             std::span<const std::span<std::uint8_t>> output_buffers)
 {
+    pic::start_program();
     const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
     if (argc != 2) {
         std::fputs(texts.title, stdout);
-        stop("ERROR: usage is '%s image (.PIC)'\n", name);
+        stop(usage_format, name);
     }
     const std::string base = argv[1];
 
     conversion run{};
     const std::string input_name = base + input_extension;
     run.input = pic::open_for_reading(input_name.c_str());
-    if (run.input == nullptr) stop("ERROR: cannot read %s\n", input_name);
-    pic::use_no_stream_buffer(run.input);
+    if (run.input == nullptr) stop(cannot_read_format, input_name);
+    // The progress lines would be appended to the picture.
+    if (pic::standard_output_is(run.input)) stop_cannot_write_standard_output();
 
+    run.outputs.reserve(texts.extensions.size());
     for (std::size_t i = 0; i < texts.extensions.size(); ++i) {
         std::string output_name = base + texts.extensions[i];
         // Creating an output truncates it: one that is the input by another
         // name (a link) is refused before it is opened.
         if (pic::is_same_file(output_name.c_str(), run.input)) stop_cannot_write(output_name);
-        std::FILE* stream = pic::open_for_writing(output_name.c_str());
-        if (stream == nullptr) stop_cannot_write(output_name);
-        pic::use_no_stream_buffer(stream);
-        run.outputs.push_back(
-            {std::move(output_name), pic::start_aligned_output(stream, output_buffers[i], 0)});
+        pic::output_file& output = run.outputs.emplace_back(
+            std::move(output_name), output_buffers[i],
+            [](const pic::output_file& failed) { stop_cannot_write(failed.name()); });
+        if (!output.create(output.name().c_str())) stop_cannot_write(output.name());
     }
 
     std::fputs(texts.title, stdout);
     std::printf("Reading PIC %s\n", input_name.c_str());
     std::printf(texts.writing_format,
-                texts.writing_names_output ? run.outputs.front().name.c_str() : base.c_str());
+                texts.writing_names_output ? run.outputs.front().name().c_str() : base.c_str());
 
-    run.header = pic::read_pic_header_strict(run.input);
+    const pic::header_read header = pic::read_pic_header(run.input);
+    if (!header.complete()) {
+        std::fputs(premature_eof, stdout);
+        pic::end_process(1);
+    }
+    run.header = header.header();
     run.pixels = std::uint64_t{run.header.width} * run.header.height;
     return run;
 }
@@ -77,30 +96,17 @@ chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> bloc
 
 void fail_premature_eof(conversion& run)
 {
-    for (converter_output& output : run.outputs) {
-        if (!pic::drain_output(output.writer)) stop_cannot_write(output.name);
-    }
-    std::fputs("ERROR: premature EOF\n", stdout);
+    for (pic::output_file& output : run.outputs) output.drain();
+    std::fputs(premature_eof, stdout);
     pic::end_process(1);
-}
-
-std::span<std::uint8_t> output_room(const converter_output& output)
-{
-    return pic::output_room(output.writer);
-}
-
-void commit_output(converter_output& output, std::size_t bytes)
-{
-    if (!pic::commit_output(output.writer, bytes)) stop_cannot_write(output.name);
 }
 
 void finish_conversion(conversion& run)
 {
     pic::close_input(run.input);
-    for (converter_output& output : run.outputs) {
-        const bool drained = pic::drain_output(output.writer);
-        if (!pic::close_output(output.writer.stream) || !drained) stop_cannot_write(output.name);
-    }
+    for (pic::output_file& output : run.outputs) output.finish();
+    // A full device or a closed pipe (with SIGPIPE ignored) lost the lines.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) stop_cannot_write_standard_output();
 }
 
 }  // namespace convert

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pic/aligned_output.h"
+#include "pic/output_file.h"
 #include "pic/pic_header.h"
 
 // The run that rgbsplit and rawconv share: program name, argument check, file
@@ -21,14 +21,9 @@ struct converter_texts {
     bool writing_names_output;                // else the base name fills the %s
 };
 
-struct converter_output {
-    std::string name;
-    pic::aligned_output writer;
-};
-
 struct conversion {
     std::FILE* input;
-    std::vector<converter_output> outputs;
+    std::vector<pic::output_file> outputs;  // in the order of the extensions
     pic::pic_header header;
     std::uint64_t pixels;
 };
@@ -36,7 +31,7 @@ struct conversion {
 // What follows the last '/' or '\' of the invocation name.
 std::string program_name(const char* invocation);
 
-// output_buffers: one per extension, for the output's aligned writer.
+// output_buffers: one per extension, for that output.
 conversion start_conversion(int argc, char** argv, const converter_texts& texts,
                             std::span<const std::span<std::uint8_t>> output_buffers);
 
@@ -53,11 +48,7 @@ chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> bloc
 // Writes what the outputs hold, then "ERROR: premature EOF", the header's message.
 [[noreturn]] void fail_premature_eof(conversion& run);
 
-// Where an output's next bytes go, and handing `bytes` of them on.
-std::span<std::uint8_t> output_room(const converter_output& output);
-void commit_output(converter_output& output, std::size_t bytes);
-
-// Closes every file; a write that failed on the way out is reported here.
+// Closes every file, then makes sure the progress lines reached standard output.
 void finish_conversion(conversion& run);
 
 }  // namespace convert

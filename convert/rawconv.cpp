@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "convert/alchemy_raw.h"
 #include "convert/converter_frame.h"
@@ -11,6 +10,8 @@
 
 namespace {
 
+// Pixels move in chunks of this many, and a truncated picture leaves the
+// whole chunks before it: the chunk size fixes what a failed run leaves.
 constexpr std::size_t chunk_pixels = 20000;
 constexpr std::size_t chunk_bytes = chunk_pixels * pic::bytes_per_pixel;
 // Chunks move several at a time: fewer, larger reads and writes.
@@ -23,25 +24,23 @@ constexpr std::array<const char*, 1> raw_extensions{".raw"};
 int run_rawconv(int argc, char** argv)
 {
     // The pixels are read straight into the output's buffer and leave from there.
-    alignas(64) static std::array<std::uint8_t, block_bytes + pic::output_page_bytes> raw_buffer;
+    alignas(64) static std::array<std::uint8_t, block_bytes + pic::output_buffer_bytes> raw_buffer;
 
     const convert::converter_texts texts{"PIC to Alchemy RAW converter\n", raw_extensions, "Writing RAW %s\n",
                                          true};
     const std::array<std::span<std::uint8_t>, 1> buffers{raw_buffer};
     convert::conversion run = convert::start_conversion(argc, argv, texts, buffers);
-    convert::converter_output& raw = run.outputs.front();
+    pic::output_file& raw = run.outputs.front();
 
     const auto header = convert::alchemy_raw_header(run.header);
-    pic::expect_output_size(raw.writer, header.size() + run.pixels * pic::bytes_per_pixel);
-    std::memcpy(convert::output_room(raw).data(), header.data(), header.size());
-    convert::commit_output(raw, header.size());
+    raw.expect_size(header.size() + run.pixels * pic::bytes_per_pixel);
+    raw.write(header);
 
     const std::uint64_t total = run.pixels * pic::bytes_per_pixel;
     for (std::uint64_t done = 0; done < total;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, total - done));
-        const auto block =
-            convert::read_chunk_block(run, convert::output_room(raw).first(wanted), chunk_bytes);
-        convert::commit_output(raw, block.bytes);
+        const auto block = convert::read_chunk_block(run, raw.room().first(wanted), chunk_bytes);
+        raw.commit(block.bytes);
         if (block.truncated) convert::fail_premature_eof(run);
         done += block.bytes;
     }

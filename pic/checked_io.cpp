@@ -1,9 +1,8 @@
 #include "pic/checked_io.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
+#include "pic/platform.h"
 #include "pic/process_exit.h"
 
 namespace pic {
@@ -18,53 +17,38 @@ std::FILE* open_for_reading(const char* path)
 {
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr) return nullptr;
-    struct stat status {};
-    if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (platform::identity_of(stream).directory) {
         std::fclose(stream);
         errno = EISDIR;
         return nullptr;
     }
+    std::setvbuf(stream, nullptr, _IONBF, 0);
     track_stream(stream);
     return stream;
 }
 
-std::FILE* open_for_writing(const char* path)
+std::FILE* open_standard_input()
 {
-    std::FILE* stream = std::fopen(path, "wb");
-    if (stream != nullptr) track_stream(stream);
-    return stream;
+    platform::use_binary_mode(stdin);
+    return stdin;
 }
 
 bool is_same_file(const char* path, std::FILE* stream)
 {
-    struct stat named {};
-    struct stat opened {};
-    if (stat(path, &named) != 0 || fstat(fileno(stream), &opened) != 0) return false;
-    return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    return platform::same_file(platform::identity_of(path), platform::identity_of(stream));
 }
 
-void use_no_stream_buffer(std::FILE* stream)
+bool standard_output_is(std::FILE* input)
 {
-    std::setvbuf(stream, nullptr, _IONBF, 0);
-}
-
-bool write_fully(std::FILE* stream, std::span<const std::uint8_t> bytes)
-{
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+    const platform::file_identity out = platform::identity_of(stdout);
+    return out.regular && platform::same_file(out, platform::identity_of(input));
 }
 
 void close_input(std::FILE* stream)
 {
+    if (stream == stdin) return;
     untrack_stream(stream);
     std::fclose(stream);
-}
-
-bool close_output(std::FILE* stream)
-{
-    untrack_stream(stream);
-    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
-    const bool closed = std::fclose(stream) == 0;
-    return flushed && closed;
 }
 
 }  // namespace pic

@@ -15,22 +15,22 @@ struct pic_header {
 inline constexpr std::size_t pic_header_bytes = 4;
 inline constexpr std::size_t bytes_per_pixel = 3;
 
-// The combining programs' row buffers hold this many pixels, and so this many rows
-// and columns is all they accept.
-inline constexpr std::uint16_t max_dimension = 2048;
-inline constexpr std::size_t max_row_bytes = std::size_t{max_dimension} * bytes_per_pixel;
+// The four header bytes as the file held them; `count` tells how many it had.
+// Each program applies its own rule to a header that ends early.
+struct header_read {
+    std::array<std::uint8_t, pic_header_bytes> bytes;
+    std::size_t count;
 
-// Lenient reader of the combining programs: never fails; a byte past the end of
-// the file reads as all ones, so a short header yields a word of 0xFF00 or more,
-// which the callers' limit and equality checks reject.
-pic_header read_pic_header(std::FILE* stream);
+    bool complete() const { return count == pic_header_bytes; }
+    // The words, low byte first; only for a complete header.
+    pic_header header() const;
+};
 
-// Strict reader of the converters: a header that ends early stops the program
-// with "ERROR: premature EOF".
-pic_header read_pic_header_strict(std::FILE* stream);
+// Reads the header in one call (the streams are unbuffered: a call a byte
+// would be a system call a byte) and prints nothing.
+header_read read_pic_header(std::FILE* stream);
 
 // The four header bytes, low byte of each word first.
 std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header);
-void write_pic_header(std::FILE* stream, pic_header header);
 
 }  // namespace pic

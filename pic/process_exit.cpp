@@ -3,7 +3,15 @@
 #include <array>
 #include <cstdlib>
 
+#include "pic/output_file.h"
+#include "pic/platform.h"
+
 namespace pic {
+
+void start_program()
+{
+    platform::open_standard_descriptors();
+}
 
 #ifdef PICTOOLS_CATCHABLE_EXIT
 
@@ -32,6 +40,7 @@ void untrack_stream(std::FILE* stream)
 
 void end_process(int status)
 {
+    release_live_outputs();
     for (auto& slot : tracked_streams) {
         if (slot != nullptr) std::fclose(slot);
         slot = nullptr;
@@ -48,6 +57,7 @@ void untrack_stream(std::FILE*) {}
 
 void end_process(int status)
 {
+    release_live_outputs();
     std::exit(status);
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "combine/combining.h"
+
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
@@ -17,7 +19,16 @@ std::FILE* stream_holding(const bytes& content)
     return stream;
 }
 
+pic::header_read read_from(const bytes& content)
+{
+    std::FILE* stream = stream_holding(content);
+    const pic::header_read read = pic::read_pic_header(stream);
+    std::fclose(stream);
+    return read;
+}
+
 struct lenient_case {
+    const char* title;
     bytes file;
     std::uint16_t width;
     std::uint16_t height;
@@ -27,56 +38,45 @@ class lenient_reader : public ::testing::TestWithParam<lenient_case> {};
 
 TEST_P(lenient_reader, reads_missing_bytes_as_all_ones)
 {
-    std::FILE* stream = stream_holding(GetParam().file);
-    const pic::pic_header header = pic::read_pic_header(stream);
-    std::fclose(stream);
+    const pic::pic_header header = combine::lenient_header(read_from(GetParam().file));
     EXPECT_EQ(header.width, GetParam().width);
     EXPECT_EQ(header.height, GetParam().height);
 }
 
 INSTANTIATE_TEST_SUITE_P(every_end_of_file_position, lenient_reader,
-                         ::testing::Values(lenient_case{{}, 0xFFFF, 0xFFFF},
-                                           lenient_case{{0x10}, 0xFF10, 0xFFFF},
-                                           lenient_case{{0x10, 0x00}, 16, 0xFFFF},
-                                           lenient_case{{0x10, 0x00, 0x20}, 16, 0xFF20},
-                                           lenient_case{{0x10, 0x00, 0x20, 0x01}, 16, 0x120},
-                                           lenient_case{{0x34, 0x12, 0x78, 0x56, 0x99}, 0x1234, 0x5678}));
+                         ::testing::Values(lenient_case{"empty", {}, 0xFFFF, 0xFFFF},
+                                           lenient_case{"one_byte", {0x10}, 0xFF10, 0xFFFF},
+                                           lenient_case{"two_bytes", {0x10, 0x00}, 16, 0xFFFF},
+                                           lenient_case{"three_bytes", {0x10, 0x00, 0x20}, 16, 0xFF20},
+                                           lenient_case{"whole", {0x10, 0x00, 0x20, 0x01}, 16, 0x120},
+                                           lenient_case{
+                                               "and_more", {0x34, 0x12, 0x78, 0x56, 0x99}, 0x1234, 0x5678}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
-TEST(strict_reader, reads_low_byte_first)
+TEST(header_reader, reads_four_bytes_low_byte_first)
 {
     std::FILE* stream = stream_holding({0x34, 0x12, 0x78, 0x56, 0x99});
-    const pic::pic_header header = pic::read_pic_header_strict(stream);
-    EXPECT_EQ(header.width, 0x1234);
-    EXPECT_EQ(header.height, 0x5678);
+    const pic::header_read read = pic::read_pic_header(stream);
+    ASSERT_TRUE(read.complete());
+    EXPECT_EQ(read.header().width, 0x1234);
+    EXPECT_EQ(read.header().height, 0x5678);
     EXPECT_EQ(std::getc(stream), 0x99) << "reads exactly four bytes";
     std::fclose(stream);
 }
 
-class strict_reader_short : public ::testing::TestWithParam<int> {};
-
-TEST_P(strict_reader_short, ends_the_process_with_status_1)
+TEST(header_reader, tells_how_many_bytes_came)
 {
-    const bytes file(static_cast<std::size_t>(GetParam()), 0x01);
-    EXPECT_EXIT(
-        {
-            std::FILE* stream = stream_holding(file);
-            pic::read_pic_header_strict(stream);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
+    for (std::size_t length = 0; length < 4; ++length) {
+        const pic::header_read read = read_from(bytes(length, 0x01));
+        EXPECT_EQ(read.count, length);
+        EXPECT_FALSE(read.complete());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(every_end_of_file_position, strict_reader_short, ::testing::Range(0, 4));
-
-TEST(write_pic_header, writes_low_byte_first)
+TEST(encode_pic_header, writes_low_byte_first)
 {
-    std::FILE* stream = std::tmpfile();
-    pic::write_pic_header(stream, {0x0280, 0x01E0});
-    std::rewind(stream);
-    bytes written(8);
-    written.resize(std::fread(written.data(), 1, written.size(), stream));
-    std::fclose(stream);
-    EXPECT_EQ(written, (bytes{0x80, 0x02, 0xE0, 0x01}));
+    const auto encoded = pic::encode_pic_header({0x0280, 0x01E0});
+    EXPECT_EQ(bytes(encoded.begin(), encoded.end()), (bytes{0x80, 0x02, 0xE0, 0x01}));
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ TEST_F(ppm_files, pic2ppm_failures)
     put("stub.pic", {5, 0, 3});
     put("a.pic", picture);
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"a.pic"}, "usage: pic2ppm {in.pic} {out.ppm|-}\npic2ppm: bad number of arguments\n"},
+        {{"a.pic", "x.ppm", "y.ppm"},
+         "usage: pic2ppm [in.pic|-] [out.ppm|-]\npic2ppm: bad number of arguments\n"},
         {{"none.pic", "x.ppm"}, "pic2ppm: unable to open picture\n"},
         {{"stub.pic", "x.ppm"}, "pic2ppm: picture is truncated\n"},
         {{"short.pic", "x.ppm"}, "pic2ppm: picture is truncated\n"},
@@ -124,7 +125,8 @@ TEST_F(ppm_files, ppm2pic_refusals)
 {
     put("in.ppm", netpbm_file("P6\n5 3\n255\n", raster));
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"in.ppm"}, "usage: ppm2pic {in.ppm|in.pgm} {out.pic}\nppm2pic: bad number of arguments\n"},
+        {{"in.ppm", "x.pic", "y.pic"},
+         "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\nppm2pic: bad number of arguments\n"},
         {{"none.ppm", "x.pic"}, "ppm2pic: unable to open input\n"},
         {{"in.ppm", "in.ppm"}, "ppm2pic: out picture is the same file as the input\n"},
         {{"in.ppm", "no/x.pic"}, "ppm2pic: unable to open out picture\n"},

@@ -1,0 +1,75 @@
+#include "companions/filter_frame.h"
+
+#include <cstring>
+#include <string>
+
+#include "pic/checked_io.h"
+#include "pic/platform.h"
+
+namespace companions {
+
+namespace {
+
+bool names_standard_stream(const char* name)
+{
+    return name == nullptr || std::strcmp(name, "-") == 0;
+}
+
+[[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message)
+{
+    std::fputs(messages.usage_line, stderr);
+    pic::fail(messages.program, message);
+}
+
+}  // namespace
+
+filter_names split_filter_names(const filter_messages& messages, std::span<char* const> names)
+{
+    if (names.size() > 2) fail_with_usage(messages, "bad number of arguments");
+    filter_names split{nullptr, nullptr};
+    if (!names.empty() && !names_standard_stream(names[0])) split.input = names[0];
+    if (names.size() == 2 && !names_standard_stream(names[1])) split.output = names[1];
+    return split;
+}
+
+bool is_option(const char* argument)
+{
+    return std::strncmp(argument, "--", 2) == 0;
+}
+
+void fail_unknown_option(const filter_messages& messages, const char* option)
+{
+    fail_with_usage(messages, (std::string("unknown option ") + option).c_str());
+}
+
+std::FILE* open_filter_input(const filter_messages& messages, const char* name)
+{
+    if (name == nullptr) return pic::open_standard_input();
+    std::FILE* input = pic::open_for_reading(name);
+    if (input == nullptr) pic::fail(messages.program, messages.cannot_open_input);
+    return input;
+}
+
+pic::output_file open_filter_output(const filter_messages& messages, const char* name,
+                                    std::span<std::FILE* const> inputs, std::span<std::uint8_t> buffer)
+{
+    for (std::FILE* input : inputs) {
+        const bool same = name == nullptr ? pic::standard_output_is(input) : pic::is_same_file(name, input);
+        if (same) pic::fail(messages.program, messages.output_is_input);
+    }
+    pic::output_file output(
+        name == nullptr ? "standard output" : name, buffer,
+        [&messages](const pic::output_file&) { pic::fail(messages.program, messages.cannot_write_output); });
+    if (name == nullptr) {
+        if (pic::platform::is_terminal(stdout)) {
+            pic::fail(messages.program,
+                      "will not write a picture to a terminal; name an out file or redirect");
+        }
+        output.use_standard_output();
+    } else if (!output.create(name)) {
+        pic::fail(messages.program, messages.cannot_open_output);
+    }
+    return output;
+}
+
+}  // namespace companions

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "pic/output_file.h"
+
+// The companions' way with their file names, the habit of picture filters:
+// "-" is standard input or output on either side; one name is the input and
+// the result goes to standard output; with none, standard input goes to
+// standard output. Every failure prints "<program>: <message>" and ends with 1.
+namespace companions {
+
+// The program's own texts for the frame's failures.
+struct filter_messages {
+    const char* program;
+    const char* usage_line;           // "usage: ...\n", printed before "bad number of arguments"
+    const char* cannot_open_input;    // "unable to open input"
+    const char* output_is_input;      // "out picture is the same file as the input"
+    const char* cannot_open_output;   // "unable to open out picture"
+    const char* cannot_write_output;  // "unable to write out picture"
+};
+
+// The input and output names left once the program took its options; nullptr
+// stands for standard input or output.
+struct filter_names {
+    const char* input;
+    const char* output;
+};
+filter_names split_filter_names(const filter_messages& messages, std::span<char* const> names);
+
+// Any argument that starts with "--" and is not a name: the program's options
+// come first, and "-" alone is a name.
+bool is_option(const char* argument);
+// Fails with the usage line for an option the program does not know.
+[[noreturn]] void fail_unknown_option(const filter_messages& messages, const char* option);
+
+std::FILE* open_filter_input(const filter_messages& messages, const char* name);
+
+// Creating the output truncates it, so one that is an input by any name
+// (standard output included) is refused before it is opened; so is a picture
+// bound for a terminal.
+pic::output_file open_filter_output(const filter_messages& messages, const char* name,
+                                    std::span<std::FILE* const> inputs, std::span<std::uint8_t> buffer);
+
+}  // namespace companions

@@ -1,0 +1,200 @@
+#include "pic/output_file.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "pic/platform.h"
+#include "pic/process_exit.h"
+
+namespace pic {
+
+namespace {
+
+// The descriptors of the outputs that hold space past their bytes, for the
+// failure exit and the signal handler; -1 marks a free slot. A run has at most
+// a few outputs.
+std::array<std::atomic<int>, 8> live_descriptors{{-1, -1, -1, -1, -1, -1, -1, -1}};
+
+// Only async-signal-safe calls: it runs from the signal handler too.
+void release_every_live_output()
+{
+    for (auto& slot : live_descriptors) {
+        const int descriptor = slot.exchange(-1);
+        if (descriptor >= 0) platform::cut_at_position(descriptor);
+    }
+}
+
+int register_live(int descriptor)
+{
+    static const bool handler_installed = [] {
+        platform::on_terminating_signal(release_every_live_output);
+        return true;
+    }();
+    (void)handler_installed;
+    for (std::size_t i = 0; i < live_descriptors.size(); ++i) {
+        int free_slot = -1;
+        if (live_descriptors[i].compare_exchange_strong(free_slot, descriptor)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void unregister_live(int slot)
+{
+    if (slot >= 0) live_descriptors[static_cast<std::size_t>(slot)].store(-1);
+}
+
+}  // namespace
+
+void release_live_outputs()
+{
+    release_every_live_output();
+}
+
+output_file::output_file(std::string name, std::span<std::uint8_t> buffer, failure_report report)
+    : name_(std::move(name)), buffer_(buffer), report_(std::move(report))
+{
+}
+
+output_file::output_file(output_file&& other) noexcept
+    : name_(std::move(other.name_)),
+      buffer_(other.buffer_),
+      report_(std::move(other.report_)),
+      stream_(other.stream_),
+      owns_stream_(other.owns_stream_),
+      offset_(other.offset_),
+      pending_(other.pending_),
+      complete_size_(other.complete_size_),
+      reserved_(other.reserved_),
+      reserving_(other.reserving_),
+      registry_slot_(other.registry_slot_)
+{
+    other.stream_ = nullptr;
+    other.owns_stream_ = false;
+    other.registry_slot_ = -1;
+}
+
+output_file::~output_file()
+{
+    if (stream_ == nullptr) return;
+    release_reserved();
+    if (owns_stream_) std::fclose(stream_);
+}
+
+bool output_file::create(const char* path)
+{
+    stream_ = std::fopen(path, "wb");
+    if (stream_ == nullptr) return false;
+    owns_stream_ = true;
+    // Blocks go straight between the buffer and the file.
+    std::setvbuf(stream_, nullptr, _IONBF, 0);
+    return true;
+}
+
+void output_file::use_standard_output()
+{
+    stream_ = stdout;
+    owns_stream_ = false;
+    platform::use_binary_mode(stream_);
+    // Whatever was printed before the picture leaves first. Writes of a page
+    // and more pass the stream's buffer by.
+    std::fflush(stream_);
+    // Space is set aside only in files this output created: a standard output
+    // opened on an existing file must never be cut.
+    reserving_ = false;
+}
+
+void output_file::commit(std::size_t bytes)
+{
+    pending_ += bytes;
+    const std::uint64_t end = offset_ + pending_;
+    const auto tail = static_cast<std::size_t>(end % output_page_bytes);
+    if (pending_ > tail) write_pending(pending_ - tail);
+}
+
+void output_file::write(std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const std::size_t part = to_boundary(bytes.size(), 1);
+        std::memcpy(room().data(), bytes.data(), part);
+        commit(part);
+        bytes = bytes.subspan(part);
+    }
+}
+
+std::size_t output_file::to_boundary(std::size_t wanted, std::size_t unit) const
+{
+    const std::uint64_t end = offset_ + pending_;
+    const auto boundary_distance = static_cast<std::size_t>(output_page_bytes - end % output_page_bytes);
+    const std::size_t whole_units = std::min(wanted, boundary_distance) / unit * unit;
+    return whole_units > 0 ? whole_units : std::min(wanted, unit);
+}
+
+void output_file::drain()
+{
+    if (pending_ > 0) write_pending(pending_);
+    release_reserved();
+}
+
+void output_file::finish()
+{
+    drain();
+    std::FILE* stream = stream_;
+    stream_ = nullptr;
+    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    const bool closed = !owns_stream_ || std::fclose(stream) == 0;
+    if (!flushed || !closed) report_failure();
+}
+
+void output_file::write_pending(std::size_t bytes)
+{
+    reserve_through(offset_ + bytes);
+    if (std::fwrite(buffer_.data(), 1, bytes, stream_) != bytes) report_failure();
+    std::memmove(buffer_.data(), buffer_.data() + bytes, pending_ - bytes);
+    offset_ += bytes;
+    pending_ -= bytes;
+}
+
+// Best effort: a pipe, a device or a file system without the call just writes
+// as it comes.
+void output_file::reserve_through(std::uint64_t end)
+{
+    if (!reserving_ || end <= reserved_ || complete_size_ == 0) return;
+    const std::uint64_t from = std::max(reserved_, offset_);
+    const std::uint64_t until = std::min(end + output_reserve_bytes, complete_size_);
+    if (until <= from) return;
+    if (registry_slot_ < 0) registry_slot_ = register_live(fileno(stream_));
+    // Without a slot a signal could not give the space back: set none aside.
+    if (registry_slot_ < 0) {
+        reserving_ = false;
+        return;
+    }
+    const platform::reservation result = platform::reserve_space(fileno(stream_), from, until - from);
+    if (result == platform::reservation::made) {
+        reserved_ = until;
+        return;
+    }
+    reserving_ = false;
+    // A full disk may have set part of it aside all the same.
+    if (result == platform::reservation::disk_full) reserved_ = until;
+}
+
+// The output's writes are the file's only ones and go in order, so it ends
+// where the stream stands, also after a write that failed part way: cutting it
+// there drops only the spare space, never a byte written.
+void output_file::release_reserved()
+{
+    if (registry_slot_ < 0) return;
+    unregister_live(registry_slot_);
+    registry_slot_ = -1;
+    if (reserved_ > offset_) platform::cut_at_position(fileno(stream_));
+    reserved_ = offset_;
+}
+
+void output_file::report_failure()
+{
+    release_reserved();
+    if (report_) report_(*this);
+    end_process(1);
+}
+
+}  // namespace pic

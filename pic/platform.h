@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Every call into the operating system that the programs make beyond standard
+// C++ goes through here; one source file implements it for each kind of system.
+namespace pic::platform {
+
+// Makes sure descriptors 0, 1 and 2 are open, on the null device where they were
+// closed: a file opened later must never land on one of them, or messages meant
+// for standard output or error would be written into it.
+void open_standard_descriptors();
+
+// Pictures pass standard input and output as bytes, never as text.
+void use_binary_mode(std::FILE* stream);
+
+// What the system gives as a file's identity: two streams or names with equal
+// identities are one file, whatever the names.
+struct file_identity {
+    bool known;
+    bool regular;  // a plain file, not a pipe, terminal or device
+    bool directory;
+    std::uint64_t device;
+    std::uint64_t file;
+};
+file_identity identity_of(std::FILE* stream);
+file_identity identity_of(const char* path);
+bool same_file(const file_identity& a, const file_identity& b);
+
+bool is_terminal(std::FILE* stream);
+
+// Sets aside [from, from + length) of the file for coming writes without
+// changing its size.
+enum class reservation { made, unsupported, disk_full };
+reservation reserve_space(int descriptor, std::uint64_t from, std::uint64_t length);
+
+// Cuts the file where its descriptor stands, dropping space set aside past it.
+// Safe in a signal handler.
+void cut_at_position(int descriptor);
+
+// Calls `release` when the run is ended by an interrupt, termination, hang-up
+// or broken pipe, then ends by the same signal so the caller sees it. A signal
+// the run was started with ignored stays ignored.
+void on_terminating_signal(void (*release)());
+
+}  // namespace pic::platform

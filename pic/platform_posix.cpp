@@ -1,0 +1,109 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pic/platform.h"
+
+namespace pic::platform {
+
+void open_standard_descriptors()
+{
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // open takes the lowest free descriptor: this one.
+        const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != descriptor && opened >= 0) close(opened);
+    }
+}
+
+void use_binary_mode(std::FILE*) {}
+
+namespace {
+
+file_identity from_status(const struct stat& status)
+{
+    return {true, S_ISREG(status.st_mode), S_ISDIR(status.st_mode), static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+file_identity identity_of(std::FILE* stream)
+{
+    struct stat status {};
+    if (fstat(fileno(stream), &status) != 0) return {};
+    return from_status(status);
+}
+
+file_identity identity_of(const char* path)
+{
+    struct stat status {};
+    if (stat(path, &status) != 0) return {};
+    return from_status(status);
+}
+
+bool same_file(const file_identity& a, const file_identity& b)
+{
+    return a.known && b.known && a.device == b.device && a.file == b.file;
+}
+
+bool is_terminal(std::FILE* stream)
+{
+    return isatty(fileno(stream)) == 1;
+}
+
+reservation reserve_space(int descriptor, std::uint64_t from, std::uint64_t length)
+{
+#if defined(__linux__)
+    if (fallocate(descriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(length)) == 0)
+        return reservation::made;
+    return errno == ENOSPC ? reservation::disk_full : reservation::unsupported;
+#else
+    (void)descriptor;
+    (void)from;
+    (void)length;
+    return reservation::unsupported;
+#endif
+}
+
+void cut_at_position(int descriptor)
+{
+    const off_t end = lseek(descriptor, 0, SEEK_CUR);
+    // Should it fail, the file keeps spare space but its bytes are all there.
+    if (end >= 0 && ftruncate(descriptor, end) != 0) return;
+}
+
+namespace {
+
+void (*release_on_signal)() = nullptr;
+constexpr int terminating_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void end_by_signal(int signal_number)
+{
+    if (release_on_signal != nullptr) release_on_signal();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+    raise(signal_number);
+}
+
+}  // namespace
+
+void on_terminating_signal(void (*release)())
+{
+    release_on_signal = release;
+    for (const int signal_number : terminating_signals) {
+        struct sigaction current {};
+        if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = end_by_signal;
+        sigfillset(&action.sa_mask);
+        sigaction(signal_number, &action, nullptr);
+    }
+}
+
+}  // namespace pic::platform

@@ -1,0 +1,29 @@
+#include "pic/program_info.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "pic/process_exit.h"
+
+namespace pic {
+
+const char* project_version()
+{
+    return PICTOOLS_VERSION;
+}
+
+void answer_help_or_version(int argc, char** argv, const program_description& description)
+{
+    if (argc != 2) return;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(description.usage_line, stdout);
+        std::fputs(description.help, stdout);
+    } else if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s (pictools) %s\n", description.name, project_version());
+    } else {
+        return;
+    }
+    end_process(std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1);
+}
+
+}  // namespace pic

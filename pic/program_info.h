@@ -1,0 +1,19 @@
+#pragma once
+
+namespace pic {
+
+// The project's version, set once in the build.
+const char* project_version();
+
+// What a program says of itself when `--help` or `--version` is its only
+// argument: the usage line and a few lines on what it does, or its name and
+// the version, on standard output; the run then ends with status 0. Returns
+// when the arguments are anything else.
+struct program_description {
+    const char* name;
+    const char* usage_line;  // "usage: ...\n", as a wrong argument count prints it
+    const char* help;        // the lines after it
+};
+void answer_help_or_version(int argc, char** argv, const program_description& description);
+
+}  // namespace pic
