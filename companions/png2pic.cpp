@@ -188,12 +188,13 @@ int run_png2pic(int argc, char** argv)
         const std::span<std::uint8_t> room = out.room().first(part);
         bool failed = false;
         const std::uint32_t done = source.fill(decode_in_place ? room : std::span(raw), rows, failed);
-        for (std::uint32_t y = 0; y < done && !decode_in_place; ++y) {
-            const auto raw_row = std::span(raw).subspan(y * source.raw_row, source.raw_row);
+        for (std::uint32_t y = 0; y < done; ++y) {
             const auto pixels = room.subspan(y * out_row, out_row);
+            const auto raw_row =
+                decode_in_place ? pixels : std::span(raw).subspan(y * source.raw_row, source.raw_row);
             if (options.as_mask) {
                 png_samples::gray_to_mask(info.format, raw_row, pixels);
-            } else {
+            } else if (!decode_in_place) {
                 png_samples::to_rgb(info.format, raw_row, pixels);
             }
             if (mask)
