@@ -84,7 +84,8 @@ bool same_destination(const char* a, const char* b)
     const pic::platform::file_identity second = pic::platform::identity_of(b);
     if (first.known && second.known) return pic::platform::same_file(first, second);
     std::error_code ignored;
-    return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(a, ignored), ignored) ==
+           std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
 }
 
 void check_size(const png_codec::png_picture_info& info, bool as_mask)
@@ -155,6 +156,10 @@ int run_png2pic(int argc, char** argv)
     check_size(info, options.as_mask);
     if (!reader.start_rows()) pic::fail(program, reader.failure().c_str());
 
+    // Every refusal comes before the first output is created.
+    const bool mask_is_input =
+        mask_name == nullptr ? pic::standard_output_is(in) : pic::is_same_file(mask_name, in);
+    if (options.alpha_mask != nullptr && mask_is_input) pic::fail(program, mask_messages.output_is_input);
     const std::array inputs{in};
     pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
     std::optional<pic::output_file> mask;

@@ -1,6 +1,7 @@
 #include "tests/support/png_files.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -78,6 +79,50 @@ bytes encode_png(const png_fixture& fixture)
     png_destroy_write_struct(&png, &info);
     if (!written) throw std::runtime_error("cannot make the PNG fixture");
     return file;
+}
+
+namespace {
+
+void put_big_endian(bytes& file, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void put_chunk(bytes& file, const char* type, const bytes& data)
+{
+    put_big_endian(file, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = file.size();
+    file.insert(file.end(), type, type + 4);
+    file.insert(file.end(), data.begin(), data.end());
+    put_big_endian(
+        file, static_cast<std::uint32_t>(crc32(0, &file[start], static_cast<uInt>(file.size() - start))));
+}
+
+}  // namespace
+
+bytes png_header_only(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                      bool interlaced)
+{
+    bytes file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    bytes header;
+    put_big_endian(header, width);
+    put_big_endian(header, height);
+    header.insert(header.end(), {static_cast<std::uint8_t>(bit_depth), static_cast<std::uint8_t>(colour_type),
+                                 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
+    put_chunk(file, "IHDR", header);
+    put_chunk(file, "IDAT", {});
+    put_chunk(file, "IEND", {});
+    return file;
+}
+
+void fix_crc(bytes& png, std::size_t offset)
+{
+    const std::size_t length = std::size_t{png[offset]} << 24 | std::size_t{png[offset + 1]} << 16 |
+                               std::size_t{png[offset + 2]} << 8 | png[offset + 3];
+    const auto crc = static_cast<std::uint32_t>(crc32(0, &png[offset + 4], static_cast<uInt>(length + 4)));
+    for (int i = 0; i < 4; ++i)
+        png[offset + 8 + length + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(crc >> (24 - 8 * i));
 }
 
 std::size_t chunk_offset(const bytes& png, const char* type)

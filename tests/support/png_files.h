@@ -26,6 +26,14 @@ struct png_fixture {
 
 bytes encode_png(const png_fixture& fixture);
 
+// A signature, a header chunk of these fields, an empty IDAT and the end
+// chunk: enough for a reader to judge the header.
+bytes png_header_only(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                      bool interlaced);
+
+// Sets the CRC of the chunk at `offset` right after its bytes were changed.
+void fix_crc(bytes& png, std::size_t offset);
+
 // The offset of the first chunk of this type ("IDAT", ...), at its length field.
 std::size_t chunk_offset(const bytes& png, const char* type);
 
