@@ -32,6 +32,15 @@ filter_names split_filter_names(const filter_messages& messages, std::span<char*
     return split;
 }
 
+filter_names take_filter_names(const filter_messages& messages, int argc, char** argv)
+{
+    const std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    for (const char* argument : arguments) {
+        if (is_option(argument)) fail_unknown_option(messages, argument);
+    }
+    return split_filter_names(messages, arguments);
+}
+
 bool is_option(const char* argument)
 {
     return std::strncmp(argument, "--", 2) == 0;

@@ -29,6 +29,9 @@ struct filter_names {
     const char* output;
 };
 filter_names split_filter_names(const filter_messages& messages, std::span<char* const> names);
+// For a program without options of its own: every argument after the program's
+// name is a file name, and one that looks like an option is refused.
+filter_names take_filter_names(const filter_messages& messages, int argc, char** argv);
 
 // Any argument that starts with "--" and is not a name: the program's options
 // come first, and "-" alone is a name.

@@ -36,11 +36,7 @@ int run_ppm2pic(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
-    for (char* argument : arguments) {
-        if (companions::is_option(argument)) companions::fail_unknown_option(messages, argument);
-    }
-    const companions::filter_names names = companions::split_filter_names(messages, arguments);
+    const companions::filter_names names = companions::take_filter_names(messages, argc, argv);
 
     std::FILE* in = companions::open_filter_input(messages, names.input);
     const companions::netpbm_header header = companions::read_netpbm_header(in);

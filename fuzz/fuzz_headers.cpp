@@ -1,12 +1,12 @@
-// Both header readers over arbitrary bytes: the lenient one never fails and
-// marks a missing byte with all ones; the strict one fails exactly when fewer
-// than four bytes are there.
+// The header reader over arbitrary bytes: it tells how many bytes came, the
+// combining programs' lenient reading marks a missing byte with all ones, and
+// only a header of four bytes is complete.
 #include <cstdint>
 #include <cstdio>
 
+#include "combine/combining.h"
 #include "fuzz/fuzz_support.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
 
 using fuzz_support::require;
 
@@ -29,30 +29,20 @@ std::uint16_t little_endian(const std::uint8_t* data)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::FILE* lenient = stream_of(data, size);
-    const pic::pic_header loose = pic::read_pic_header(lenient);
-    std::fclose(lenient);
+    std::FILE* stream = stream_of(data, size);
+    const pic::header_read read = pic::read_pic_header(stream);
+    std::fclose(stream);
+    require(read.count == (size < 4 ? size : 4), "count of the bytes that came");
+    require(read.complete() == (size >= 4), "complete exactly with four bytes");
+
+    const pic::pic_header loose = combine::lenient_header(read);
     if (size >= 4) {
         require(loose.width == little_endian(data) && loose.height == little_endian(data + 2),
                 "lenient value");
+        require(read.header().width == loose.width && read.header().height == loose.height, "exact value");
     } else {
         require(loose.height >= 0xFF00, "a short header has a height of 0xFF00 or more");
         if (size < 2) require(loose.width >= 0xFF00, "a short width is 0xFF00 or more");
-    }
-
-    std::FILE* strict = stream_of(data, size);
-    bool stopped = false;
-    pic::pic_header exact{};
-    try {
-        exact = pic::read_pic_header_strict(strict);
-    } catch (const pic::process_exit& exit) {
-        stopped = exit.status == 1;
-    }
-    std::fclose(strict);
-    require(stopped == (size < 4), "strict reader stops exactly on a short header");
-    if (size >= 4) {
-        require(exact.width == little_endian(data) && exact.height == little_endian(data + 2),
-                "strict value");
     }
     return 0;
 }

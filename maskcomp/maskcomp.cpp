@@ -11,10 +11,17 @@
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
+#include "pic/program_info.h"
 
 namespace {
 
 constexpr const char* program = "maskcomp";
+constexpr const char* usage_line = "usage: maskcomp {picture} {background} {mask} {picture}\n";
+constexpr pic::program_description description{
+    program, usage_line,
+    "Lays a PIC picture over a background of the same size, at most 2048 x 2048,\n"
+    "under a mask picture of one byte a pixel: 0 shows the picture, 255 the\n"
+    "background, and values between mix the two. The last name is the out picture.\n"};
 
 }  // namespace
 
@@ -26,8 +33,10 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
 
     pic::start_program();
+    // An addition to the argument count rule below: only these two words alone.
+    pic::answer_help_or_version(argc, argv, description);
     if (argc != 5) {
-        std::fprintf(stderr, "usage: %s {picture} {background} {mask} {picture}\n", program);
+        std::fputs(usage_line, stderr);
         pic::fail(program, "bad number of arguments");
     }
 

@@ -10,12 +10,19 @@
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
+#include "pic/program_info.h"
 #include "wmerge/blend_kernel.h"
 #include "wmerge/weight.h"
 
 namespace {
 
 constexpr const char* program = "wmerge";
+constexpr const char* usage_line = "usage: wmerge {picture1} {picture2} {weight1} {weight2} {picture}\n";
+constexpr pic::program_description description{
+    program, usage_line,
+    "Blends two PIC pictures of the same size, at most 2048 x 2048, into the out\n"
+    "picture: every channel is (p1 * weight1 + p2 * weight2) / (weight1 + weight2),\n"
+    "rounded down. Weights are whole numbers from 1 to 255 that sum to at most 256.\n"};
 
 std::uint16_t checked_weight(const char* text, const char* bad, const char* invalid)
 {
@@ -34,8 +41,10 @@ int run_wmerge(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
 
     pic::start_program();
+    // An addition to the argument count rule below: only these two words alone.
+    pic::answer_help_or_version(argc, argv, description);
     if (argc != 6) {
-        std::fprintf(stderr, "usage: %s {picture1} {picture2} {weight1} {weight2} {picture}\n", program);
+        std::fputs(usage_line, stderr);
         pic::fail(program, "bad number of arguments");
     }
 

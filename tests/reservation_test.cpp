@@ -1,0 +1,132 @@
+// Space set aside ahead of the writes is given back on every way a run can end
+// early: a failed write of another output, and the terminating signals.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/spawn_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string wmerge = WMERGE_PROGRAM;
+const std::string rgbsplit = RGBSPLIT_PROGRAM;
+const std::string rawconv = RAWCONV_PROGRAM;
+
+// Large enough that outputs set space aside well past what they write first.
+constexpr std::uint16_t side = 2048;
+constexpr std::uint64_t slack = std::uint64_t{64} << 10;
+
+class reservation : public temp_folder_test {
+   protected:
+    std::uint64_t allocated(const std::string& name) const
+    {
+        struct stat status {};
+        if (stat(path(name).c_str(), &status) != 0) return 0;
+        return static_cast<std::uint64_t>(status.st_blocks) * 512;
+    }
+    std::uint64_t size(const std::string& name) const
+    {
+        std::error_code ignored;
+        return std::filesystem::file_size(path(name), ignored);
+    }
+    void expect_no_spare_space(const std::string& name) const
+    {
+        EXPECT_LE(allocated(name), size(name) + slack)
+            << name << " keeps space past its " << size(name) << " bytes";
+    }
+};
+
+TEST_F(reservation, is_given_back_by_the_other_planes_when_one_fails)
+{
+    put("photo.pic", make_picture(side, side, 9));
+    std::filesystem::create_symlink("/dev/full", path("photo.g8"));
+    const program_result result = run(rgbsplit, {"photo"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out,
+              "PIC to RGB converter\nReading PIC photo.pic\nWriting photo (.R8 .G8 .B8)\n"
+              "ERROR: cannot write photo.g8\n");
+    EXPECT_GT(size("photo.r8"), 0u);
+    expect_no_spare_space("photo.r8");
+    expect_no_spare_space("photo.b8");
+}
+
+struct signal_case {
+    const char* title;
+    int signal;
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> outputs;
+};
+
+void PrintTo(const signal_case& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class ended_by_signal : public reservation, public ::testing::WithParamInterface<signal_case> {};
+
+// The input is a pipe that delivers part of the picture and then waits, so the
+// program stands mid-run, its outputs holding space ahead, when the signal comes.
+TEST_P(ended_by_signal, gives_back_every_output_s_space_and_ends_by_the_signal)
+{
+    const signal_case& c = GetParam();
+    const bool combining = c.program == wmerge;
+    const std::string piped = combining ? "a.pic" : "photo.pic";
+    if (combining) put("b.pic", make_picture(side, side, 2));
+    ASSERT_EQ(mkfifo(path(piped).c_str(), 0644), 0);
+    const int null_device = open("/dev/null", O_RDWR);
+    const pid_t child = launch(c.program, c.args, folder_, {{null_device, null_device, null_device}});
+    close(null_device);
+    const int writer = open(path(piped).c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const bytes part = first_bytes(make_picture(side, side, 1), 4 + (std::size_t{3} << 20));
+    ASSERT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+
+    // Wait until every output has written a page or more, then end the run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto started = [&] {
+        for (const std::string& output : c.outputs) {
+            if (size(output) == 0) return false;
+        }
+        return true;
+    };
+    while (!started() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(started()) << "the outputs were never written";
+    for (const std::string& output : c.outputs) {
+        EXPECT_GT(allocated(output), size(output) + slack)
+            << output << ": nothing was set aside, the case shows nothing";
+    }
+    kill(child, c.signal);
+    const ending end = wait_for(child);
+    close(writer);
+    EXPECT_EQ(end.signal, c.signal);
+    for (const std::string& output : c.outputs) expect_no_spare_space(output);
+}
+
+const std::vector<std::string> planes{"photo.r8", "photo.g8", "photo.b8"};
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, ended_by_signal,
+    ::testing::Values(
+        signal_case{"rgbsplit_interrupt", SIGINT, rgbsplit, {"photo"}, planes},
+        signal_case{"rgbsplit_terminate", SIGTERM, rgbsplit, {"photo"}, planes},
+        signal_case{"rgbsplit_hang_up", SIGHUP, rgbsplit, {"photo"}, planes},
+        signal_case{"rgbsplit_broken_pipe", SIGPIPE, rgbsplit, {"photo"}, planes},
+        signal_case{"rawconv_terminate", SIGTERM, rawconv, {"photo"}, {"photo.raw"}},
+        signal_case{
+            "wmerge_interrupt", SIGINT, wmerge, {"a.pic", "b.pic", "1", "1", "out.pic"}, {"out.pic"}}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace

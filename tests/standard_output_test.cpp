@@ -1,0 +1,189 @@
+// Standard output as the programs find it: the input picture itself (appended
+// to, or opened read-write), a full device, or a pipe whose reader has gone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/spawn_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string rgbsplit = RGBSPLIT_PROGRAM;
+const std::string rawconv = RAWCONV_PROGRAM;
+const std::string ppm2pic = PPM2PIC_PROGRAM;
+const std::string pic2ppm = PIC2PPM_PROGRAM;
+
+class standard_output : public temp_folder_test {
+   protected:
+    // Runs program with standard output on `out` and standard error into a
+    // file; returns how it ended and what it said there.
+    struct run_result {
+        ending end;
+        std::string err;
+    };
+    run_result run_onto(const std::string& program, const std::vector<std::string>& args, int out)
+    {
+        const int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        const pid_t child = launch(program, args, folder_, {{in, out, err}, ignore_broken_pipe});
+        close(err);
+        close(in);
+        const ending end = wait_for(child);
+        const bytes said = get("err.txt");
+        std::filesystem::remove(path("err.txt"));
+        return {end, std::string(said.begin(), said.end())};
+    }
+    bool ignore_broken_pipe = false;
+};
+
+struct input_as_output_case {
+    const char* title;
+    std::string program;
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+    int open_flags;  // how the shell opened the input as standard output
+};
+
+void PrintTo(const input_as_output_case& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class input_as_standard_output : public standard_output,
+                                 public ::testing::WithParamInterface<input_as_output_case> {};
+
+// Writing there would change the input; the run is refused before a byte goes out.
+TEST_P(input_as_standard_output, is_refused_and_the_input_kept)
+{
+    const input_as_output_case& c = GetParam();
+    const bytes picture = make_picture(5, 3, 7);
+    const bytes content = c.input == "in.ppm"
+                              ? concat(to_bytes("P6\n5 3\n255\n"), bytes(picture.begin() + 4, picture.end()))
+                              : picture;
+    put(c.input, content);
+    const int out = open(path(c.input).c_str(), c.open_flags);
+    ASSERT_GE(out, 0);
+    const run_result result = run_onto(c.program, c.args, out);
+    close(out);
+    EXPECT_EQ(result.end.exit_status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(get(c.input), content);
+    for (const char* plane : {"photo.r8", "photo.g8", "photo.b8", "photo.raw"})
+        EXPECT_FALSE(exists(plane)) << plane;
+}
+
+const std::string pic2ppm_refusal = "pic2ppm: out file is the same file as the picture\n";
+const std::string converter_refusal = "ERROR: cannot write standard output\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, input_as_standard_output,
+    ::testing::Values(
+        input_as_output_case{
+            "pic2ppm_dash_read_write", pic2ppm, {"p.pic", "-"}, "p.pic", pic2ppm_refusal, O_RDWR},
+        input_as_output_case{
+            "pic2ppm_dash_append", pic2ppm, {"p.pic", "-"}, "p.pic", pic2ppm_refusal, O_WRONLY | O_APPEND},
+        input_as_output_case{
+            "pic2ppm_one_name_append", pic2ppm, {"p.pic"}, "p.pic", pic2ppm_refusal, O_WRONLY | O_APPEND},
+        input_as_output_case{"ppm2pic_dash_append",
+                             ppm2pic,
+                             {"in.ppm", "-"},
+                             "in.ppm",
+                             "ppm2pic: out picture is the same file as the input\n",
+                             O_WRONLY | O_APPEND},
+        input_as_output_case{
+            "rgbsplit_append", rgbsplit, {"photo"}, "photo.pic", converter_refusal, O_WRONLY | O_APPEND},
+        input_as_output_case{
+            "rawconv_read_write", rawconv, {"photo"}, "photo.pic", converter_refusal, O_RDWR}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+// Another file, a device or a pipe on standard output is never the input.
+TEST_F(standard_output, that_is_not_the_input_takes_the_picture)
+{
+    const bytes picture = make_picture(5, 3, 7);
+    put("p.pic", picture);
+    const int null_device = open("/dev/null", O_WRONLY);
+    EXPECT_EQ(run_onto(pic2ppm, {"p.pic", "-"}, null_device).end.exit_status, 0);
+    close(null_device);
+    put("other.ppm", {1, 2, 3});
+    const int other = open(path("other.ppm").c_str(), O_WRONLY | O_APPEND);
+    const run_result appended = run_onto(pic2ppm, {"p.pic"}, other);
+    close(other);
+    EXPECT_EQ(appended.end.exit_status, 0);
+    EXPECT_EQ(appended.err, "");
+    EXPECT_EQ(get("other.ppm"), concat({1, 2, 3}, concat(to_bytes("P6\n5 3\n255\n"),
+                                                         bytes(picture.begin() + 4, picture.end()))));
+}
+
+struct lost_lines_case {
+    const char* title;
+    std::string program;
+    std::vector<std::string> outputs;
+};
+
+void PrintTo(const lost_lines_case& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class converter_lines_lost : public standard_output, public ::testing::WithParamInterface<lost_lines_case> {
+   protected:
+    void expect_complete_outputs(const bytes& picture)
+    {
+        const std::size_t pixels = (picture.size() - 4) / 3;
+        for (const std::string& output : GetParam().outputs) {
+            EXPECT_EQ(get(output).size(), output == "photo.raw" ? 32 + 3 * pixels : pixels) << output;
+        }
+    }
+};
+
+// The files are complete and closed, but the progress lines never arrived.
+TEST_P(converter_lines_lost, on_a_full_device_is_an_error)
+{
+    const bytes picture = make_picture(40, 30, 3);
+    put("photo.pic", picture);
+    const int full = open("/dev/full", O_WRONLY);
+    const run_result result = run_onto(GetParam().program, {"photo"}, full);
+    close(full);
+    EXPECT_EQ(result.end.exit_status, 1);
+    EXPECT_EQ(result.err, converter_refusal);
+    expect_complete_outputs(picture);
+}
+
+TEST_P(converter_lines_lost, down_a_closed_pipe_is_an_error_or_the_broken_pipe_signal)
+{
+    const bytes picture = make_picture(40, 30, 3);
+    put("photo.pic", picture);
+    for (const bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "broken pipe ignored" : "broken pipe by default");
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        close(pipe_ends[0]);
+        ignore_broken_pipe = ignored;
+        const run_result result = run_onto(GetParam().program, {"photo"}, pipe_ends[1]);
+        close(pipe_ends[1]);
+        if (ignored) {
+            EXPECT_EQ(result.end.exit_status, 1);
+            EXPECT_EQ(result.err, converter_refusal);
+        } else {
+            EXPECT_EQ(result.end.signal, SIGPIPE);
+            EXPECT_EQ(result.err, "");
+        }
+        expect_complete_outputs(picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    both_converters, converter_lines_lost,
+    ::testing::Values(lost_lines_case{"rgbsplit", rgbsplit, {"photo.r8", "photo.g8", "photo.b8"}},
+                      lost_lines_case{"rawconv", rawconv, {"photo.raw"}}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace

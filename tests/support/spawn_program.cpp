@@ -1,0 +1,55 @@
+#include "tests/support/spawn_program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace testing_support {
+
+pid_t launch(const std::filesystem::path& program, const std::vector<std::string>& args,
+             const std::filesystem::path& folder, const launch_options& options)
+{
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child != 0) return child;
+    // Move the chosen descriptors out of the way first, so placing one never
+    // closes another.
+    std::array<int, 3> moved{};
+    for (int i = 0; i < 3; ++i) {
+        moved[i] =
+            options.descriptors[i] == closed_descriptor ? -1 : fcntl(options.descriptors[i], F_DUPFD, 10);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (moved[i] < 0) {
+            close(i);
+        } else {
+            dup2(moved[i], i);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (moved[i] >= 0) close(moved[i]);
+    }
+    signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+ending wait_for(pid_t child)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
+    if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
+    return {WEXITSTATUS(status), 0};
+}
+
+}  // namespace testing_support
