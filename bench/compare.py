@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+import codec_jobs
+
 PEER_PACKAGES = {
     "convert": "imagemagick",
     "composite": "imagemagick",
@@ -24,6 +26,7 @@ PEER_PACKAGES = {
     "pamcomp": "netpbm",
     "ppmtorgb3": "netpbm",
     "vips": "libvips-tools",
+    **codec_jobs.PEER_PACKAGES,
 }
 
 
@@ -135,6 +138,7 @@ def main():
     parser.add_argument("--startup-repeats", type=int, default=15, help="runs a round of each 64 x 64 job")
     parser.add_argument("--quick", action="store_true", help="small pictures only, for a smoke run")
     parser.add_argument("--only", default="", help="run only the jobs whose name holds this text")
+    parser.add_argument("--photo-size", type=int, default=4096, help="the companions' picture")
     args = parser.parse_args()
     bin_folder = os.path.abspath(args.bin)
     folder = tempfile.mkdtemp(prefix="pictools-bench-")
@@ -160,6 +164,7 @@ def compare(bin_folder, folder, args):
         job["repeats"] = args.startup_repeats
         jobs.append(job)
 
+    jobs += codec_jobs.codec_jobs(bin_folder, folder, 512 if args.quick else args.photo_size)
     jobs = [job for job in jobs if args.only in job["job"]]
     skipped = {}
     entries = []  # (job index, tool label, argv, stdout name)
@@ -175,11 +180,13 @@ def compare(bin_folder, folder, args):
     outputs = ["out.pic", "floor.out", "floor.r", "floor.g", "floor.b", "im.ppm", "gm.ppm", "netpbm.ppm",
                "vips.ppm", "im.raw", "gm.raw", "vips.raw", "im-0.gray", "im-1.gray", "im-2.gray",
                "gm-red.gray", "gm-green.gray", "gm-blue.gray", "vips-0.pgm", "vips-1.pgm", "vips-2.pgm"]
+    outputs += codec_jobs.OUTPUTS
     for size_prefix in ["c", "s"] + ["v%d" % s for s in convert_sizes]:
         outputs += [size_prefix + "a" + ext for ext in (".r8", ".g8", ".b8", ".raw", ".red", ".grn", ".blu")]
 
     times = {}
     memory = {}
+    sizes = {}  # output bytes, for the jobs that show them
     failed = set()
     os.chdir(folder)
     measure = os.path.join(bin_folder, "measure")
@@ -198,6 +205,9 @@ def compare(bin_folder, folder, args):
                     failed.add((index, label))
                 times.setdefault((index, label), []).append(elapsed)
                 memory[(index, label)] = max(memory.get((index, label), 0.0), rss)
+                output = jobs[index].get("sizes", {}).get(label)
+                if output and os.path.exists(output):
+                    sizes[(index, label)] = os.path.getsize(output)
 
     print("pictools comparison: median of %d interleaved rounds (%d runs a round for start-up), %s, %d cores" %
           (args.rounds, args.startup_repeats, time.strftime("%Y-%m-%d"), os.cpu_count()))
@@ -209,18 +219,24 @@ def compare(bin_folder, folder, args):
         ours = statistics.median(times[(index, "ours")])
         print()
         print("%s" % job["job"])
-        print("  %-20s %10s %9s %10s" % ("tool", "median ms", "x ours", "peak MiB"))
+        print("  %-20s %10s %9s %10s%s" % ("tool", "median ms", "x ours", "peak MiB",
+                                          "   out MiB" if "sizes" in job else ""))
         beaten_by = []
+        peer_medians = []
         for entry_index, label, _, _ in entries:
             if entry_index != index:
                 continue
             median = statistics.median(times[(index, label)])
             note = "  (failed)" if (index, label) in failed else ""
-            print("  %-20s %10.2f %9.2f %10.1f%s" % (label, median * 1000, median / ours,
-                                                     memory[(index, label)], note))
+            size = " %9.2f" % (sizes[(index, label)] / 2**20) if (index, label) in sizes else ""
+            print("  %-20s %10.2f %9.2f %10.1f%s%s" % (label, median * 1000, median / ours,
+                                                       memory[(index, label)], size, note))
             if label == "I/O floor":
-                worst_floor = max(worst_floor, ours / median)
+                # Compressing and decoding are not bound by I/O: the floor only shows what I/O costs.
+                if not job.get("codec"):
+                    worst_floor = max(worst_floor, ours / median)
             elif label != "ours" and (index, label) not in failed:
+                peer_medians.append(median)
                 peer_jobs += 1
                 if median > ours:
                     peer_wins += 1
@@ -231,6 +247,11 @@ def compare(bin_folder, folder, args):
             print("  our program failed on this job")
         if beaten_by:
             print("  faster than ours: " + ", ".join(beaten_by))
+        if job.get("codec") and peer_medians:
+            print("  ours / fastest peer: %.2f" % (ours / min(peer_medians)))
+        peer_sizes = sorted(v for (i, label), v in sizes.items() if i == index and label != "ours")
+        if (index, "ours") in sizes and peer_sizes:
+            print("  our size / median peer size: %.3f" % (sizes[(index, "ours")] / statistics.median(peer_sizes)))
     print()
     for label, package in sorted(skipped.items()):
         print("skipped %s: not installed (apt-get install %s)" % (label, package))

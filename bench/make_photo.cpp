@@ -3,7 +3,8 @@
 // between them, and a little sensor noise. Random bytes would not compress,
 // and a plain gradient would compress far too well.
 //
-//     make_photo size name      (writes name.pic and name.ppm)
+//     make_photo size name      (writes name.pic and name.ppm, and name.jpg
+//                                where libjpeg was found, at quality 90)
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,10 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#ifdef PICTOOLS_HAVE_JPEG
+#include <jpeglib.h>
+#endif
 
 namespace {
 
@@ -53,6 +58,34 @@ double fractal(double x, double y, std::uint32_t seed, int octaves)
     return sum / total;
 }
 
+#ifdef PICTOOLS_HAVE_JPEG
+// A benchmark tool: the library's own error exit (a message, then exit) is what it wants.
+bool write_jpeg(const std::string& path, int size, const std::vector<std::uint8_t>& pixels)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    jpeg_compress_struct encoder{};
+    jpeg_error_mgr errors{};
+    encoder.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&encoder);
+    jpeg_stdio_dest(&encoder, file);
+    encoder.image_width = static_cast<JDIMENSION>(size);
+    encoder.image_height = static_cast<JDIMENSION>(size);
+    encoder.input_components = 3;
+    encoder.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&encoder);
+    jpeg_set_quality(&encoder, 90, TRUE);
+    jpeg_start_compress(&encoder, TRUE);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(size); ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + y * static_cast<std::size_t>(size) * 3);
+        jpeg_write_scanlines(&encoder, &row, 1);
+    }
+    jpeg_finish_compress(&encoder);
+    jpeg_destroy_compress(&encoder);
+    return std::fclose(file) == 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -74,6 +107,9 @@ int main(int argc, char** argv)
     // Features scale with the picture, as a photograph's do with its resolution.
     const double scale = 6.0 / size;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(size) * 3);
+#ifdef PICTOOLS_HAVE_JPEG
+    std::vector<std::uint8_t> all;
+#endif
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double u = x * scale;
@@ -96,6 +132,12 @@ int main(int argc, char** argv)
         }
         std::fwrite(row.data(), 1, row.size(), pic);
         std::fwrite(row.data(), 1, row.size(), ppm);
+#ifdef PICTOOLS_HAVE_JPEG
+        all.insert(all.end(), row.begin(), row.end());
+#endif
     }
+#ifdef PICTOOLS_HAVE_JPEG
+    if (!write_jpeg(name + ".jpg", size, all)) return 1;
+#endif
     return std::fclose(pic) == 0 && std::fclose(ppm) == 0 ? 0 : 1;
 }
