@@ -4,7 +4,6 @@
 #include <string>
 
 #include "pic/checked_io.h"
-#include "pic/platform.h"
 
 namespace companions {
 
@@ -70,13 +69,13 @@ pic::output_file open_filter_output(const filter_messages& messages, const char*
         name == nullptr ? "standard output" : name, buffer,
         [&messages](const pic::output_file&) { pic::fail(messages.program, messages.cannot_write_output); });
     if (name == nullptr) {
-        if (pic::platform::is_terminal(stdout)) {
-            pic::fail(messages.program,
-                      "will not write a picture to a terminal; name an out file or redirect");
-        }
         output.use_standard_output();
     } else if (!output.create(name)) {
         pic::fail(messages.program, messages.cannot_open_output);
+    }
+    // Named or not: /dev/tty is a terminal as much as standard output is.
+    if (output.is_terminal()) {
+        pic::fail(messages.program, "will not write a picture to a terminal; name an out file or redirect");
     }
     return output;
 }

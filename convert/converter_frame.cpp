@@ -63,9 +63,14 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
     run.outputs.reserve(texts.extensions.size());
     for (std::size_t i = 0; i < texts.extensions.size(); ++i) {
         std::string output_name = base + texts.extensions[i];
-        // Creating an output truncates it: one that is the input by another
-        // name (a link) is refused before it is opened.
+        // Creating an output truncates it: one that is the input or an earlier
+        // output by another name (a link) is refused before it is opened, and
+        // so is the file standard output writes to, or the lines would land in it.
         if (pic::is_same_file(output_name.c_str(), run.input)) stop_cannot_write(output_name);
+        for (const pic::output_file& earlier : run.outputs) {
+            if (earlier.is_file(output_name.c_str())) stop_cannot_write(output_name);
+        }
+        if (pic::standard_output_is(output_name.c_str())) stop_cannot_write_standard_output();
         pic::output_file& output = run.outputs.emplace_back(
             std::move(output_name), output_buffers[i],
             [](const pic::output_file& failed) { stop_cannot_write(failed.name()); });

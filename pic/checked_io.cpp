@@ -41,7 +41,13 @@ bool is_same_file(const char* path, std::FILE* stream)
 bool standard_output_is(std::FILE* input)
 {
     const platform::file_identity out = platform::identity_of(stdout);
-    return out.regular && platform::same_file(out, platform::identity_of(input));
+    return out.storage && platform::same_file(out, platform::identity_of(input));
+}
+
+bool standard_output_is(const char* path)
+{
+    const platform::file_identity out = platform::identity_of(stdout);
+    return out.storage && platform::same_file(out, platform::identity_of(path));
 }
 
 void close_input(std::FILE* stream)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "pic/checked_io.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
 
@@ -103,6 +104,16 @@ void output_file::use_standard_output()
     reserving_ = false;
 }
 
+bool output_file::is_file(const char* path) const
+{
+    return stream_ != nullptr && is_same_file(path, stream_);
+}
+
+bool output_file::is_terminal() const
+{
+    return stream_ != nullptr && platform::is_terminal(stream_);
+}
+
 void output_file::commit(std::size_t bytes)
 {
     pending_ += bytes;
@@ -184,9 +195,11 @@ void output_file::reserve_through(std::uint64_t end)
 void output_file::release_reserved()
 {
     if (registry_slot_ < 0) return;
+    // Cut first: a signal in between then finds the slot still live and cuts
+    // once more, which changes nothing.
+    if (reserved_ > offset_) platform::cut_at_position(fileno(stream_));
     unregister_live(registry_slot_);
     registry_slot_ = -1;
-    if (reserved_ > offset_) platform::cut_at_position(fileno(stream_));
     reserved_ = offset_;
 }
 

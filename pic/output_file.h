@@ -50,6 +50,9 @@ class output_file {
     void use_standard_output();
 
     const std::string& name() const { return name_; }
+    // Whether path names this output's file, by any name.
+    bool is_file(const char* path) const;
+    bool is_terminal() const;
     // The size of the file once every byte is written, header included.
     void expect_size(std::uint64_t complete_size) { complete_size_ = complete_size; }
 

@@ -9,8 +9,9 @@ namespace pic::platform {
 
 // Makes sure descriptors 0, 1 and 2 are open, on the null device where they were
 // closed: a file opened later must never land on one of them, or messages meant
-// for standard output or error would be written into it.
-void open_standard_descriptors();
+// for standard output or error would be written into it. False when one stays
+// closed.
+bool open_standard_descriptors();
 
 // Pictures pass standard input and output as bytes, never as text.
 void use_binary_mode(std::FILE* stream);
@@ -19,7 +20,7 @@ void use_binary_mode(std::FILE* stream);
 // identities are one file, whatever the names.
 struct file_identity {
     bool known;
-    bool regular;  // a plain file, not a pipe, terminal or device
+    bool storage;  // a plain file or a disk, not a pipe, terminal or other device
     bool directory;
     std::uint64_t device;
     std::uint64_t file;
@@ -39,9 +40,10 @@ reservation reserve_space(int descriptor, std::uint64_t from, std::uint64_t leng
 // Safe in a signal handler.
 void cut_at_position(int descriptor);
 
-// Calls `release` when the run is ended by an interrupt, termination, hang-up
-// or broken pipe, then ends by the same signal so the caller sees it. A signal
-// the run was started with ignored stays ignored.
+// Calls `release` when a signal ends the run (an interrupt, termination,
+// hang-up, broken pipe, quit, a timer or a file or processor time limit), then
+// ends by the same signal so the caller sees it. A signal the run was started
+// with ignored stays ignored.
 void on_terminating_signal(void (*release)());
 
 }  // namespace pic::platform

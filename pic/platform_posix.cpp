@@ -9,14 +9,18 @@
 
 namespace pic::platform {
 
-void open_standard_descriptors()
+bool open_standard_descriptors()
 {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
         // open takes the lowest free descriptor: this one.
         const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
-        if (opened != descriptor && opened >= 0) close(opened);
+        if (opened != descriptor) {
+            if (opened >= 0) close(opened);
+            return false;
+        }
     }
+    return true;
 }
 
 void use_binary_mode(std::FILE*) {}
@@ -25,8 +29,8 @@ namespace {
 
 file_identity from_status(const struct stat& status)
 {
-    return {true, S_ISREG(status.st_mode), S_ISDIR(status.st_mode), static_cast<std::uint64_t>(status.st_dev),
-            static_cast<std::uint64_t>(status.st_ino)};
+    return {true, S_ISREG(status.st_mode) || S_ISBLK(status.st_mode), S_ISDIR(status.st_mode),
+            static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace
@@ -79,7 +83,8 @@ void cut_at_position(int descriptor)
 namespace {
 
 void (*release_on_signal)() = nullptr;
-constexpr int terminating_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr int terminating_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,   SIGALRM,
+                                       SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
 extern "C" void end_by_signal(int signal_number)
 {

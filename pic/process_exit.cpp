@@ -10,7 +10,10 @@ namespace pic {
 
 void start_program()
 {
-    platform::open_standard_descriptors();
+    if (platform::open_standard_descriptors()) return;
+    // Going on could put a file on a standard descriptor and messages into it.
+    std::fputs("cannot open the null device for a closed standard descriptor\n", stderr);
+    end_process(1);
 }
 
 #ifdef PICTOOLS_CATCHABLE_EXIT

@@ -145,10 +145,15 @@ TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
     ASSERT_GE(screen, 0);
     put("in.ppm", ppm);
     put("in.pic", picture);
-    for (const std::string& program : {ppm2pic, pic2ppm}) {
+    const std::string screen_name = ptsname(terminal);
+    for (const std::string& program : {ppm2pic, pic2ppm, ppm2pic, pic2ppm}) {
+        // Standard output first, then the terminal by its name.
+        static int round = 0;
         const std::string input = program == ppm2pic ? "in.ppm" : "in.pic";
+        std::vector<std::string> args{input};
+        if (round++ >= 2) args.push_back(screen_name);
         const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const ending end = wait_for(launch(program, {input}, folder_, {{screen, screen, error}}));
+        const ending end = wait_for(launch(program, args, folder_, {{screen, screen, error}}));
         close(error);
         const std::string name = std::filesystem::path(program).filename().string();
         EXPECT_EQ(end.exit_status, 1) << name;

@@ -124,7 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
         signal_case{"rgbsplit_terminate", SIGTERM, rgbsplit, {"photo"}, planes},
         signal_case{"rgbsplit_hang_up", SIGHUP, rgbsplit, {"photo"}, planes},
         signal_case{"rgbsplit_broken_pipe", SIGPIPE, rgbsplit, {"photo"}, planes},
+        signal_case{"rgbsplit_file_size_limit", SIGXFSZ, rgbsplit, {"photo"}, planes},
         signal_case{"rawconv_terminate", SIGTERM, rawconv, {"photo"}, {"photo.raw"}},
+        signal_case{"rawconv_user_signal", SIGUSR1, rawconv, {"photo"}, {"photo.raw"}},
+        signal_case{"wmerge_quit", SIGQUIT, wmerge, {"a.pic", "b.pic", "1", "1", "out.pic"}, {"out.pic"}},
         signal_case{
             "wmerge_interrupt", SIGINT, wmerge, {"a.pic", "b.pic", "1", "1", "out.pic"}, {"out.pic"}}),
     [](const auto& info) { return std::string(info.param.title); });

@@ -122,6 +122,28 @@ TEST_F(standard_output, that_is_not_the_input_takes_the_picture)
                                                          bytes(picture.begin() + 4, picture.end()))));
 }
 
+// The progress lines would overwrite or follow a converter's own output, and
+// two outputs that are one file would lose a plane.
+TEST_F(standard_output, that_is_a_converter_output_is_refused_as_are_outputs_that_are_one_file)
+{
+    put("photo.pic", make_picture(5, 3, 7));
+    for (const auto& [program, output] :
+         std::vector<std::pair<std::string, std::string>>{{rgbsplit, "photo.g8"}, {rawconv, "photo.raw"}}) {
+        put(output, {9, 9});
+        const int out = open(path(output).c_str(), O_WRONLY | O_APPEND);
+        const run_result result = run_onto(program, {"photo"}, out);
+        close(out);
+        EXPECT_EQ(result.end.exit_status, 1) << output;
+        EXPECT_EQ(result.err, converter_refusal) << output;
+        EXPECT_EQ(get(output), (bytes{9, 9})) << output;
+        std::filesystem::remove(path(output));
+    }
+    std::filesystem::create_symlink("photo.r8", path("photo.b8"));
+    const program_result linked = run(rgbsplit, {"photo"});
+    EXPECT_EQ(linked.exit_status, 1);
+    EXPECT_EQ(linked.out, "ERROR: cannot write photo.b8\n");
+}
+
 struct lost_lines_case {
     const char* title;
     std::string program;

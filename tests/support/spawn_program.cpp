@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,9 @@ pid_t launch(const std::filesystem::path& program, const std::vector<std::string
         if (moved[i] >= 0) close(moved[i]);
     }
     signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+    // Signals that would dump core end the program all the same, with no core.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     if (chdir(folder.c_str()) != 0) _exit(127);
     execv(argv[0], argv.data());
     _exit(127);
