@@ -119,14 +119,30 @@ TEST_F(jpeg2pic_refusals, damaged_data_is_one_line_and_status_1)
     }
 }
 
+// A progressive file of 30000 x 30000 pixels: its header alone asks for
+// gigabytes of coefficients.
+bytes huge_progressive()
+{
+    bytes file = encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3));
+    std::size_t frame = 2;
+    while (!(file[frame] == 0xFF && file[frame + 1] == 0xC2)) ++frame;
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        file[at] = 30000 >> 8;
+        file[at + 1] = 30000 & 0xFF;
+    }
+    return file;
+}
+
 TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
 {
     put("cmyk.jpg", encode_jpeg(jpeg_kind::cmyk, 8, 8, scene(8, 8, 4)));
+    put("huge.jpg", huge_progressive());
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
     put("in.jpg", small_jpeg);
     const std::string usage = "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
+        {{"huge.jpg", "out.pic"}, "jpeg2pic: progressive JPEG file needs more than 512 MiB to decode\n"},
         {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
         {{"none.jpg", "out.pic"}, "jpeg2pic: unable to open input\n"},
         {{".", "out.pic"}, "jpeg2pic: unable to open input\n"},
@@ -143,6 +159,17 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     EXPECT_FALSE(exists("out.pic"));
     EXPECT_EQ(get("in.jpg"), small_jpeg);
     EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err, "jpeg2pic: unable to write out picture\n");
+}
+
+TEST_F(jpeg2pic_refusals, help_and_version)
+{
+    const program_result help = run(jpeg2pic, {"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("usage: jpeg2pic [in.jpg|-] [out.pic|-]\n", 0), 0u);
+    EXPECT_NE(help.out.find("EXIF orientation is not"), std::string::npos);
+    const program_result version = run(jpeg2pic, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("jpeg2pic (pictools) ", 0), 0u);
 }
 
 TEST_F(jpeg2pic_refusals, standard_streams)

@@ -137,6 +137,16 @@ TEST_F(pic2png_runs, refusals)
     EXPECT_FALSE(exists("x.png"));
 }
 
+TEST_F(pic2png_runs, help_and_version)
+{
+    const program_result help = run(pic2png, {"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n", 0), 0u);
+    const program_result version = run(pic2png, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("pic2png (pictools) ", 0), 0u);
+}
+
 // netpbm, where installed, reads what pic2png writes, and png2pic what
 // netpbm writes.
 TEST_F(pic2png_runs, agree_with_netpbm)
