@@ -255,8 +255,9 @@ def compare(bin_folder, folder, args):
     print()
     for label, package in sorted(skipped.items()):
         print("skipped %s: not installed (apt-get install %s)" % (label, package))
-    print("summary: ours at most %.2fx the I/O floor; faster than the peer on %d of %d peer runs; "
-          "peak resident memory at most %.1f MiB" % (worst_floor, peer_wins, peer_jobs, largest_rss))
+    floor = "ours at most %.2fx the I/O floor" % worst_floor if worst_floor > 0 else "no I/O-bound job"
+    print("summary: %s; faster than the peer on %d of %d peer runs; peak resident memory at most %.1f MiB" %
+          (floor, peer_wins, peer_jobs, largest_rss))
     return 0 if not any(label == "ours" for _, label in failed) else 1
 
 
