@@ -160,6 +160,8 @@ int run_png2pic(int argc, char** argv)
     const bool mask_is_input =
         mask_name == nullptr ? pic::standard_output_is(in) : pic::is_same_file(mask_name, in);
     if (options.alpha_mask != nullptr && mask_is_input) pic::fail(program, mask_messages.output_is_input);
+    if (options.alpha_mask != nullptr && mask_name == nullptr && pic::platform::is_terminal(stdout))
+        pic::fail(program, "will not write a picture to a terminal; name an out file or redirect");
     const std::array inputs{in};
     pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
     std::optional<pic::output_file> mask;

@@ -1,6 +1,9 @@
 // jpeg2pic end to end on files the test makes through libjpeg: its pixels
 // equal the library's own decoding at its defaults, and djpeg's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "tests/support/jpeg_files.h"
 #include "tests/support/peers.h"
+#include "tests/support/spawn_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -159,6 +163,24 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     EXPECT_FALSE(exists("out.pic"));
     EXPECT_EQ(get("in.jpg"), small_jpeg);
     EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err, "jpeg2pic: unable to write out picture\n");
+}
+
+TEST_F(jpeg2pic_refusals, a_terminal_gets_no_picture)
+{
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen, 0);
+    put("in.jpg", small_jpeg);
+    const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const ending end = wait_for(launch(jpeg2pic, {"in.jpg"}, folder_, {{screen, screen, error}}));
+    close(error);
+    EXPECT_EQ(end.exit_status, 1);
+    EXPECT_EQ(get("err.txt"),
+              to_bytes("jpeg2pic: will not write a picture to a terminal; name an out file or redirect\n"));
+    close(screen);
+    close(terminal);
 }
 
 TEST_F(jpeg2pic_refusals, help_and_version)

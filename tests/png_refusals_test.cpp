@@ -1,14 +1,18 @@
 // png2pic's refusals, end to end: damaged, cut, oversized and mistaken inputs,
 // and outputs that would clobber an input. Each is one line and status 1, and
 // no input changes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/png_files.h"
+#include "tests/support/spawn_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -231,6 +235,36 @@ TEST_F(png2pic_streams, links_to_the_input_are_refused_and_long_names_work)
     const std::string long_name = std::string(250, 'p') + ".pic";
     expect_run(run(png2pic, {"in.png", long_name}), "", std::nullopt);
     EXPECT_EQ(get(long_name), rgb_pic);
+}
+
+// A picture or mask bound for a terminal is refused before any file is made.
+TEST_F(png2pic_streams, a_terminal_gets_no_picture)
+{
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen, 0);
+    put("in.png", rgb_png);
+    put("in.pic", rgb_pic);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
+        {png2pic, {"in.png"}},
+        {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
+        {PIC2PNG_PROGRAM, {"in.pic"}},
+        {PIC2PNG_PROGRAM, {"--mask", "in.pic", ptsname(terminal)}}};
+    for (const auto& [program, args] : runs) {
+        const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const ending end = wait_for(launch(program, args, folder_, {{screen, screen, error}}));
+        close(error);
+        const std::string name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(end.exit_status, 1) << name;
+        EXPECT_EQ(
+            get("err.txt"),
+            to_bytes(name + ": will not write a picture to a terminal; name an out file or redirect\n"));
+        EXPECT_FALSE(exists("out.pic"));
+    }
+    close(screen);
+    close(terminal);
 }
 
 TEST_F(png2pic_streams, a_full_disk_is_a_failure)
