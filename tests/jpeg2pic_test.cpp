@@ -86,19 +86,21 @@ class jpeg2pic_refusals : public temp_folder_test {};
 
 const bytes small_jpeg = encode_jpeg(jpeg_kind::baseline, 40, 24, scene(40, 24, 3));
 
+// A gray file keeps the cuts few (one set of tables) and its rows many.
 TEST_F(jpeg2pic_refusals, every_cut_of_the_file_fails_keeping_whole_rows)
 {
-    const bytes whole = decode_jpeg_as_pic(small_jpeg);
-    for (std::size_t length = 0; length < small_jpeg.size(); ++length) {
+    const bytes file = encode_jpeg(jpeg_kind::gray, 16, 32, scene(16, 32, 1));
+    const bytes whole = decode_jpeg_as_pic(file);
+    for (std::size_t length = 0; length < file.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length));
         std::filesystem::remove(path("out.pic"));
-        put("in.jpg", first_bytes(small_jpeg, length));
+        put("in.jpg", first_bytes(file, length));
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.err, length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: input is truncated\n");
         if (exists("out.pic")) {
             const bytes out = get("out.pic");
-            EXPECT_EQ((out.size() - 4) % (40 * 3), 0u) << "a part of a row";
+            EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";
             EXPECT_EQ(out, first_bytes(whole, out.size()));
         }
     }
