@@ -20,10 +20,23 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: unit-test sanitize-test fuzz-smoke
+# Every suite runs even when one before it failed; each adds its counts to the
+# tally, and the last line is the verdict over all of them.
+TALLY ?= $(BUILD)/test-tally
+SUMMARY := tests/summary.sh
+
+test: $(BUILD)/CMakeCache.txt
+	@test -f $(BUILD)/tests/CTestTestfile.cmake || cmake $(BUILD) >/dev/null
+	@test -f $(BUILD)/tests/CTestTestfile.cmake || \
+		{ echo "make test needs GoogleTest: apt-get install libgtest-dev"; exit 1; }
+	@$(SUMMARY) reset $(TALLY)
+	@$(SUMMARY) step $(TALLY) unit-test $(MAKE) --no-print-directory unit-test
+	@$(SUMMARY) step $(TALLY) sanitize-test $(MAKE) --no-print-directory sanitize-test
+	@$(SUMMARY) step $(TALLY) fuzz-smoke $(MAKE) --no-print-directory fuzz-smoke
+	@$(SUMMARY) total $(TALLY)
 
 unit-test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(SUMMARY) ctest $(TALLY) "unit and end-to-end tests" $(BUILD) -j $(JOBS)
 
 build-asan/CMakeCache.txt:
 	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -31,9 +44,11 @@ build-asan/CMakeCache.txt:
 
 sanitize-test: build-asan/CMakeCache.txt
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	@$(SANITIZER_ENV) $(SUMMARY) ctest $(TALLY) "the same under ASan and UBSan" build-asan -j $(JOBS)
 
 build-fuzz/CMakeCache.txt:
+	@command -v clang++ >/dev/null || \
+		{ echo "the fuzz targets need clang with libFuzzer: apt-get install clang libclang-rt-dev"; exit 1; }
 	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPICTOOLS_TESTS=OFF -DPICTOOLS_FUZZ=ON -DPICTOOLS_CATCHABLE_EXIT=ON \
 		-DPICTOOLS_SANITIZE=fuzzer-no-link,address,undefined
@@ -42,7 +57,7 @@ fuzz-build: build-fuzz/CMakeCache.txt
 	cmake --build build-fuzz -j $(JOBS)
 
 fuzz-smoke: fuzz-build
-	fuzz/smoke.sh build-fuzz/bin 4
+	@$(SUMMARY) fuzz $(TALLY) build-fuzz/bin 4
 
 fuzz: fuzz-build
 	fuzz/smoke.sh build-fuzz/bin $(FUZZ_SECONDS)
@@ -56,7 +71,7 @@ build-bench/CMakeCache.txt:
 	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DPICTOOLS_TESTS=OFF -DPICTOOLS_BENCH=ON
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 demo: build
 	demo/run_demo.sh $(CURDIR)/$(BUILD)/bin $(CURDIR)/demo-out

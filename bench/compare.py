@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Times the four programs, the I/O floor of each job and every installed peer
+"""Times the programs, the I/O floor of each job and every installed peer
 tool on the same pixels, round after round, and prints median wall time, the
 ratio to our program and peak resident memory for each.
 
@@ -9,6 +9,7 @@ import argparse
 import os
 import random
 import shutil
+import signal
 import statistics
 import struct
 import subprocess
@@ -25,6 +26,7 @@ PEER_PACKAGES = {
     "ppmmix": "netpbm",
     "pamcomp": "netpbm",
     "ppmtorgb3": "netpbm",
+    "rgb3toppm": "netpbm",
     "vips": "libvips-tools",
     **codec_jobs.PEER_PACKAGES,
 }
@@ -112,8 +114,88 @@ def convert_jobs(size, p, label):
     ]
 
 
+def write_join_inputs(folder, prefix, size):
+    """The inputs of the way back, from the picture prefix + "a": its planes (and
+    PGM copies for the peers) and its Alchemy RAW file. Named apart from what
+    rgbsplit and rawconv write, which is removed before every run."""
+    with open(os.path.join(folder, prefix + "a.pic"), "rb") as f:
+        pixels = f.read()[4:]
+    for channel, name in enumerate(("r", "g", "b")):
+        plane = pixels[channel::3]
+        with open(os.path.join(folder, prefix + "j." + name + "8"), "wb") as f:
+            f.write(plane)
+        with open(os.path.join(folder, prefix + "j-" + name + ".pgm"), "wb") as f:
+            f.write(b"P5\n%d %d\n255\n" % (size, size))
+            f.write(plane)
+    with open(os.path.join(folder, prefix + "j.raw"), "wb") as f:
+        f.write(b"mhwanh\x00\x04" + struct.pack(">HH", size, size) + bytes(20))
+        f.write(pixels)
+
+
+def roundtrip_jobs(size, p, label):
+    out_bytes = str(4 + size * size * 3)
+    planes = [p + "j." + c + "8" for c in ("r", "g", "b")]
+    gray = [p + "j-" + c + ".pgm" for c in ("r", "g", "b")]
+    return [
+        {
+            "job": "rgbjoin %s" % label,
+            "ours": ["{bin}/rgbjoin", p + "j", str(size), str(size), "out.pic"],
+            "floor": ["{bin}/io_floor"] + planes + ["-o", "floor.out", out_bytes],
+            "peers": [
+                ("ImageMagick", ["convert"] + gray + ["-combine", "im.ppm"], None),
+                ("netpbm rgb3toppm", ["rgb3toppm"] + gray, "netpbm.ppm"),
+                ("libvips", ["vips", "bandjoin", " ".join(gray), "vips.ppm"], None),
+            ],
+        },
+        {
+            # No peer reads Alchemy RAW.
+            "job": "raw2pic %s" % label,
+            "ours": ["{bin}/raw2pic", p + "j.raw", "out.pic"],
+            "floor": ["{bin}/io_floor", p + "j.raw", "-o", "floor.out", out_bytes],
+            "peers": [],
+        },
+    ]
+
+
 def tool_command(argv):
     return argv[2].split()[0] if argv[0] == "sh" else argv[0]
+
+
+class Interrupted(Exception):
+    """Ctrl-C or SIGTERM: the scratch folder goes before the script does."""
+
+    def __init__(self, signum):
+        super().__init__(signal.Signals(signum).name)
+        self.signum = signum
+
+
+def interrupt(signum, _frame):
+    raise Interrupted(signum)
+
+
+class Progress:
+    """Lines on standard error, so that the report on standard output stays
+    whole. On a terminal each run's line replaces the one before."""
+
+    def __init__(self, stream):
+        self.stream = stream
+        self.live = stream.isatty()
+        self.pending = False
+
+    def step(self, text):
+        if self.live:
+            self.stream.write("\r\033[K" + text)
+            self.pending = True
+        else:
+            self.stream.write(text + "\n")
+        self.stream.flush()
+
+    def line(self, text):
+        if self.pending:
+            self.stream.write("\r\033[K")
+            self.pending = False
+        self.stream.write(text + "\n")
+        self.stream.flush()
 
 
 def run_once(measure, argv, stdout_name, folder, outputs_before):
@@ -126,8 +208,22 @@ def run_once(measure, argv, stdout_name, folder, outputs_before):
             os.unlink(path)
     os.sync()
     stdout_path = os.path.join(folder, stdout_name) if stdout_name else os.devnull
-    result = subprocess.run([measure, stdout_path] + argv, capture_output=True, text=True, check=True)
-    seconds, rss_kib, code = result.stdout.split()
+    # A group of its own, so that an interruption can end the tool and all it
+    # started before their files are removed.
+    command = [measure, stdout_path] + argv
+    with subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          start_new_session=True) as process:
+        try:
+            out, err = process.communicate()
+        except BaseException:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            raise
+    if process.returncode != 0:
+        raise subprocess.CalledProcessError(process.returncode, command, out, err)
+    seconds, rss_kib, code = out.split()
     return float(seconds), int(rss_kib) / 1024.0, int(code)
 
 
@@ -141,15 +237,26 @@ def main():
     parser.add_argument("--photo-size", type=int, default=4096, help="the companions' picture")
     args = parser.parse_args()
     bin_folder = os.path.abspath(args.bin)
+    progress = Progress(sys.stderr)
+    signal.signal(signal.SIGINT, interrupt)
+    signal.signal(signal.SIGTERM, interrupt)
     folder = tempfile.mkdtemp(prefix="pictools-bench-")
     try:
-        return compare(bin_folder, folder, args)
+        return compare(bin_folder, folder, args, progress)
+    except Interrupted as stop:
+        progress.line("interrupted (%s): removing %s" % (stop, folder))
+        return 128 + stop.signum
     finally:
+        # A second Ctrl-C must not leave the folder half removed.
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)
+        os.chdir("/")
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def compare(bin_folder, folder, args):
+def compare(bin_folder, folder, args, progress):
     combine_size, convert_sizes = (256, [512]) if args.quick else (2048, [4096, 8192])
+    progress.line("making random pictures in %s" % folder)
     make_pictures(folder, 64, "s")
     make_pictures(folder, combine_size, "c")
     jobs = combine_jobs(combine_size, "c", "%d x %d" % (combine_size, combine_size))
@@ -157,8 +264,12 @@ def compare(bin_folder, folder, args):
         prefix = "v%d" % size
         count = size * size
         write_picture(folder, prefix + "a", size, size, os.urandom(count * 3))
+        write_join_inputs(folder, prefix, size)
         jobs += convert_jobs(size, prefix, "%d x %d" % (size, size))
-    for job in combine_jobs(64, "s", "64 x 64") + convert_jobs(64, "s", "64 x 64"):
+        jobs += roundtrip_jobs(size, prefix, "%d x %d" % (size, size))
+    write_join_inputs(folder, "s", 64)
+    small_jobs = combine_jobs(64, "s", "64 x 64") + convert_jobs(64, "s", "64 x 64")
+    for job in small_jobs + roundtrip_jobs(64, "s", "64 x 64"):
         job["job"] = "start-up: " + job["job"]
         # A millisecond run needs many samples for a steady median.
         job["repeats"] = args.startup_repeats
@@ -191,11 +302,16 @@ def compare(bin_folder, folder, args):
     os.chdir(folder)
     measure = os.path.join(bin_folder, "measure")
     shuffler = random.Random(2026)
-    for _ in range(args.rounds):
+    progress.line("%d rounds, each of %d runs over %d jobs in a fresh order" %
+                  (args.rounds, len(entries), len(jobs)))
+    for round_number in range(1, args.rounds + 1):
+        round_start = time.monotonic()
         # A fresh order each round, so that no tool always follows the same one.
         order = list(entries)
         shuffler.shuffle(order)
-        for index, label, argv, stdout_name in order:
+        for position, (index, label, argv, stdout_name) in enumerate(order, 1):
+            progress.step("round %d of %d, run %d of %d: %s, %s" %
+                          (round_number, args.rounds, position, len(order), jobs[index]["job"], label))
             # One untimed run first: what the tool before it left in the caches
             # and the page allocator then weighs on neither tool's timed run.
             run_once(measure, argv, stdout_name, folder, outputs)
@@ -208,6 +324,8 @@ def compare(bin_folder, folder, args):
                 output = jobs[index].get("sizes", {}).get(label)
                 if output and os.path.exists(output):
                     sizes[(index, label)] = os.path.getsize(output)
+        progress.line("round %d of %d done in %.0f s" %
+                      (round_number, args.rounds, time.monotonic() - round_start))
 
     print("pictools comparison: median of %d interleaved rounds (%d runs a round for start-up), %s, %d cores" %
           (args.rounds, args.startup_repeats, time.strftime("%Y-%m-%d"), os.cpu_count()))

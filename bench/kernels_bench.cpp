@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "convert/plane_join.h"
 #include "convert/plane_split.h"
 #include "maskcomp/composite_kernel.h"
 #include "wmerge/blend_kernel.h"
@@ -86,6 +87,21 @@ void split_planes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rgb.size()));
 }
 
+// The dispatched join and, beside it, the plain loop it replaces where AVX2 runs.
+template <auto join>
+void join_planes(benchmark::State& state)
+{
+    const auto red = random_bytes(chunk_pixels, 1);
+    const auto green = random_bytes(chunk_pixels, 2);
+    const auto blue = random_bytes(chunk_pixels, 3);
+    std::vector<std::uint8_t> rgb(chunk_pixels * 3);
+    for (auto _ : state) {
+        join(red, green, blue, rgb);
+        benchmark::DoNotOptimize(rgb.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rgb.size()));
+}
+
 }  // namespace
 
 BENCHMARK(memcpy_row);
@@ -93,3 +109,5 @@ BENCHMARK(blend_row)->Args({3, 1})->Args({1, 1})->Args({128, 128})->Args({7, 9})
 BENCHMARK(composite_row)->Arg(1)->Arg(0);
 BENCHMARK(memcpy_chunk);
 BENCHMARK(split_planes);
+BENCHMARK(join_planes<convert::join_planes>)->Name("join_planes");
+BENCHMARK(join_planes<convert::join_planes_portable>)->Name("join_planes_portable");

@@ -72,8 +72,11 @@ netpbm_header read_netpbm_header(std::FILE* stream)
     }
     // Exactly one white space character separates maxval from the raster.
     if (!is_space(after)) return refused("bad header");
+    // The usual tools bring a file to maxval 255 with one option; name it.
     if (header.maxval != supported_maxval) {
-        return refused("maxval " + std::to_string(header.maxval) + " is not supported; only 255 is");
+        return refused("maxval " + std::to_string(header.maxval) +
+                       " is not supported; only 255 is (convert with ImageMagick's -depth 8 or netpbm's "
+                       "pamdepth 255)");
     }
     if (header.width > largest_size || header.height > largest_size) {
         return refused("size " + std::to_string(header.width) + " x " + std::to_string(header.height) +

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The whole pipeline on generated sample pictures: blend two, composite the
-# blend over a third under a soft mask, split and convert the composite, and
+# blend over a third under a soft mask, split and convert the composite, join
+# the planes and read the RAW file back (each compared with the composite), and
 # leave a preview of every picture, the mask and the planes: PNG files that any
 # browser opens where pic2png was built, PPM and PGM otherwise. Each command is
 # shown.
@@ -33,6 +34,12 @@ run "$bin/wmerge" gradient.pic checkers.pic 3 1 blend.pic
 run "$bin/maskcomp" blend.pic stripes.pic disc.pic composite.pic
 run "$bin/rgbsplit" composite
 run "$bin/rawconv" composite
+run "$bin/rgbjoin" composite "$width" "$height" joined.pic
+run cmp composite.pic joined.pic
+echo "  joined.pic is composite.pic, byte for byte"
+run "$bin/raw2pic" composite.raw from-raw.pic
+run cmp composite.pic from-raw.pic
+echo "  from-raw.pic is composite.pic, byte for byte"
 rm -rf previews
 mkdir -p previews
 if [ -x "$bin/pic2png" ]; then

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 // Every call into the operating system that the programs make beyond standard
 // C++ goes through here; one source file implements it for each kind of system.
@@ -28,6 +29,10 @@ struct file_identity {
 file_identity identity_of(std::FILE* stream);
 file_identity identity_of(const char* path);
 bool same_file(const file_identity& a, const file_identity& b);
+
+// The size of the file behind the stream when it is a plain file; nothing for
+// a pipe, a terminal or a device, whose size shows only as it is read.
+std::optional<std::uint64_t> regular_file_size(std::FILE* stream);
 
 bool is_terminal(std::FILE* stream);
 

@@ -54,6 +54,13 @@ bool same_file(const file_identity& a, const file_identity& b)
     return a.known && b.known && a.device == b.device && a.file == b.file;
 }
 
+std::optional<std::uint64_t> regular_file_size(std::FILE* stream)
+{
+    struct stat status {};
+    if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 bool is_terminal(std::FILE* stream)
 {
     return isatty(fileno(stream)) == 1;

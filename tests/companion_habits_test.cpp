@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_cases.h"
 #include "tests/support/spawn_program.h"
 #include "tests/support/temp_folder.h"
 
@@ -20,6 +21,8 @@ const std::string maskcomp = MASKCOMP_PROGRAM;
 const std::string rgbsplit = RGBSPLIT_PROGRAM;
 const std::string ppm2pic = PPM2PIC_PROGRAM;
 const std::string pic2ppm = PIC2PPM_PROGRAM;
+const std::string rgbjoin = RGBJOIN_PROGRAM;
+const std::string raw2pic = RAW2PIC_PROGRAM;
 
 struct described_program {
     const char* name;
@@ -70,8 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                                         "bad number of arguments"},
                       described_program{"ppm2pic", ppm2pic, "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n",
                                         "unknown option --help"},
-                      described_program{"pic2ppm", pic2ppm,
-                                        "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
+                      described_program{"pic2ppm", pic2ppm, "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
+                                        "unknown option --help"},
+                      described_program{"rgbjoin", rgbjoin, "usage: rgbjoin base width height [out.pic|-]\n",
+                                        "unknown option --help"},
+                      described_program{"raw2pic", raw2pic, "usage: raw2pic [in.raw|-] [out.pic|-]\n",
                                         "unknown option --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -104,12 +110,15 @@ class filter_habit : public temp_folder_test {
 
     const bytes picture = make_picture(5, 3, 4);
     const bytes ppm = concat(to_bytes("P6\n5 3\n255\n"), bytes(picture.begin() + 4, picture.end()));
+    const bytes raw = concat(concat(to_bytes("mhwanh"), {0, 4, 0, 5, 0, 3}),
+                             concat(bytes(20, 0), bytes(picture.begin() + 4, picture.end())));
 };
 
 TEST_F(filter_habit, reads_standard_input_and_writes_standard_output)
 {
     put("in.ppm", ppm);
     put("in.pic", picture);
+    put("in.raw", raw);
     struct use {
         std::string program;
         std::vector<std::string> args;
@@ -121,6 +130,8 @@ TEST_F(filter_habit, reads_standard_input_and_writes_standard_output)
         {ppm2pic, {"-", "-"}, "in.ppm", picture}, {ppm2pic, {"in.ppm"}, "", picture},
         {ppm2pic, {"in.ppm", "-"}, "", picture},  {pic2ppm, {}, "in.pic", ppm},
         {pic2ppm, {"-", "-"}, "in.pic", ppm},     {pic2ppm, {"in.pic"}, "", ppm},
+        {raw2pic, {}, "in.raw", picture},         {raw2pic, {"-", "-"}, "in.raw", picture},
+        {raw2pic, {"in.raw"}, "", picture},
     };
     for (const use& u : uses) {
         const std::string words =
@@ -145,13 +156,18 @@ TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
     ASSERT_GE(screen, 0);
     put("in.ppm", ppm);
     put("in.pic", picture);
+    put("in.raw", raw);
+    for (const auto& [name, plane] : plane_files("in", picture)) put(name, plane);
     const std::string screen_name = ptsname(terminal);
-    for (const std::string& program : {ppm2pic, pic2ppm, ppm2pic, pic2ppm}) {
-        // Standard output first, then the terminal by its name.
-        static int round = 0;
-        const std::string input = program == ppm2pic ? "in.ppm" : "in.pic";
-        std::vector<std::string> args{input};
-        if (round++ >= 2) args.push_back(screen_name);
+    std::vector<std::pair<std::string, std::vector<std::string>>> runs{
+        {ppm2pic, {"in.ppm"}}, {pic2ppm, {"in.pic"}}, {raw2pic, {"in.raw"}}, {rgbjoin, {"in", "5", "3"}}};
+    // Standard output first, then the terminal by its name.
+    for (std::size_t i = 0, count = runs.size(); i < count; ++i) {
+        auto named = runs[i];
+        named.second.push_back(screen_name);
+        runs.push_back(std::move(named));
+    }
+    for (const auto& [program, args] : runs) {
         const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const ending end = wait_for(launch(program, args, folder_, {{screen, screen, error}}));
         close(error);

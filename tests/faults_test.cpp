@@ -122,8 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(header_case{2048, 2048, ""}, header_case{2049, 1, "too many colums"},
                       header_case{1, 2049, "too many lines"}, header_case{32767, 32767, "too many colums"},
                       header_case{32768, 32768, "too many colums"}, header_case{1, 32768, "too many lines"},
-                      header_case{65535, 65535, "too many colums"},
-                      header_case{65535, 1, "too many colums"}));
+                      header_case{65535, 65535, "too many colums"}, header_case{65535, 1, "too many colums"}),
+    [](const auto& info) {
+        return std::to_string(info.param.width) + "_x_" + std::to_string(info.param.height);
+    });
 
 class awkward_files : public temp_folder_test {
    protected:

@@ -27,6 +27,14 @@ bytes pixel_area(const bytes& picture)
 
 const bytes picture = make_picture(5, 3, 1);
 const bytes raster = pixel_area(picture);
+const bytes picture_9_19 = make_picture(9, 19, 2);
+
+// The 5 x 3 file with `space` alone between every two fields and before the raster.
+bytes spaced_by(char space)
+{
+    const std::string s(1, space);
+    return netpbm_file("P6" + s + "5" + s + "3" + s + "255" + s, raster);
+}
 
 struct ppm2pic_case {
     std::string title;
@@ -57,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                      netpbm_file("P6 # made by hand\n\t5#width\n 3\r\n#max\n255\t", raster), "", picture},
         ppm2pic_case{"pgm_becomes_a_mask", netpbm_file("P5\n5 3\n255\n", bytes(15, 0x80)), "",
                      concat(pic_header_bytes(5, 3), bytes(15, 0x80))},
+        ppm2pic_case{"space_between_fields", spaced_by(' '), "", picture},
+        ppm2pic_case{"tab_between_fields", spaced_by('\t'), "", picture},
+        ppm2pic_case{"newline_between_fields", spaced_by('\n'), "", picture},
+        ppm2pic_case{"vertical_tab_between_fields", spaced_by('\v'), "", picture},
+        ppm2pic_case{"form_feed_between_fields", spaced_by('\f'), "", picture},
+        ppm2pic_case{"carriage_return_between_fields", spaced_by('\r'), "", picture},
+        ppm2pic_case{"every_digit_9", netpbm_file("P6\n9 19\n255\n", pixel_area(picture_9_19)), "",
+                     picture_9_19},
         ppm2pic_case{"surplus_ignored", netpbm_file("P6\n5 3\n255\n", concat(raster, {1, 2})), "", picture},
         ppm2pic_case{"size_0", netpbm_file("P6\n0 7\n255\n", {}), "", pic_header_bytes(0, 7)},
         ppm2pic_case{"largest_width", netpbm_file("P6\n65535 1\n255\n", bytes(65535 * 3, 9)), "",
@@ -70,10 +86,22 @@ INSTANTIATE_TEST_SUITE_P(
         ppm2pic_case{"not_netpbm", to_bytes("GIF89a"), "not a netpbm file", std::nullopt},
         ppm2pic_case{"empty", {}, "not a netpbm file", std::nullopt},
         ppm2pic_case{"maxval_65535", netpbm_file("P6\n1 1\n65535\n", bytes(6)),
-                     "maxval 65535 is not supported; only 255 is", std::nullopt},
+                     "maxval 65535 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
+                     "netpbm's pamdepth 255)",
+                     std::nullopt},
         ppm2pic_case{"maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)),
-                     "maxval 15 is not supported; only 255 is", std::nullopt},
+                     "maxval 15 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
+                     "netpbm's pamdepth 255)",
+                     std::nullopt},
         ppm2pic_case{"too_wide", netpbm_file("P6\n65536 1\n255\n", {}), "size 65536 x 1 is above 65535",
+                     std::nullopt},
+        ppm2pic_case{"largest_height", netpbm_file("P5\n1 65535\n255\n", bytes(65535, 7)), "",
+                     concat(pic_header_bytes(1, 65535), bytes(65535, 7))},
+        ppm2pic_case{"one_too_high", netpbm_file("P5\n1 65536\n255\n", {}), "size 1 x 65536 is above 65535",
+                     std::nullopt},
+        ppm2pic_case{"largest_header_number", netpbm_file("P6\n4294967295 1\n255\n", {}),
+                     "size 4294967295 x 1 is above 65535", std::nullopt},
+        ppm2pic_case{"header_number_above_32_bits", netpbm_file("P6\n1 4294967296\n255\n", {}), "bad header",
                      std::nullopt},
         ppm2pic_case{"too_high", netpbm_file("P5\n1 99999999999\n255\n", {}), "bad header", std::nullopt},
         ppm2pic_case{"header_cut_short", to_bytes("P6\n5 3"), "bad header", std::nullopt},

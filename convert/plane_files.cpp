@@ -1,0 +1,70 @@
+#include "convert/plane_files.h"
+
+#include "pic/checked_io.h"
+#include "pic/platform.h"
+
+namespace convert {
+
+namespace {
+
+constexpr std::array<const char*, 3> plane_extensions{".r8", ".g8", ".b8"};
+
+std::string dimensions(const plane_files& files)
+{
+    return std::to_string(files.size.width) + " x " + std::to_string(files.size.height);
+}
+
+}  // namespace
+
+plane_files open_plane_files(const char* program, const std::string& base, pic::pic_header size)
+{
+    plane_files files{program, {}, size, std::uint64_t{size.width} * size.height};
+    for (std::size_t i = 0; i < files.planes.size(); ++i) {
+        plane_file& plane = files.planes[i];
+        plane.name = base + plane_extensions[i];
+        plane.stream = pic::open_for_reading(plane.name.c_str());
+        if (plane.stream == nullptr) pic::fail(program, ("unable to open " + plane.name).c_str());
+    }
+    for (const plane_file& plane : files.planes) {
+        const auto held = pic::platform::regular_file_size(plane.stream);
+        if (held && *held != files.pixels)
+            pic::fail(program, plane_size_failure(files, plane, *held).c_str());
+    }
+    return files;
+}
+
+std::string plane_size_failure(const plane_files& files, const plane_file& plane, std::uint64_t held)
+{
+    return plane.name + " holds " + std::to_string(held) + (held == 1 ? " byte" : " bytes") + ", not the " +
+           std::to_string(files.pixels) + " of " + dimensions(files);
+}
+
+plane_block read_plane_block(const plane_files& files, std::uint64_t done,
+                             std::span<const std::span<std::uint8_t>, 3> buffers, std::size_t pixels)
+{
+    plane_block block{pixels, nullptr, 0};
+    for (std::size_t i = 0; i < files.planes.size(); ++i) {
+        const plane_file& plane = files.planes[i];
+        const std::size_t got = pixels == 0 ? 0 : std::fread(buffers[i].data(), 1, pixels, plane.stream);
+        if (got < block.pixels) block.pixels = got;
+        if (got < pixels && block.short_plane == nullptr) block = {block.pixels, &plane, done + got};
+    }
+    return block;
+}
+
+void refuse_longer_planes(const plane_files& files)
+{
+    for (const plane_file& plane : files.planes) {
+        if (std::fgetc(plane.stream) == EOF) continue;
+        pic::fail(files.program, (plane.name + " holds more than the " + std::to_string(files.pixels) +
+                                  " bytes of " + dimensions(files))
+                                     .c_str());
+    }
+}
+
+void close_plane_files(plane_files& files)
+{
+    for (plane_file& plane : files.planes) pic::close_input(plane.stream);
+}
+
+}  // namespace convert

@@ -1,0 +1,62 @@
+#include "convert/raw2pic.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "companions/copy_stream.h"
+#include "companions/filter_frame.h"
+#include "convert/alchemy_raw.h"
+#include "pic/checked_io.h"
+#include "pic/output_file.h"
+#include "pic/pic_header.h"
+#include "pic/process_exit.h"
+#include "pic/program_info.h"
+
+namespace {
+
+constexpr const char* program = "raw2pic";
+constexpr companions::filter_messages messages{
+    program,
+    "usage: raw2pic [in.raw|-] [out.pic|-]\n",
+    "unable to open input",
+    "out picture is the same file as the input",
+    "unable to open out picture",
+    "unable to write out picture",
+};
+constexpr pic::program_description description{
+    program, messages.usage_line,
+    "Turns an Alchemy RAW file as rawconv writes it (version 4, no palette) back\n"
+    "into a PIC picture. A missing name or - is standard input or output.\n"};
+
+}  // namespace
+
+int run_raw2pic(int argc, char** argv)
+{
+    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
+
+    pic::start_program();
+    pic::answer_help_or_version(argc, argv, description);
+    const companions::filter_names names = companions::take_filter_names(messages, argc, argv);
+
+    std::FILE* in = companions::open_filter_input(messages, names.input);
+    // In one call: the stream is unbuffered.
+    std::array<std::uint8_t, convert::alchemy_raw_header_bytes> start{};
+    const std::size_t got = std::fread(start.data(), 1, start.size(), in);
+    const convert::alchemy_raw_reading reading =
+        convert::read_alchemy_raw_header(std::span(start).first(got));
+    if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
+
+    const std::array inputs{in};
+    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    // The RAW pixel area is a PIC pixel area as it stands.
+    const std::uint64_t area =
+        std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;
+    out.expect_size(pic::pic_header_bytes + area);
+    out.write(pic::encode_pic_header(reading.header));
+    companions::copy_stream(program, in, out, area, "input is truncated");
+
+    pic::close_input(in);
+    out.finish();
+    return 0;
+}

@@ -1,0 +1,6 @@
+#include "convert/raw2pic.h"
+
+int main(int argc, char** argv)
+{
+    return run_raw2pic(argc, argv);
+}

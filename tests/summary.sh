@@ -1,0 +1,122 @@
+#!/bin/sh
+# Runs the test suites quietly and keeps their counts in a tally file, so that
+# the verdict over all of them can come last, as "N passed, M failed" alone on
+# a line (", K skipped" after it when a test was skipped). A tally line is
+# "label<TAB>passed<TAB>failed<TAB>skipped".
+#
+#   summary.sh reset TALLY
+#   summary.sh ctest TALLY LABEL BUILD_DIR [ctest arguments]
+#   summary.sh fuzz TALLY BIN_DIR SECONDS
+#   summary.sh add TALLY LABEL PASSED FAILED [SKIPPED]
+#   summary.sh step TALLY LABEL COMMAND [arguments]
+#   summary.sh total TALLY
+#
+# ctest and fuzz print a line when they start, the output of what fails and a
+# count line at the end, and exit 1 when anything failed. step runs a command
+# that counts for itself (a make target running a suite) and, when it fails
+# without a failure counted, counts one (a build that broke); it always exits
+# 0, so that the next suite still runs. total exits 1 unless something ran and
+# nothing failed.
+#
+# make test keeps its tally in $(BUILD)/test-tally (TALLY=... moves it); a
+# caller with suites of its own can count them into the same file with ctest,
+# fuzz or add and end with one total over everything.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+
+failures() {
+    awk -F '\t' '{ n += $3 } END { print n + 0 }' "$1" 2>/dev/null || echo 0
+}
+
+add() {
+    mkdir -p "$(dirname "$1")"
+    printf '%s\t%s\t%s\t%s\n' "$2" "$3" "$4" "${5:-0}" >>"$1"
+}
+
+# "passed, failed" and ", skipped" when there were any.
+counts() {
+    printf '%s passed, %s failed' "$1" "$2"
+    [ "${3:-0}" -eq 0 ] || printf ', %s skipped' "$3"
+    echo
+}
+
+# What ctest prints for a passing test, and its own closing lines, which the
+# count line replaces.
+ctest_chatter='^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^Test project |^[0-9]+% tests passed|^Total Test time|^$'
+
+ctest_suite() {
+    tally=$1 label=$2 dir=$3
+    shift 3
+    log=$(mktemp)
+    trap 'rm -f "$log" "$log.status"' EXIT
+    echo "$label: running"
+    { (cd "$dir" && ctest --output-on-failure --no-tests=error "$@" 2>&1) || echo $? >"$log.status"; } |
+        tee "$log" | grep --line-buffered -vE "$ctest_chatter" || true
+    counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log")
+    if [ -n "$counts" ]; then
+        set -- $counts
+        failed=$1 total=$2
+    else
+        failed=1 total=0
+    fi
+    # ctest counts a skipped test among the passed ones and lists it apart.
+    skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+    passed=$((total - failed - skipped))
+    [ "$passed" -ge 0 ] || passed=0
+    [ -f "$log.status" ] && [ "$failed" -eq 0 ] && failed=1
+    add "$tally" "$label" "$passed" "$failed" "$skipped"
+    echo "$label: $(counts "$passed" "$failed" "$skipped")"
+    [ "$failed" -eq 0 ]
+}
+
+fuzz_suite() {
+    tally=$1 bin=$2 seconds=$3
+    log=$(mktemp)
+    trap 'rm -f "$log" "$log.status"' EXIT
+    echo "fuzz smoke run: running"
+    { "$here/../fuzz/smoke.sh" "$bin" "$seconds" 2>&1 || echo $? >"$log.status"; } | tee "$log"
+    started=$(grep -cE '^fuzz_[a-z0-9_]+: [0-9]+ s$' "$log" || true)
+    failed=$(grep -cE '^fuzz_[a-z0-9_]+ failed$' "$log" || true)
+    [ -f "$log.status" ] && [ "$failed" -eq 0 ] && failed=1
+    passed=$((started > failed ? started - failed : 0))
+    add "$tally" "fuzz smoke run" "$passed" "$failed"
+    echo "fuzz smoke run: $(counts "$passed" "$failed")"
+    [ "$failed" -eq 0 ]
+}
+
+step() {
+    tally=$1 label=$2
+    shift 2
+    before=$(failures "$tally")
+    "$@" && return 0
+    if [ "$(failures "$tally")" -eq "$before" ]; then
+        add "$tally" "$label" 0 1
+        echo "$label: failed before its tests ran"
+    fi
+    return 0
+}
+
+total() {
+    if [ ! -s "$1" ]; then
+        echo "0 passed, 0 failed"
+        return 1
+    fi
+    set -- $(awk -F '\t' '{ p += $2; f += $3; s += $4 } END { print p + 0, f + 0, s + 0 }' "$1")
+    counts "$@"
+    [ "$2" -eq 0 ] && [ "$1" -gt 0 ]
+}
+
+command=${1:-}
+[ $# -gt 0 ] && shift
+case $command in
+reset) mkdir -p "$(dirname "$1")" && : >"$1" ;;
+ctest) ctest_suite "$@" ;;
+fuzz) fuzz_suite "$@" ;;
+add) add "$@" ;;
+step) step "$@" ;;
+total) total "$@" ;;
+*)
+    echo "usage: summary.sh reset|ctest|fuzz|add|step|total TALLY ..." >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,67 @@
+#!/bin/sh
+# summary.sh against a stand-in ctest: what it counts, what it shows of the
+# output, and when its total fails.
+set -eu
+summary=$(cd "$(dirname "$0")" && pwd)/summary.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin" "$work/build"
+cat >"$work/bin/ctest" <<'STUB'
+#!/bin/sh
+printf '%b' "$STUB_OUT"
+exit "$STUB_STATUS"
+STUB
+chmod +x "$work/bin/ctest"
+PATH=$work/bin:$PATH
+export STUB_OUT STUB_STATUS
+
+failures=0
+expect() {  # what, wanted, got
+    if [ "$2" != "$3" ]; then
+        printf '%s:\n  wanted: %s\n  got:    %s\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}
+
+passing='  1/12 Test  #1: a.passes ....   Passed    0.01 sec\n'
+failing=' 2/12 Test  #2: a.fails ....***Failed    0.01 sec\noutput of a.fails\n'
+all_passed='100% tests passed, 0 tests failed out of 12\n'
+two_failed='83% tests passed, 2 tests failed out of 12\n'
+skipped='The following tests did not run:\n\t  5 - a.skips (Skipped)\n'
+
+# title | ctest's output | its status | the count line | summary.sh's status
+while IFS='|' read -r title out status line code; do
+    STUB_OUT="Test project x\n      Start  1: a.passes\n$out" STUB_STATUS=$status
+    : >"$work/tally"
+    got_code=0
+    "$summary" ctest "$work/tally" suite "$work/build" >"$work/shown" || got_code=$?
+    expect "$title: count line" "suite: $line" "$(tail -1 "$work/shown")"
+    expect "$title: status" "$code" "$got_code"
+    expect "$title: nothing of a passing test shown" "" "$(grep -E 'Start|Passed' "$work/shown" || true)"
+done <<CASES
+all_passed|$passing$all_passed|0|12 passed, 0 failed|0
+failures|$passing$failing$two_failed|8|10 passed, 2 failed|1
+a_skipped_test|$passing$all_passed$skipped|0|11 passed, 0 failed, 1 skipped|0
+no_count_line|No tests were found!!!\n|8|0 passed, 1 failed|1
+failed_status_without_failed_tests|$passing$all_passed|1|12 passed, 1 failed|1
+CASES
+STUB_OUT="$passing$failing$two_failed" STUB_STATUS=8
+"$summary" ctest "$work/tally" suite "$work/build" >"$work/shown" || true
+expect "a failing test's output shown" "output of a.fails" "$(grep 'output of' "$work/shown")"
+
+# total over several suites, and step around a command that did or did not count.
+: >"$work/tally"
+got_code=0
+"$summary" total "$work/tally" >"$work/shown" || got_code=$?
+expect "total of nothing fails" "0 passed, 0 failed 1" "$(cat "$work/shown") $got_code"
+"$summary" add "$work/tally" one 3 0
+"$summary" add "$work/tally" two 4 0 2
+expect "total of passes" "7 passed, 0 failed, 2 skipped" "$("$summary" total "$work/tally")"
+"$summary" step "$work/tally" broken_build false >/dev/null
+"$summary" step "$work/tally" counted "$summary" add "$work/tally" counted 1 1
+"$summary" step "$work/tally" counted_and_failed sh -c "'$summary' add '$work/tally' x 1 1; exit 1"
+got_code=0
+"$summary" total "$work/tally" >"$work/shown" || got_code=$?
+expect "total with failures" "9 passed, 3 failed, 2 skipped 1" "$(cat "$work/shown") $got_code"
+
+[ "$failures" -eq 0 ]
