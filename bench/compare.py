@@ -314,7 +314,9 @@ def compare(bin_folder, folder, args, progress):
                           (round_number, args.rounds, position, len(order), jobs[index]["job"], label))
             # One untimed run first: what the tool before it left in the caches
             # and the page allocator then weighs on neither tool's timed run.
-            run_once(measure, argv, stdout_name, folder, outputs)
+            # Runs of seconds (the codec jobs' peers) do not need it.
+            if not jobs[index].get("codec"):
+                run_once(measure, argv, stdout_name, folder, outputs)
             for _ in range(jobs[index].get("repeats", 1)):
                 elapsed, rss, code = run_once(measure, argv, stdout_name, folder, outputs)
                 if code != 0:
