@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=86:abort_on_error=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build test unit-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install clean
+.PHONY: all build test unit-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install clean test-cross
 
 all: build
 
@@ -66,6 +66,15 @@ bench: build-bench/CMakeCache.txt
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bin/kernels_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	python3 bench/compare.py --bin build-bench/bin --rounds $(BENCH_ROUNDS)
+
+# The end-to-end tests against the programs built for each other target, run
+# under its emulator, and a whole build and test run with clang++;
+# CROSS_TARGETS="aarch64 windows" picks some.
+CROSS_TALLY ?= $(BUILD)/cross-tally
+test-cross: build
+	@$(SUMMARY) reset $(CROSS_TALLY)
+	@JOBS=$(JOBS) tests/test_cross.sh $(BUILD) $(CROSS_TALLY) $(CROSS_TARGETS)
+	@$(SUMMARY) total $(CROSS_TALLY)
 
 build-bench/CMakeCache.txt:
 	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DPICTOOLS_TESTS=OFF -DPICTOOLS_BENCH=ON

@@ -1,7 +1,5 @@
 #include "convert/plane_join.h"
 
-#include "pic/cpu_features.h"
-
 namespace convert {
 
 void join_planes_portable(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
@@ -14,16 +12,14 @@ void join_planes_portable(std::span<const std::uint8_t> red, std::span<const std
     }
 }
 
+const pic::kernel_forms<join_form> join_planes_forms{join_planes_portable,
+                                                     PICTOOLS_AVX2_FORM(join_planes_avx2)};
+
 void join_planes(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
                  std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb)
 {
-#if defined(__x86_64__)
-    if (pic::has_avx2()) {
-        join_planes_avx2(red, green, blue, rgb);
-        return;
-    }
-#endif
-    join_planes_portable(red, green, blue, rgb);
+    static const join_form chosen = pic::chosen_form(join_planes_forms);
+    chosen(red, green, blue, rgb);
 }
 
 }  // namespace convert

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pic/kernel_forms.h"
+
 namespace convert {
 
 // Pixel j of rgb becomes red[j], green[j], blue[j]; rgb holds three bytes per
@@ -10,13 +12,16 @@ namespace convert {
 void join_planes(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
                  std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb);
 
-// The forms behind join_planes, so that tests and benchmarks can check each;
-// the AVX2 one exists on x86-64 only and runs only where pic::has_avx2().
+using join_form = void (*)(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
+                           std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb);
+
+// The forms behind join_planes, so that tests and benchmarks can check each.
 void join_planes_portable(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
                           std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb);
-#if defined(__x86_64__)
+#ifdef PICTOOLS_AVX2_FORMS
 void join_planes_avx2(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
                       std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb);
 #endif
+extern const pic::kernel_forms<join_form> join_planes_forms;
 
 }  // namespace convert

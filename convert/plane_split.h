@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pic/kernel_forms.h"
+
 namespace convert {
 
 // Pixel j's three bytes go to red[j], green[j] and blue[j]; the planes hold one
@@ -10,15 +12,16 @@ namespace convert {
 void split_planes(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
                   std::span<std::uint8_t> green, std::span<std::uint8_t> blue);
 
-}  // namespace convert
+using split_form = void (*)(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
+                            std::span<std::uint8_t> green, std::span<std::uint8_t> blue);
 
-namespace convert {
-
-// The two forms behind split_planes, so that tests can check both; the AVX2 one
-// only where pic::has_avx2().
+// The forms behind split_planes, so that tests can check each one.
 void split_planes_portable(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
                            std::span<std::uint8_t> green, std::span<std::uint8_t> blue);
+#ifdef PICTOOLS_AVX2_FORMS
 void split_planes_avx2(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
                        std::span<std::uint8_t> green, std::span<std::uint8_t> blue);
+#endif
+extern const pic::kernel_forms<split_form> split_planes_forms;
 
 }  // namespace convert

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pic/kernel_forms.h"
+
 namespace maskcomp {
 
 // Output pixels under their mask values: for each pixel i with mask value m,
@@ -13,11 +15,17 @@ namespace maskcomp {
 void composite_row(std::span<const std::uint8_t> picture, std::span<const std::uint8_t> background,
                    std::span<const std::uint8_t> mask, std::span<std::uint8_t> out);
 
-// The two forms behind composite_row, so that tests can check both; the AVX2
-// one only where pic::has_avx2().
+using composite_form = void (*)(std::span<const std::uint8_t> picture,
+                                std::span<const std::uint8_t> background, std::span<const std::uint8_t> mask,
+                                std::span<std::uint8_t> out);
+
+// The forms behind composite_row, so that tests can check each one.
 void composite_row_portable(std::span<const std::uint8_t> picture, std::span<const std::uint8_t> background,
                             std::span<const std::uint8_t> mask, std::span<std::uint8_t> out);
+#ifdef PICTOOLS_AVX2_FORMS
 void composite_row_avx2(std::span<const std::uint8_t> picture, std::span<const std::uint8_t> background,
                         std::span<const std::uint8_t> mask, std::span<std::uint8_t> out);
+#endif
+extern const pic::kernel_forms<composite_form> composite_row_forms;
 
 }  // namespace maskcomp

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "pic/cpu_features.h"
+#include "pic/kernel_forms.h"
 
 namespace {
 
@@ -46,15 +46,11 @@ std::set<std::pair<int, int>> weight_pairs()
     return pairs;
 }
 
-using blend_form = void (*)(const wmerge::blend_plan&, std::span<const std::uint8_t>,
-                            std::span<const std::uint8_t>, std::span<std::uint8_t>);
-
-// Every form the machine can run, beside the one blend_row picks.
-std::vector<std::pair<const char*, blend_form>> blend_forms()
+// Every form the build holds and the machine runs, beside the one blend_row picks.
+std::vector<std::pair<const char*, wmerge::blend_form>> blend_forms()
 {
-    std::vector<std::pair<const char*, blend_form>> forms{{"dispatched", wmerge::blend_row},
-                                                          {"portable", wmerge::blend_row_portable}};
-    if (pic::has_avx2()) forms.emplace_back("avx2", wmerge::blend_row_avx2);
+    auto forms = pic::runnable_forms(wmerge::blend_row_forms);
+    forms.emplace(forms.begin(), "dispatched", wmerge::blend_row);
     return forms;
 }
 

@@ -6,19 +6,15 @@
 #include <random>
 #include <vector>
 
-#include "pic/cpu_features.h"
+#include "pic/kernel_forms.h"
 
 namespace {
 
-using composite_form = void (*)(std::span<const std::uint8_t>, std::span<const std::uint8_t>,
-                                std::span<const std::uint8_t>, std::span<std::uint8_t>);
-
-// Every form the machine can run, beside the one composite_row picks.
-std::vector<std::pair<const char*, composite_form>> composite_forms()
+// Every form the build holds and the machine runs, beside the one composite_row picks.
+std::vector<std::pair<const char*, maskcomp::composite_form>> composite_forms()
 {
-    std::vector<std::pair<const char*, composite_form>> forms{{"dispatched", maskcomp::composite_row},
-                                                              {"portable", maskcomp::composite_row_portable}};
-    if (pic::has_avx2()) forms.emplace_back("avx2", maskcomp::composite_row_avx2);
+    auto forms = pic::runnable_forms(maskcomp::composite_row_forms);
+    forms.emplace(forms.begin(), "dispatched", maskcomp::composite_row);
     return forms;
 }
 

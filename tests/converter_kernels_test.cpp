@@ -7,18 +7,14 @@
 #include "convert/alchemy_raw.h"
 #include "convert/converter_frame.h"
 #include "convert/plane_split.h"
-#include "pic/cpu_features.h"
+#include "pic/kernel_forms.h"
 
 namespace {
 
-using split_form = void (*)(std::span<const std::uint8_t>, std::span<std::uint8_t>, std::span<std::uint8_t>,
-                            std::span<std::uint8_t>);
-
 TEST(split_planes, planes_interleaved_again_give_the_pixels)
 {
-    std::vector<std::pair<const char*, split_form>> forms{{"dispatched", convert::split_planes},
-                                                          {"portable", convert::split_planes_portable}};
-    if (pic::has_avx2()) forms.emplace_back("avx2", convert::split_planes_avx2);
+    auto forms = pic::runnable_forms(convert::split_planes_forms);
+    forms.emplace(forms.begin(), "dispatched", convert::split_planes);
     for (const auto& [form_name, form] : forms)
         for (std::size_t pixels : {0, 1, 2, 17, 31, 32, 33, 63, 64, 65, 18000}) {
             std::vector<std::uint8_t> rgb(pixels * 3);

@@ -108,8 +108,11 @@ const bytes n_400000 = make_picture(800, 500, 8);
 const std::string long_base = std::string(80, 'n');
 const file_map empty_planes = {{"photo.r8", {}}, {"photo.g8", {}}, {"photo.b8", {}}};
 
-const std::string rgb_usage = rgb_title + "ERROR: usage is 'rgbsplit image (.PIC)'\n";
-const std::string raw_usage = raw_title + "ERROR: usage is 'rawconv image (.PIC)'\n";
+// The converters name themselves as they were started: on Windows with ".exe".
+const std::string rgb_usage =
+    rgb_title + "ERROR: usage is '" + program_file_name("rgbsplit") + " image (.PIC)'\n";
+const std::string raw_usage =
+    raw_title + "ERROR: usage is '" + program_file_name("rawconv") + " image (.PIC)'\n";
 
 INSTANTIATE_TEST_SUITE_P(
     rgbsplit_cases, converter_run,

@@ -7,21 +7,17 @@
 #include <vector>
 
 #include "convert/plane_split.h"
-#include "pic/cpu_features.h"
+#include "pic/kernel_forms.h"
 
 namespace {
 
 using bytes = std::vector<std::uint8_t>;
-using join_form = void (*)(std::span<const std::uint8_t>, std::span<const std::uint8_t>,
-                           std::span<const std::uint8_t>, std::span<std::uint8_t>);
-
-std::vector<std::pair<std::string, join_form>> join_forms()
+// Every form the build holds and the machine runs, beside the one join_planes picks.
+std::vector<std::pair<std::string, convert::join_form>> join_forms()
 {
-    std::vector<std::pair<std::string, join_form>> forms{{"dispatched", convert::join_planes},
-                                                         {"portable", convert::join_planes_portable}};
-#if defined(__x86_64__)
-    if (pic::has_avx2()) forms.emplace_back("avx2", convert::join_planes_avx2);
-#endif
+    std::vector<std::pair<std::string, convert::join_form>> forms{{"dispatched", convert::join_planes}};
+    for (const auto& [name, form] : pic::runnable_forms(convert::join_planes_forms))
+        forms.emplace_back(name, form);
     return forms;
 }
 

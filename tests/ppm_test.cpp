@@ -188,7 +188,7 @@ TEST_F(ppm_files, ppm2pic_refusals)
 // netpbm, where installed, reads what pic2ppm writes and writes what ppm2pic reads.
 TEST_F(ppm_files, agrees_with_netpbm)
 {
-    if (std::system("command -v pnmtopnm >/dev/null 2>&1 && command -v pgmramp >/dev/null 2>&1") != 0) {
+    if (!tools_installed({"pnmtopnm", "pgmramp"}, "netpbm")) {
         GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
     }
     put("a.pic", picture);

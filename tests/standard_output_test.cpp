@@ -38,7 +38,7 @@ class standard_output : public temp_folder_test {
         const ending end = wait_for(child);
         const bytes said = get("err.txt");
         std::filesystem::remove(path("err.txt"));
-        return {end, std::string(said.begin(), said.end())};
+        return {end, printed_lines(std::string(said.begin(), said.end()), "standard error")};
     }
     bool ignore_broken_pipe = false;
 };

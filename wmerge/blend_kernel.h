@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pic/kernel_forms.h"
+
 namespace wmerge {
 
 // How one run divides, settled once from the two weights: a power-of-two sum by
@@ -24,11 +26,16 @@ blend_plan make_blend_plan(std::uint16_t weight1, std::uint16_t weight2);
 void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1, std::span<const std::uint8_t> row2,
                std::span<std::uint8_t> out);
 
-// The two forms behind blend_row, so that tests can check both; the AVX2 one
-// only where pic::has_avx2().
+using blend_form = void (*)(const blend_plan& plan, std::span<const std::uint8_t> row1,
+                            std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
+
+// The forms behind blend_row, so that tests can check each one.
 void blend_row_portable(const blend_plan& plan, std::span<const std::uint8_t> row1,
                         std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
+#ifdef PICTOOLS_AVX2_FORMS
 void blend_row_avx2(const blend_plan& plan, std::span<const std::uint8_t> row1,
                     std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
+#endif
+extern const pic::kernel_forms<blend_form> blend_row_forms;
 
 }  // namespace wmerge

@@ -8,15 +8,16 @@
 
 #include <stdexcept>
 
+#include "tests/support/target.h"
+
 namespace testing_support {
 
 pid_t launch(const std::filesystem::path& program, const std::vector<std::string>& args,
              const std::filesystem::path& folder, const launch_options& options)
 {
-    std::vector<std::string> words{program.string()};
-    words.insert(words.end(), args.begin(), args.end());
+    command_line command = command_for(program, args);
     std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
+    for (std::string& word : command.words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
     const pid_t child = fork();
@@ -44,7 +45,7 @@ pid_t launch(const std::filesystem::path& program, const std::vector<std::string
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     if (chdir(folder.c_str()) != 0) _exit(127);
-    execv(argv[0], argv.data());
+    execvp(command.executable.c_str(), argv.data());
     _exit(127);
 }
 

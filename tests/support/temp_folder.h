@@ -9,6 +9,7 @@
 
 #include "tests/support/pictures.h"
 #include "tests/support/run_program.h"
+#include "tests/support/target.h"
 
 namespace testing_support {
 

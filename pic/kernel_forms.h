@@ -1,0 +1,44 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "pic/cpu_features.h"
+
+namespace pic {
+
+// The forms of one kernel: the portable one that every build holds, and the
+// AVX2 one that only x86-64 builds hold (null in the others). Every kernel
+// picks between them here, so a new instruction set is taught in one place.
+template <typename Form>
+struct kernel_forms {
+    Form portable;
+    Form avx2;
+};
+
+// The fastest form that this build holds and this processor runs.
+template <typename Form>
+Form chosen_form(const kernel_forms<Form>& forms)
+{
+    return forms.avx2 != nullptr && has_avx2() ? forms.avx2 : forms.portable;
+}
+
+// Every form that this build holds and this processor runs, by name, so that
+// tests check each of them.
+template <typename Form>
+std::vector<std::pair<const char*, Form>> runnable_forms(const kernel_forms<Form>& forms)
+{
+    std::vector<std::pair<const char*, Form>> runnable{{"portable", forms.portable}};
+    if (forms.avx2 != nullptr && has_avx2()) runnable.emplace_back("avx2", forms.avx2);
+    return runnable;
+}
+
+}  // namespace pic
+
+// A kernel's AVX2 form where the build holds one, null elsewhere, so that its
+// name need not exist on other processors.
+#ifdef PICTOOLS_AVX2_FORMS
+#define PICTOOLS_AVX2_FORM(form) (form)
+#else
+#define PICTOOLS_AVX2_FORM(form) nullptr
+#endif

@@ -1,0 +1,151 @@
+// The platform layer on Windows, through the C runtime's descriptors and the
+// Win32 handles beneath them.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "pic/platform.h"
+
+namespace pic::platform {
+
+namespace {
+
+HANDLE handle_of(int descriptor)
+{
+    // -1 for a descriptor that is not open, -2 for one with no handle behind it.
+    const intptr_t handle = _get_osfhandle(descriptor);
+    return handle == -1 || handle == -2 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(handle);
+}
+
+// Only files on a disk have an identity: a pipe, the console or NUL has none;
+// a file there is storage, as a folder is not.
+// The file id of FileIdInfo is 128 bits wide for ReFS; NTFS's fits the low 64.
+file_identity identity_of_handle(HANDLE handle)
+{
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return {};
+    FILE_BASIC_INFO basic{};
+    FILE_ID_INFO id{};
+    if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) == 0 ||
+        GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) == 0)
+        return {};
+    std::uint64_t halves[2];
+    static_assert(sizeof halves == sizeof id.FileId.Identifier);
+    std::memcpy(halves, id.FileId.Identifier, sizeof halves);
+    const bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return {true, !directory, directory, id.VolumeSerialNumber, halves[0] ^ halves[1]};
+}
+
+// A handle that the process was given rather than opened (standard output
+// redirected to a file by its parent) may come without its volume: Wine gives
+// 0 there. The file id alone then decides, since a false match only refuses a
+// run where a miss would truncate the input.
+bool same_volume(std::uint64_t a, std::uint64_t b)
+{
+    return a == b || a == 0 || b == 0;
+}
+
+}  // namespace
+
+bool open_standard_descriptors()
+{
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (handle_of(descriptor) != INVALID_HANDLE_VALUE) continue;
+        const int opened = _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
+        if (opened < 0) return false;
+        if (opened == descriptor) continue;
+        const bool placed = _dup2(opened, descriptor) == 0;
+        _close(opened);
+        if (!placed) return false;
+    }
+    return true;
+}
+
+void use_binary_mode(std::FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    if (descriptor >= 0) _setmode(descriptor, _O_BINARY);
+}
+
+file_identity identity_of(std::FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    return descriptor < 0 ? file_identity{} : identity_of_handle(handle_of(descriptor));
+}
+
+file_identity identity_of(const char* path)
+{
+    // Opened for no access at all, which any file allows, and as a folder too.
+    const HANDLE handle = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    const file_identity identity = identity_of_handle(handle);
+    CloseHandle(handle);
+    return identity;
+}
+
+bool same_file(const file_identity& a, const file_identity& b)
+{
+    return a.known && b.known && a.file == b.file && same_volume(a.device, b.device);
+}
+
+// Only a console: the C runtime's _isatty also says yes for NUL and every other
+// character device.
+std::optional<std::uint64_t> regular_file_size(std::FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    const HANDLE handle = descriptor < 0 ? INVALID_HANDLE_VALUE : handle_of(descriptor);
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+    FILE_STANDARD_INFO standard{};
+    if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) == 0 ||
+        standard.Directory)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+}
+
+bool is_terminal(std::FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    DWORD mode = 0;
+    return descriptor >= 0 && GetConsoleMode(handle_of(descriptor), &mode) != 0;
+}
+
+// Windows grows a file's allocation as it is written; the programs ask for none.
+reservation reserve_space(int, std::uint64_t, std::uint64_t)
+{
+    return reservation::unsupported;
+}
+
+void cut_at_position(int descriptor)
+{
+    const __int64 end = _lseeki64(descriptor, 0, SEEK_CUR);
+    // Should it fail, the file keeps spare space but its bytes are all there.
+    if (end >= 0) _chsize_s(descriptor, end);
+}
+
+namespace {
+
+void (*release_on_signal)() = nullptr;
+constexpr int terminating_signals[] = {SIGINT, SIGTERM, SIGBREAK};
+
+extern "C" void end_by_signal(int signal_number)
+{
+    if (release_on_signal != nullptr) release_on_signal();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+}  // namespace
+
+void on_terminating_signal(void (*release)())
+{
+    release_on_signal = release;
+    for (const int signal_number : terminating_signals) {
+        const auto previous = std::signal(signal_number, end_by_signal);
+        if (previous == SIG_IGN) std::signal(signal_number, SIG_IGN);
+    }
+}
+
+}  // namespace pic::platform

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# make test-cross: builds the programs for each other target with its CMake
+# toolchain file and runs the host build's end-to-end tests against them under
+# the target's emulator; "clang" is a whole native build and test run with
+# clang++. Each run's counts go into TALLY (see summary.sh), whose total the
+# caller prints.
+#
+# usage: tests/test_cross.sh HOST_BUILD TALLY [TARGET...]
+#        TARGET: clang aarch64 s390x windows (all four by default)
+set -u
+cd "$(dirname "$0")/.."
+root=$PWD
+host_build=$(cd "$1" && pwd)
+tally=$2
+shift 2
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(clang aarch64 s390x windows)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+summary=$root/tests/summary.sh
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+
+# True when a command (or a file, named by its full path) is missing. Under
+# CI=true that counts as a failure; elsewhere the target is skipped, with the
+# packages that bring what is missing.
+lacks() {
+    local target=$1 packages=$2
+    shift 2
+    local command
+    for command in "$@"; do
+        case $command in
+            /*) [ -e "$command" ] && continue ;;
+            *) command -v "$command" >/dev/null 2>&1 && continue ;;
+        esac
+        if [ "${CI:-}" = true ]; then
+            echo "$target: $command is missing (apt-get install $packages)"
+            "$summary" add "$tally" "$target: $command" 0 1
+        else
+            echo "$target: skipped, $command is missing (apt-get install $packages)"
+        fi
+        return 0
+    done
+    return 1
+}
+
+# Configures and builds one target; a failure counts, with the log's end shown.
+build_target() {
+    local target=$1 folder=$2
+    shift 2
+    local log=$folder/cross-build.log start=$SECONDS
+    mkdir -p "$folder"
+    if ! { cmake -S "$root" -B "$folder" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@" &&
+        cmake --build "$folder" -j "$jobs"; } >"$log" 2>&1; then
+        tail -30 "$log"
+        echo "$target: the build failed (log: $log)"
+        "$summary" add "$tally" "$target build" 0 1
+        return 1
+    fi
+    echo "$target: built in $((SECONDS - start)) s"
+}
+
+# The host's end-to-end tests against a folder of the target's programs.
+run_end_to_end() {
+    local target=$1 programs=$2 emulator=$3 system=$4 start=$SECONDS
+    PICTOOLS_PROGRAM_DIR=$programs PICTOOLS_EMULATOR=$emulator PICTOOLS_TARGET_SYSTEM=$system \
+        "$summary" ctest "$tally" "$target end-to-end" "$host_build" -L end_to_end -j "$jobs" --timeout 300
+    echo "$target: tested in $((SECONDS - start)) s"
+}
+
+# GoogleTest built for the target from Debian's sources (package googletest),
+# once, so that the unit tests run there too.
+googletest_for() {
+    local target=$1 toolchain=$2 folder=$root/build-$target/googletest
+    [ -f "$folder/install/lib/cmake/GTest/GTestConfig.cmake" ] && return
+    { cmake -S /usr/src/googletest -B "$folder/build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$folder/install" -DBUILD_GMOCK=OFF &&
+        cmake --build "$folder/build" -j "$jobs" && cmake --install "$folder/build"; } >"$folder.log" 2>&1
+}
+
+# The programs and the unit tests for the target; the unit tests (the
+# exhaustive kernel tests among them) run under the emulator, and the host's
+# end-to-end tests against the programs.
+cross_linux() {
+    local target=$1 triple=$2 emulator=$3
+    local toolchain=$root/cmake/toolchains/$triple.cmake folder=$root/build-$target
+    lacks "$target" "g++-$triple qemu-user-static" "$triple-g++" "$emulator" && return
+    lacks "$target" googletest /usr/src/googletest/CMakeLists.txt && return
+    mkdir -p "$folder"
+    if ! googletest_for "$target" "$toolchain"; then
+        tail -20 "$folder/googletest.log"
+        echo "$target: building GoogleTest failed (log: $folder/googletest.log)"
+        "$summary" add "$tally" "$target GoogleTest" 0 1
+        return
+    fi
+    build_target "$target" "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DGTest_DIR="$folder/googletest/install/lib/cmake/GTest" -DPICTOOLS_TESTS=ON || return
+    local start=$SECONDS
+    "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
+    echo "$target: unit tests in $((SECONDS - start)) s"
+    run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix
+}
+
+# Wine runs each program in a few milliseconds once its server and services are
+# up: they are started first, in a prefix of the build's own, with no output of
+# theirs left open on the tests' pipes.
+cross_windows() {
+    local compiler=x86_64-w64-mingw32-g++-posix
+    lacks windows "g++-mingw-w64-x86-64-posix wine wine64" "$compiler" wine wineserver wineboot setarch && return
+    build_target windows "$root/build-windows" \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" -DPICTOOLS_TESTS=OFF || return
+    export WINEPREFIX=$root/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # The MinGW runtime libraries, for programs linked without PICTOOLS_STATIC.
+    local dll folders=()
+    for dll in libstdc++-6.dll libwinpthread-1.dll; do
+        folders+=("Z:$(dirname "$(realpath "$($compiler -print-file-name=$dll)")" | tr / '\\')")
+    done
+    export WINEPATH="${folders[0]};${folders[1]}"
+    # The prefix first, with a server of its own that ends when it is done;
+    # then a server that stays and the services, before any test runs.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        wineboot -i </dev/null >/dev/null 2>&1
+        wineserver -w
+    fi
+    wineserver -p
+    wineboot </dev/null >/dev/null 2>&1
+    # Wine maps its shared data at fixed addresses, and Debian's has no preloader
+    # to keep them free: with address randomisation one start in a few hundred
+    # finds them taken ("failed to map the shared user data"), so runs go
+    # without it.
+    run_end_to_end windows "$root/build-windows/bin" "setarch $(uname -m) -R wine" windows
+    wineserver -k
+}
+
+native_clang() {
+    lacks clang "clang" clang++ && return
+    build_target clang "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ || return
+    local start=$SECONDS
+    "$summary" ctest "$tally" "clang, every test" "$root/build-clang" -j "$jobs" --timeout 300
+    echo "clang: tested in $((SECONDS - start)) s"
+}
+
+for target in "${targets[@]}"; do
+    case $target in
+        clang) native_clang ;;
+        aarch64) cross_linux aarch64 aarch64-linux-gnu qemu-aarch64-static ;;
+        s390x) cross_linux s390x s390x-linux-gnu qemu-s390x-static ;;
+        windows) cross_windows ;;
+        *)
+            echo "$target: no such target (clang aarch64 s390x windows)"
+            "$summary" add "$tally" "$target" 0 1
+            ;;
+    esac
+done
+exit 0
