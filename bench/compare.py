@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+import codec_jobs
+
 PEER_PACKAGES = {
     "convert": "imagemagick",
     "composite": "imagemagick",
@@ -26,6 +28,7 @@ PEER_PACKAGES = {
     "ppmtorgb3": "netpbm",
     "rgb3toppm": "netpbm",
     "vips": "libvips-tools",
+    **codec_jobs.PEER_PACKAGES,
 }
 
 
@@ -231,6 +234,7 @@ def main():
     parser.add_argument("--startup-repeats", type=int, default=15, help="runs a round of each 64 x 64 job")
     parser.add_argument("--quick", action="store_true", help="small pictures only, for a smoke run")
     parser.add_argument("--only", default="", help="run only the jobs whose name holds this text")
+    parser.add_argument("--photo-size", type=int, default=4096, help="the companions' picture")
     args = parser.parse_args()
     bin_folder = os.path.abspath(args.bin)
     progress = Progress(sys.stderr)
@@ -271,6 +275,7 @@ def compare(bin_folder, folder, args, progress):
         job["repeats"] = args.startup_repeats
         jobs.append(job)
 
+    jobs += codec_jobs.codec_jobs(bin_folder, folder, 512 if args.quick else args.photo_size)
     jobs = [job for job in jobs if args.only in job["job"]]
     skipped = {}
     entries = []  # (job index, tool label, argv, stdout name)
@@ -286,11 +291,13 @@ def compare(bin_folder, folder, args, progress):
     outputs = ["out.pic", "floor.out", "floor.r", "floor.g", "floor.b", "im.ppm", "gm.ppm", "netpbm.ppm",
                "vips.ppm", "im.raw", "gm.raw", "vips.raw", "im-0.gray", "im-1.gray", "im-2.gray",
                "gm-red.gray", "gm-green.gray", "gm-blue.gray", "vips-0.pgm", "vips-1.pgm", "vips-2.pgm"]
+    outputs += codec_jobs.OUTPUTS
     for size_prefix in ["c", "s"] + ["v%d" % s for s in convert_sizes]:
         outputs += [size_prefix + "a" + ext for ext in (".r8", ".g8", ".b8", ".raw", ".red", ".grn", ".blu")]
 
     times = {}
     memory = {}
+    sizes = {}  # output bytes, for the jobs that show them
     failed = set()
     os.chdir(folder)
     measure = os.path.join(bin_folder, "measure")
@@ -307,13 +314,18 @@ def compare(bin_folder, folder, args, progress):
                           (round_number, args.rounds, position, len(order), jobs[index]["job"], label))
             # One untimed run first: what the tool before it left in the caches
             # and the page allocator then weighs on neither tool's timed run.
-            run_once(measure, argv, stdout_name, folder, outputs)
+            # Runs of seconds (the codec jobs' peers) do not need it.
+            if not jobs[index].get("codec"):
+                run_once(measure, argv, stdout_name, folder, outputs)
             for _ in range(jobs[index].get("repeats", 1)):
                 elapsed, rss, code = run_once(measure, argv, stdout_name, folder, outputs)
                 if code != 0:
                     failed.add((index, label))
                 times.setdefault((index, label), []).append(elapsed)
                 memory[(index, label)] = max(memory.get((index, label), 0.0), rss)
+                output = jobs[index].get("sizes", {}).get(label)
+                if output and os.path.exists(output):
+                    sizes[(index, label)] = os.path.getsize(output)
         progress.line("round %d of %d done in %.0f s" %
                       (round_number, args.rounds, time.monotonic() - round_start))
 
@@ -327,18 +339,24 @@ def compare(bin_folder, folder, args, progress):
         ours = statistics.median(times[(index, "ours")])
         print()
         print("%s" % job["job"])
-        print("  %-20s %10s %9s %10s" % ("tool", "median ms", "x ours", "peak MiB"))
+        print("  %-20s %10s %9s %10s%s" % ("tool", "median ms", "x ours", "peak MiB",
+                                          "   out MiB" if "sizes" in job else ""))
         beaten_by = []
+        peer_medians = []
         for entry_index, label, _, _ in entries:
             if entry_index != index:
                 continue
             median = statistics.median(times[(index, label)])
             note = "  (failed)" if (index, label) in failed else ""
-            print("  %-20s %10.2f %9.2f %10.1f%s" % (label, median * 1000, median / ours,
-                                                     memory[(index, label)], note))
+            size = " %9.2f" % (sizes[(index, label)] / 2**20) if (index, label) in sizes else ""
+            print("  %-20s %10.2f %9.2f %10.1f%s%s" % (label, median * 1000, median / ours,
+                                                       memory[(index, label)], size, note))
             if label == "I/O floor":
-                worst_floor = max(worst_floor, ours / median)
+                # Compressing and decoding are not bound by I/O: the floor only shows what I/O costs.
+                if not job.get("codec"):
+                    worst_floor = max(worst_floor, ours / median)
             elif label != "ours" and (index, label) not in failed:
+                peer_medians.append(median)
                 peer_jobs += 1
                 if median > ours:
                     peer_wins += 1
@@ -349,11 +367,17 @@ def compare(bin_folder, folder, args, progress):
             print("  our program failed on this job")
         if beaten_by:
             print("  faster than ours: " + ", ".join(beaten_by))
+        if job.get("codec") and peer_medians:
+            print("  ours / fastest peer: %.2f" % (ours / min(peer_medians)))
+        peer_sizes = sorted(v for (i, label), v in sizes.items() if i == index and label != "ours")
+        if (index, "ours") in sizes and peer_sizes:
+            print("  our size / median peer size: %.3f" % (sizes[(index, "ours")] / statistics.median(peer_sizes)))
     print()
     for label, package in sorted(skipped.items()):
         print("skipped %s: not installed (apt-get install %s)" % (label, package))
-    print("summary: ours at most %.2fx the I/O floor; faster than the peer on %d of %d peer runs; "
-          "peak resident memory at most %.1f MiB" % (worst_floor, peer_wins, peer_jobs, largest_rss))
+    floor = "ours at most %.2fx the I/O floor" % worst_floor if worst_floor > 0 else "no I/O-bound job"
+    print("summary: %s; faster than the peer on %d of %d peer runs; peak resident memory at most %.1f MiB" %
+          (floor, peer_wins, peer_jobs, largest_rss))
     return 0 if not any(label == "ours" for _, label in failed) else 1
 
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "companions/copy_stream.h"
@@ -18,7 +19,7 @@ constexpr const char* program = "pic2ppm";
 constexpr const char* truncated = "picture is truncated";
 constexpr companions::filter_messages messages{
     program,
-    "usage: pic2ppm [in.pic|-] [out.ppm|-]\n",
+    "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
     "unable to open picture",
     "out file is the same file as the picture",
     "unable to open out file",
@@ -26,8 +27,9 @@ constexpr companions::filter_messages messages{
 };
 constexpr pic::program_description description{
     program, messages.usage_line,
-    "Turns a PIC picture into a binary PPM (P6), for any reader of netpbm files.\n"
-    "A missing name or - is standard input or output.\n"};
+    "Turns a PIC picture into a binary PPM (P6), for any reader of netpbm files;\n"
+    "with --mask, a mask picture into a binary PGM (P5). A missing name or - is\n"
+    "standard input or output.\n"};
 
 }  // namespace
 
@@ -37,7 +39,14 @@ int run_pic2ppm(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const companions::filter_names names = companions::take_filter_names(messages, argc, argv);
+    std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    // Said, not guessed: a truncated colour picture can have a mask picture's size.
+    bool mask = false;
+    for (; !arguments.empty() && companions::is_option(arguments[0]); arguments = arguments.subspan(1)) {
+        if (std::strcmp(arguments[0], "--mask") != 0) companions::fail_unknown_option(messages, arguments[0]);
+        mask = true;
+    }
+    const companions::filter_names names = companions::split_filter_names(messages, arguments);
 
     std::FILE* in = companions::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
@@ -46,9 +55,10 @@ int run_pic2ppm(int argc, char** argv)
 
     const std::array inputs{in};
     pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
-    const std::string ppm_header =
-        "P6\n" + std::to_string(header.width) + " " + std::to_string(header.height) + "\n255\n";
-    const std::uint64_t raster = std::uint64_t{header.width} * header.height * pic::bytes_per_pixel;
+    const std::string ppm_header = (mask ? "P5\n" : "P6\n") + std::to_string(header.width) + " " +
+                                   std::to_string(header.height) + "\n255\n";
+    const std::uint64_t raster =
+        std::uint64_t{header.width} * header.height * (mask ? 1 : pic::bytes_per_pixel);
     out.expect_size(ppm_header.size() + raster);
     out.write({reinterpret_cast<const std::uint8_t*>(ppm_header.data()), ppm_header.size()});
     companions::copy_stream(program, in, out, raster, truncated);

@@ -2,7 +2,9 @@
 # The whole pipeline on generated sample pictures: blend two, composite the
 # blend over a third under a soft mask, split and convert the composite, join
 # the planes and read the RAW file back (each compared with the composite), and
-# leave a PPM (or PGM) preview of every picture and plane. Each command is shown.
+# leave a preview of every picture, the mask and the planes: PNG files that any
+# browser opens where pic2png was built, PPM and PGM otherwise. Each command is
+# shown.
 set -eu
 bin=$1
 out=$2
@@ -20,6 +22,12 @@ pgm() {
     echo "\$ (P5 header; $file from byte $skip) > $preview"
     { printf 'P5\n%s %s\n255\n' "$width" "$height"; tail -c +"$((skip + 1))" "$file"; } > "$preview"
 }
+# The four header bytes of a picture of this size, low byte first.
+pic_header() {
+    for word in "$1" "$2"; do
+        printf "\\$(printf %03o $((word % 256)))\\$(printf %03o $((word / 256)))"
+    done
+}
 run "$bin/make_samples" "$out"
 cd "$out"
 run "$bin/wmerge" gradient.pic checkers.pic 3 1 blend.pic
@@ -32,14 +40,27 @@ echo "  joined.pic is composite.pic, byte for byte"
 run "$bin/raw2pic" composite.raw from-raw.pic
 run cmp composite.pic from-raw.pic
 echo "  from-raw.pic is composite.pic, byte for byte"
+rm -rf previews
 mkdir -p previews
-for picture in gradient checkers stripes blend composite; do
-    run "$bin/pic2ppm" "$picture.pic" "previews/$picture.ppm"
-done
-pgm disc.pic 4 "$width" "$height" previews/disc-mask.pgm
-for plane in r8 g8 b8; do
-    pgm "composite.$plane" 0 "$width" "$height" "previews/composite-$plane.pgm"
-done
+if [ -x "$bin/pic2png" ]; then
+    for picture in gradient checkers stripes blend composite; do
+        run "$bin/pic2png" "$picture.pic" "previews/$picture.png"
+    done
+    run "$bin/pic2png" --mask disc.pic previews/disc-mask.png
+    # A plane is a mask picture's pixels without the header.
+    for plane in r8 g8 b8; do
+        echo "\$ (header; composite.$plane) | $bin/pic2png --mask - previews/composite-$plane.png"
+        { pic_header "$width" "$height"; cat "composite.$plane"; } | "$bin/pic2png" --mask - "previews/composite-$plane.png"
+    done
+else
+    for picture in gradient checkers stripes blend composite; do
+        run "$bin/pic2ppm" "$picture.pic" "previews/$picture.ppm"
+    done
+    run "$bin/pic2ppm" --mask disc.pic previews/disc-mask.pgm
+    for plane in r8 g8 b8; do
+        pgm "composite.$plane" 0 "$width" "$height" "previews/composite-$plane.pgm"
+    done
+fi
 echo
 echo "Pictures, planes and the RAW file are in $(pwd); previews to open:"
 for preview in previews/*; do

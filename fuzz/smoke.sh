@@ -7,7 +7,12 @@ seconds=${2:-4}
 corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in headers wmerge maskcomp rgbsplit rawconv rgbjoin raw2pic; do
+for target in headers wmerge maskcomp rgbsplit rawconv rgbjoin raw2pic png2pic jpeg2pic; do
+    # The PNG and JPEG targets are built only where their libraries are.
+    if [ ! -x "$bin/fuzz_$target" ]; then
+        echo "fuzz_$target: not built, skipped"
+        continue
+    fi
     mkdir -p "$scratch/$target"
     echo "fuzz_$target: $seconds s"
     "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -close_fd_mask=3 \

@@ -48,7 +48,7 @@ void cut_at_position(int descriptor);
 // Calls `release` when a signal ends the run (an interrupt, termination,
 // hang-up, broken pipe, quit, a timer or a file or processor time limit), then
 // ends by the same signal so the caller sees it. A signal the run was started
-// with ignored stays ignored.
+// with ignored stays ignored, and one that already has a handler keeps it.
 void on_terminating_signal(void (*release)());
 
 }  // namespace pic::platform

@@ -110,7 +110,10 @@ void on_terminating_signal(void (*release)())
     release_on_signal = release;
     for (const int signal_number : terminating_signals) {
         struct sigaction current {};
-        if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        // An ignored signal stays ignored, and one with a handler stays its
+        // owner's: an in-process harness (libFuzzer times runs with SIGALRM)
+        // must keep its own. A program starts with every other one at default.
+        if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
         struct sigaction action {};
         action.sa_handler = end_by_signal;
         sigfillset(&action.sa_mask);

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "bad number of arguments"},
                       described_program{"ppm2pic", ppm2pic, "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n",
                                         "unknown option --help"},
-                      described_program{"pic2ppm", pic2ppm, "usage: pic2ppm [in.pic|-] [out.ppm|-]\n",
+                      described_program{"pic2ppm", pic2ppm, "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
                                         "unknown option --help"},
                       described_program{"rgbjoin", rgbjoin, "usage: rgbjoin base width height [out.pic|-]\n",
                                         "unknown option --help"},

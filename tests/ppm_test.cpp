@@ -134,7 +134,9 @@ TEST_F(ppm_files, pic2ppm_failures)
     put("a.pic", picture);
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"a.pic", "x.ppm", "y.ppm"},
-         "usage: pic2ppm [in.pic|-] [out.ppm|-]\npic2ppm: bad number of arguments\n"},
+         "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: bad number of arguments\n"},
+        {{"--gray", "a.pic", "x.ppm"},
+         "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: unknown option --gray\n"},
         {{"none.pic", "x.ppm"}, "pic2ppm: unable to open picture\n"},
         {{"stub.pic", "x.ppm"}, "pic2ppm: picture is truncated\n"},
         {{"short.pic", "x.ppm"}, "pic2ppm: picture is truncated\n"},
@@ -147,6 +149,22 @@ TEST_F(ppm_files, pic2ppm_failures)
         EXPECT_EQ(result.err, err) << args[0];
     }
     EXPECT_EQ(get("a.pic"), picture);
+}
+
+// --mask says the input is a mask picture: it leaves as PGM and comes back
+// through ppm2pic the same; a mask cut short fails like a picture.
+TEST_F(ppm_files, mask_round_trip_through_pgm)
+{
+    const bytes mask = make_mask(7, 3, 4);
+    put("mask.pic", mask);
+    expect_run(run(pic2ppm, {"--mask", "mask.pic", "mask.pgm"}), "", std::nullopt);
+    EXPECT_EQ(get("mask.pgm"), netpbm_file("P5\n7 3\n255\n", pixel_area(mask)));
+    expect_run(run(ppm2pic, {"mask.pgm", "out.pic"}), "", mask);
+    put("short.pic", first_bytes(mask, 20));
+    const program_result short_mask = run(pic2ppm, {"--mask", "short.pic", "short.pgm"});
+    EXPECT_EQ(short_mask.exit_status, 1);
+    EXPECT_EQ(short_mask.err, "pic2ppm: picture is truncated\n");
+    EXPECT_EQ(get("short.pgm"), netpbm_file("P5\n7 3\n255\n", first_bytes(pixel_area(mask), 16)));
 }
 
 TEST_F(ppm_files, ppm2pic_refusals)

@@ -1,0 +1,74 @@
+#include "companions/jpeg2pic.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "companions/filter_frame.h"
+#include "companions/jpeg_reader.h"
+#include "pic/checked_io.h"
+#include "pic/pic_header.h"
+#include "pic/process_exit.h"
+#include "pic/program_info.h"
+
+namespace {
+
+constexpr const char* program = "jpeg2pic";
+// JPEG files are at most 65500 pixels wide.
+constexpr std::size_t largest_row_bytes = std::size_t{65535} * pic::bytes_per_pixel;
+
+constexpr companions::filter_messages messages{
+    program,
+    "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n",
+    "unable to open input",
+    "out picture is the same file as the input",
+    "unable to open out picture",
+    "unable to write out picture",
+};
+constexpr pic::program_description description{
+    program, messages.usage_line,
+    "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
+    "decoded with the library's default settings; the EXIF orientation is not\n"
+    "applied. A missing name or - is standard input or output.\n"};
+
+}  // namespace
+
+int run_jpeg2pic(int argc, char** argv)
+{
+    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes + largest_row_bytes> out_buffer;
+
+    pic::start_program();
+    pic::answer_help_or_version(argc, argv, description);
+    const companions::filter_names names = companions::take_filter_names(messages, argc, argv);
+
+    std::FILE* in = companions::open_filter_input(messages, names.input);
+    jpeg_codec::jpeg_reader reader(in);
+    if (!reader.start()) pic::fail(program, reader.failure().c_str());
+
+    const std::array inputs{in};
+    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    const pic::pic_header header{static_cast<std::uint16_t>(reader.width()),
+                                 static_cast<std::uint16_t>(reader.height())};
+    const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
+    out.expect_size(pic::pic_header_bytes + std::uint64_t{row_bytes} * header.height);
+    out.write(pic::encode_pic_header(header));
+    // Rows are decoded straight into the output, a piece up to a write boundary at a time.
+    for (std::uint32_t y = 0; y < header.height;) {
+        const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
+        const auto rows = static_cast<std::uint32_t>(part / row_bytes);
+        if (!reader.read_rows(out.room().first(part), rows)) {
+            out.commit(reader.rows_read() * row_bytes);
+            out.drain();
+            pic::fail(program, reader.failure().c_str());
+        }
+        out.commit(part);
+        y += rows;
+    }
+    if (!reader.finish()) {
+        out.drain();
+        pic::fail(program, reader.failure().c_str());
+    }
+    pic::close_input(in);
+    out.finish();
+    return 0;
+}

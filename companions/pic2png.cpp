@@ -1,0 +1,133 @@
+#include "companions/pic2png.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "companions/filter_frame.h"
+#include "companions/png_writer.h"
+#include "pic/checked_io.h"
+#include "pic/pic_header.h"
+#include "pic/process_exit.h"
+#include "pic/program_info.h"
+
+namespace {
+
+constexpr const char* program = "pic2png";
+constexpr const char* truncated = "picture is truncated";
+// Rows are read and compressed a block of about this many bytes at a time.
+constexpr std::size_t block_bytes = std::size_t{1} << 18;
+
+// Chosen by measurement on a photograph-like 4096 x 4096 picture (bench/): the
+// average filter on every row with zlib's run-length matching came out
+// smallest (45.6% of the pixels, below every peer's default) and several times
+// faster than the default search with adaptive filters (51.3%). Runs also keep
+// flat pictures such as masks small, which Huffman coding alone would not.
+constexpr png_codec::png_compression default_compression{1, Z_RLE, PNG_FILTER_AVG};
+// Rows stored as they are: the quickest valid file to write, as large as the
+// picture. Every compressing setting measured within 10% of the default's time.
+constexpr png_codec::png_compression fast_compression{0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
+
+constexpr companions::filter_messages messages{
+    program,
+    "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n",
+    "unable to open picture",
+    "out file is the same file as the picture",
+    "unable to open out file",
+    "unable to write out file",
+};
+constexpr pic::program_description description{
+    program, messages.usage_line,
+    "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"
+    "into an 8-bit gray one. --fast stores the rows uncompressed, the quickest file\n"
+    "to write. A missing name or - is standard input or output.\n"};
+
+struct pic2png_options {
+    bool mask = false;
+    bool fast = false;
+    std::span<char* const> names;
+};
+
+pic2png_options parse_options(std::span<char* const> arguments)
+{
+    pic2png_options options;
+    std::size_t next = 0;
+    for (; next < arguments.size() && companions::is_option(arguments[next]); ++next) {
+        if (std::strcmp(arguments[next], "--mask") == 0) {
+            options.mask = true;
+        } else if (std::strcmp(arguments[next], "--fast") == 0) {
+            options.fast = true;
+        } else {
+            companions::fail_unknown_option(messages, arguments[next]);
+        }
+    }
+    options.names = arguments.subspan(next);
+    return options;
+}
+
+// The bytes libpng made so far go to the out file.
+void hand_on(png_codec::png_writer& writer, pic::output_file& out)
+{
+    out.write(writer.pending());
+    writer.clear_pending();
+}
+
+}  // namespace
+
+int run_pic2png(int argc, char** argv)
+{
+    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
+
+    pic::start_program();
+    pic::answer_help_or_version(argc, argv, description);
+    const pic2png_options options =
+        parse_options(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    const companions::filter_names names = companions::split_filter_names(messages, options.names);
+
+    std::FILE* in = companions::open_filter_input(messages, names.input);
+    const pic::header_read read = pic::read_pic_header(in);
+    if (!read.complete()) pic::fail(program, truncated);
+    const pic::pic_header header = read.header();
+    if (header.width == 0 || header.height == 0) {
+        pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
+                            std::to_string(header.height) + " pixels")
+                               .c_str());
+    }
+
+    const std::array inputs{in};
+    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    png_codec::png_writer writer;
+    if (!writer.start(header.width, header.height, options.mask,
+                      options.fast ? fast_compression : default_compression))
+        pic::fail(program, writer.failure().c_str());
+
+    const std::size_t row_bytes = std::size_t{header.width} * (options.mask ? 1 : pic::bytes_per_pixel);
+    const std::size_t block_rows = std::max<std::size_t>(1, block_bytes / row_bytes);
+    std::vector<std::uint8_t> block(block_rows * row_bytes);
+    for (std::size_t y = 0; y < header.height; y += block_rows) {
+        const std::size_t wanted = std::min<std::size_t>(block_rows, header.height - y) * row_bytes;
+        const std::size_t got = std::fread(block.data(), 1, wanted, in);
+        // The whole rows of a short block still go into the file.
+        const std::size_t rows = got / row_bytes;
+        if (!writer.write_rows(std::span(block).first(rows * row_bytes), static_cast<std::uint32_t>(rows)))
+            pic::fail(program, writer.failure().c_str());
+        hand_on(writer, out);
+        if (got < wanted) {
+            out.drain();
+            pic::fail(program, truncated);
+        }
+    }
+    if (!writer.finish()) pic::fail(program, writer.failure().c_str());
+    hand_on(writer, out);
+
+    pic::close_input(in);
+    out.finish();
+    return 0;
+}

@@ -1,0 +1,211 @@
+// jpeg2pic end to end on files the test makes through libjpeg: its pixels
+// equal the library's own decoding at its defaults, and djpeg's.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/jpeg_files.h"
+#include "tests/support/peers.h"
+#include "tests/support/spawn_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string jpeg2pic = JPEG2PIC_PROGRAM;
+
+// Soft shapes, as a camera sees them, so that the coder has real work.
+bytes scene(std::uint32_t width, std::uint32_t height, int channels)
+{
+    bytes samples;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(static_cast<std::uint8_t>((x * 5 + y * 3 * (c + 1) + (x * y) / 7) % 256));
+    return samples;
+}
+
+struct jpeg_case {
+    std::string title;
+    jpeg_kind kind;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+void PrintTo(const jpeg_case& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class jpeg_kinds : public temp_folder_test, public ::testing::WithParamInterface<jpeg_case> {};
+
+int channels_of(jpeg_kind kind)
+{
+    return kind == jpeg_kind::gray ? 1 : kind == jpeg_kind::cmyk ? 4 : 3;
+}
+
+TEST_P(jpeg_kinds, pixels_equal_the_library_and_djpeg)
+{
+    const jpeg_case& c = GetParam();
+    const bytes file = encode_jpeg(c.kind, c.width, c.height, scene(c.width, c.height, channels_of(c.kind)));
+    put("in.jpg", file);
+    const bytes reference = decode_jpeg_as_pic(file);
+    expect_run(run(jpeg2pic, {"in.jpg", "out.pic"}), "", reference);
+    EXPECT_EQ(get("in.jpg"), file);
+
+    REQUIRE_PEER("djpeg", "libjpeg-turbo-progs");
+    const std::string folder = folder_.string();
+    ASSERT_EQ(std::system(("cd '" + folder + "' && djpeg -pnm in.jpg > djpeg.pnm").c_str()), 0);
+    const bytes pnm = get("djpeg.pnm");
+    const std::string header = (c.kind == jpeg_kind::gray ? "P5\n" : "P6\n") + std::to_string(c.width) + " " +
+                               std::to_string(c.height) + "\n255\n";
+    ASSERT_EQ(first_bytes(pnm, header.size()), to_bytes(header));
+    bytes expected =
+        pic_header_bytes(static_cast<std::uint16_t>(c.width), static_cast<std::uint16_t>(c.height));
+    for (std::size_t i = header.size(); i < pnm.size(); ++i) {
+        for (int copies = c.kind == jpeg_kind::gray ? 3 : 1; copies > 0; --copies) expected.push_back(pnm[i]);
+    }
+    EXPECT_EQ(get("out.pic"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(every_kind, jpeg_kinds,
+                         ::testing::Values(jpeg_case{"baseline", jpeg_kind::baseline, 67, 45},
+                                           jpeg_case{"progressive", jpeg_kind::progressive, 67, 45},
+                                           jpeg_case{"gray", jpeg_kind::gray, 67, 45},
+                                           jpeg_case{"baseline_many_rows", jpeg_kind::baseline, 640, 700},
+                                           jpeg_case{"one_pixel", jpeg_kind::baseline, 1, 1}),
+                         [](const auto& info) { return info.param.title; });
+
+class jpeg2pic_refusals : public temp_folder_test {};
+
+const bytes small_jpeg = encode_jpeg(jpeg_kind::baseline, 40, 24, scene(40, 24, 3));
+
+// A gray file keeps the cuts few (one set of tables) and its rows many.
+TEST_F(jpeg2pic_refusals, every_cut_of_the_file_fails_keeping_whole_rows)
+{
+    const bytes file = encode_jpeg(jpeg_kind::gray, 16, 32, scene(16, 32, 1));
+    const bytes whole = decode_jpeg_as_pic(file);
+    for (std::size_t length = 0; length < file.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        std::filesystem::remove(path("out.pic"));
+        put("in.jpg", first_bytes(file, length));
+        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: input is truncated\n");
+        if (exists("out.pic")) {
+            const bytes out = get("out.pic");
+            EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";
+            EXPECT_EQ(out, first_bytes(whole, out.size()));
+        }
+    }
+}
+
+// An end marker in the middle of the scan data, where the library finds the
+// data missing: one line, exit 1. (Damage that still decodes, the library
+// cannot see.)
+TEST_F(jpeg2pic_refusals, damaged_data_is_one_line_and_status_1)
+{
+    std::size_t scan = 2;
+    while (!(small_jpeg[scan] == 0xFF && small_jpeg[scan + 1] == 0xDA)) ++scan;
+    for (std::size_t at = scan + 14; at < small_jpeg.size() - 100; at += 37) {
+        bytes file = small_jpeg;
+        file[at] = 0xFF;
+        file[at + 1] = 0xD9;  // an end marker in the middle of the data
+        put("in.jpg", file);
+        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1) << at;
+        EXPECT_EQ(result.err.rfind("jpeg2pic: corrupt JPEG file: ", 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+}
+
+// A progressive file of 30000 x 30000 pixels: its header alone asks for
+// gigabytes of coefficients.
+bytes huge_progressive()
+{
+    bytes file = encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3));
+    std::size_t frame = 2;
+    while (!(file[frame] == 0xFF && file[frame + 1] == 0xC2)) ++frame;
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        file[at] = 30000 >> 8;
+        file[at + 1] = 30000 & 0xFF;
+    }
+    return file;
+}
+
+TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
+{
+    put("cmyk.jpg", encode_jpeg(jpeg_kind::cmyk, 8, 8, scene(8, 8, 4)));
+    put("huge.jpg", huge_progressive());
+    put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
+    put("in.jpg", small_jpeg);
+    const std::string usage = "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
+        {{"huge.jpg", "out.pic"}, "jpeg2pic: progressive JPEG file needs more than 512 MiB to decode\n"},
+        {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
+        {{"none.jpg", "out.pic"}, "jpeg2pic: unable to open input\n"},
+        {{".", "out.pic"}, "jpeg2pic: unable to open input\n"},
+        {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
+        {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
+        {{"in.jpg", "no/out.pic"}, "jpeg2pic: unable to open out picture\n"},
+        {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+        {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
+    for (const auto& [args, err] : cases) {
+        const program_result result = run(jpeg2pic, args);
+        EXPECT_EQ(result.exit_status, 1) << args[0];
+        EXPECT_EQ(result.err, err) << args[0];
+    }
+    EXPECT_FALSE(exists("out.pic"));
+    EXPECT_EQ(get("in.jpg"), small_jpeg);
+    EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err, "jpeg2pic: unable to write out picture\n");
+}
+
+TEST_F(jpeg2pic_refusals, a_terminal_gets_no_picture)
+{
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen, 0);
+    put("in.jpg", small_jpeg);
+    const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const ending end = wait_for(launch(jpeg2pic, {"in.jpg"}, folder_, {{screen, screen, error}}));
+    close(error);
+    EXPECT_EQ(end.exit_status, 1);
+    EXPECT_EQ(get("err.txt"),
+              to_bytes("jpeg2pic: will not write a picture to a terminal; name an out file or redirect\n"));
+    close(screen);
+    close(terminal);
+}
+
+TEST_F(jpeg2pic_refusals, help_and_version)
+{
+    const program_result help = run(jpeg2pic, {"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("usage: jpeg2pic [in.jpg|-] [out.pic|-]\n", 0), 0u);
+    EXPECT_NE(help.out.find("EXIF orientation is not"), std::string::npos);
+    const program_result version = run(jpeg2pic, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("jpeg2pic (pictools) ", 0), 0u);
+}
+
+TEST_F(jpeg2pic_refusals, standard_streams)
+{
+    put("in.jpg", small_jpeg);
+    const bytes whole = decode_jpeg_as_pic(small_jpeg);
+    const program_result one_name = run(jpeg2pic, {"in.jpg"});
+    EXPECT_EQ(one_name.exit_status, 0);
+    EXPECT_EQ(to_bytes(one_name.out), whole);
+    expect_run(run("/bin/sh", {"-c", "cat in.jpg | '" + jpeg2pic + "' - out.pic"}), "", whole);
+    std::filesystem::remove(path("out.pic"));
+    expect_run(run("/bin/sh", {"-c", "'" + jpeg2pic + "' < in.jpg > out.pic"}), "", whole);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// pic2png end to end: round trips through png2pic, the kind of file it makes,
+// and its refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/peers.h"
+#include "tests/support/png_files.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string pic2png = PIC2PNG_PROGRAM;
+const std::string png2pic = PNG2PIC_PROGRAM;
+const std::string pic2ppm = PIC2PPM_PROGRAM;
+const std::string maskcomp = MASKCOMP_PROGRAM;
+
+class pic2png_runs : public temp_folder_test {};
+
+// A picture that compresses like a photograph: smooth ramps with a little noise.
+bytes photo_like(std::uint16_t width, std::uint16_t height)
+{
+    bytes picture = pic_header_bytes(width, height);
+    const bytes noise = make_picture(width, height, 9);
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                const std::size_t i = (y * width + x) * 3 + c;
+                picture.push_back(static_cast<std::uint8_t>((x * (c + 1) + y * 2) / 3 + noise[4 + i] % 5));
+            }
+        }
+    }
+    return picture;
+}
+
+TEST_F(pic2png_runs, round_trips_give_back_the_same_bytes)
+{
+    const std::vector<std::pair<std::string, bytes>> pictures{
+        {"one pixel", make_picture(1, 1, 1)}, {"random", make_picture(37, 23, 2)},
+        {"photo-like", photo_like(300, 200)}, {"widest row", make_picture(65535, 2, 3)},
+        {"tall", make_picture(2, 3000, 4)},
+    };
+    for (const auto& [title, picture] : pictures) {
+        for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--fast"}}) {
+            SCOPED_TRACE(title + (options.empty() ? "" : " --fast"));
+            put("in.pic", picture);
+            std::vector<std::string> args = options;
+            args.insert(args.end(), {"in.pic", "out.png"});
+            expect_run(run(pic2png, args), "", std::nullopt);
+            expect_run(run(png2pic, {"out.png", "out.pic"}), "", picture);
+            std::filesystem::remove(path("out.pic"));
+        }
+    }
+}
+
+TEST_F(pic2png_runs, a_mask_picture_becomes_a_gray_file_and_comes_back)
+{
+    const bytes mask = make_mask(41, 7, 5);
+    put("in.pic", mask);
+    expect_run(run(pic2png, {"--mask", "in.pic", "mask.png"}), "", std::nullopt);
+    const bytes png = get("mask.png");
+    // IHDR: 8 bits, colour type 0 (gray); a colour picture gives type 2.
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 0);
+    expect_run(run(png2pic, {"--as-mask", "mask.png", "out.pic"}), "", mask);
+
+    put("colour.pic", make_picture(5, 5, 6));
+    EXPECT_EQ(run(pic2png, {"--fast", "colour.pic", "colour.png"}).exit_status, 0);
+    EXPECT_EQ(get("colour.png")[24], 8);
+    EXPECT_EQ(get("colour.png")[25], 2);
+}
+
+TEST_F(pic2png_runs, standard_streams_and_an_option_after_none)
+{
+    const bytes picture = make_picture(9, 4, 7);
+    put("in.pic", picture);
+    const program_result to_pipe = run(pic2png, {"in.pic"});
+    EXPECT_EQ(to_pipe.exit_status, 0);
+    put("piped.png", to_bytes(to_pipe.out));
+    expect_run(run(png2pic, {"piped.png", "out.pic"}), "", picture);
+    std::filesystem::remove(path("out.pic"));
+    const std::string pipeline = "'" + pic2png + "' < in.pic | '" + png2pic + "' > out.pic";
+    expect_run(run("/bin/sh", {"-c", pipeline}), "", picture);
+}
+
+// The mask that png2pic takes from alpha lays the picture over a background
+// where it is opaque, through maskcomp.
+TEST_F(pic2png_runs, alpha_mask_works_with_maskcomp)
+{
+    png_fixture logo{6 /* RGBA */, 8, false, 2, 1, {10, 20, 30, 255, 40, 50, 60, 0}};
+    put("logo.png", encode_png(logo));
+    put("background.pic", concat(pic_header_bytes(2, 1), {1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(run(png2pic, {"--alpha-mask", "mask.pic", "logo.png", "logo.pic"}).exit_status, 0);
+    expect_run(run(maskcomp, {"logo.pic", "background.pic", "mask.pic", "out.pic"}), "",
+               concat(pic_header_bytes(2, 1), {10, 20, 30, 4, 5, 6}));
+}
+
+TEST_F(pic2png_runs, truncated_pictures_fail_as_pic2ppm_says)
+{
+    const bytes picture = make_picture(3, 2, 8);
+    for (std::size_t length = 0; length < picture.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        put("in.pic", first_bytes(picture, length));
+        const program_result png = run(pic2png, {"in.pic", "out.png"});
+        const program_result ppm = run(pic2ppm, {"in.pic", "out.ppm"});
+        EXPECT_EQ(png.exit_status, 1);
+        EXPECT_EQ(png.err, "pic2png: picture is truncated\n");
+        EXPECT_EQ(ppm.err, "pic2ppm: picture is truncated\n");
+    }
+}
+
+TEST_F(pic2png_runs, refusals)
+{
+    put("a.pic", make_picture(4, 4, 9));
+    put("empty.pic", pic_header_bytes(0, 7));
+    const std::string usage = "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"none.pic", "x.png"}, "pic2png: unable to open picture\n"},
+        {{".", "x.png"}, "pic2png: unable to open picture\n"},
+        {{"empty.pic", "x.png"}, "pic2png: a PNG file cannot hold a picture of 0 x 7 pixels\n"},
+        {{"a.pic", "a.pic"}, "pic2png: out file is the same file as the picture\n"},
+        {{"a.pic", "./a.pic"}, "pic2png: out file is the same file as the picture\n"},
+        {{"a.pic", "no/x.png"}, "pic2png: unable to open out file\n"},
+        {{"a.pic", "/dev/full"}, "pic2png: unable to write out file\n"},
+        {{"--best", "a.pic", "x.png"}, usage + "pic2png: unknown option --best\n"},
+        {{"a.pic", "x.png", "y.png"}, usage + "pic2png: bad number of arguments\n"}};
+    for (const auto& [args, err] : cases) {
+        const program_result result = run(pic2png, args);
+        EXPECT_EQ(result.exit_status, 1) << args[0];
+        EXPECT_EQ(result.err, err) << args[0];
+    }
+    EXPECT_EQ(get("a.pic"), make_picture(4, 4, 9));
+    EXPECT_FALSE(exists("x.png"));
+}
+
+TEST_F(pic2png_runs, help_and_version)
+{
+    const program_result help = run(pic2png, {"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n", 0), 0u);
+    const program_result version = run(pic2png, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("pic2png (pictools) ", 0), 0u);
+}
+
+// netpbm, where installed, reads what pic2png writes, and png2pic what
+// netpbm writes.
+TEST_F(pic2png_runs, agree_with_netpbm)
+{
+    REQUIRE_PEER("pngtopnm", "netpbm");
+    const bytes picture = photo_like(64, 48);
+    put("in.pic", picture);
+    ASSERT_EQ(run(pic2png, {"in.pic", "ours.png"}).exit_status, 0);
+    ASSERT_EQ(run(pic2ppm, {"in.pic", "in.ppm"}).exit_status, 0);
+    const std::string folder = folder_.string();
+    ASSERT_EQ(std::system(("cd '" + folder +
+                           "' && pngtopnm ours.png > back.ppm 2>/dev/null && "
+                           "pnmtopng in.ppm > theirs.png 2>/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(get("back.ppm"), get("in.ppm"));
+    expect_run(run(png2pic, {"theirs.png", "out.pic"}), "", picture);
+}
+
+}  // namespace

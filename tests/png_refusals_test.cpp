@@ -1,0 +1,289 @@
+// png2pic's refusals, end to end: damaged, cut, oversized and mistaken inputs,
+// and outputs that would clobber an input. Each is one line and status 1, and
+// no input changes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_files.h"
+#include "tests/support/spawn_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string png2pic = PNG2PIC_PROGRAM;
+const std::string usage = "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n";
+
+// A small RGB file, three rows, and its picture.
+const bytes rgb_samples = first_bytes(make_picture(6, 3, 4), 4 + 54);
+const png_fixture rgb_fixture{
+    PNG_COLOR_TYPE_RGB, 8, false, 6, 3, bytes(rgb_samples.begin() + 4, rgb_samples.end())};
+const bytes rgb_png = encode_png(rgb_fixture);
+const bytes rgb_pic = rgb_samples;
+
+bytes with_byte_flipped(bytes file, std::size_t offset)
+{
+    file[offset] ^= 0x40;
+    return file;
+}
+
+// The IDAT chunk's compressed data damaged, its CRC made to match again.
+bytes with_bad_compressed_data()
+{
+    bytes file = rgb_png;
+    const std::size_t idat = chunk_offset(file, "IDAT");
+    file[idat + 8 + 3] ^= 0xFF;
+    fix_crc(file, idat);
+    return file;
+}
+
+bytes with_text_chunk_crc_damaged()
+{
+    png_fixture fixture = rgb_fixture;
+    bytes file = encode_png(fixture);
+    // A tEXt chunk before the pixels; its CRC is then spoilt.
+    const std::size_t idat = chunk_offset(file, "IDAT");
+    const bytes text{0, 0, 0, 5, 't', 'E', 'X', 't', 'a', 0, 'b', 'c', 'd', 0, 0, 0, 0};
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(idat), text.begin(), text.end());
+    return file;
+}
+
+struct refusal {
+    std::string title;
+    bytes input;
+    std::vector<std::string> args;
+    std::string err;
+    bool after_usage = false;  // the usage line comes first
+};
+
+void PrintTo(const refusal& r, std::ostream* os)
+{
+    *os << r.title;
+}
+
+class png2pic_refusals : public temp_folder_test, public ::testing::WithParamInterface<refusal> {};
+
+TEST_P(png2pic_refusals, one_line_status_1_and_no_out_picture)
+{
+    const refusal& r = GetParam();
+    put("in.png", r.input);
+    expect_run(run(png2pic, r.args), (r.after_usage ? usage : "") + "png2pic: " + r.err + "\n", std::nullopt);
+    EXPECT_FALSE(exists("mask.pic"));
+    EXPECT_EQ(get("in.png"), r.input);
+}
+
+const std::vector<std::string> plain{"in.png", "out.pic"};
+const std::vector<std::string> with_mask{"--alpha-mask", "mask.pic", "in.png", "out.pic"};
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, png2pic_refusals,
+    ::testing::Values(
+        refusal{"empty", {}, plain, "not a PNG file"},
+        refusal{"text", to_bytes("P6\n1 1\n255\nabc"), plain, "not a PNG file"},
+        refusal{"signature_damaged", with_byte_flipped(rgb_png, 1), plain, "not a PNG file"},
+        refusal{"header_crc", with_byte_flipped(rgb_png, 20), plain, "corrupt PNG file: IHDR: CRC error"},
+        refusal{"ancillary_chunk_crc", with_text_chunk_crc_damaged(), plain,
+                "corrupt PNG file: tEXt: CRC error"},
+        refusal{"width_above_65535", png_header_only(70000, 1, 1, PNG_COLOR_TYPE_GRAY, false), plain,
+                "size 70000 x 1 is above 65535"},
+        refusal{"height_above_65535", png_header_only(2, 65536, 8, PNG_COLOR_TYPE_RGB, false), with_mask,
+                "size 2 x 65536 is above 65535"},
+        refusal{"interlaced_above_the_bound", png_header_only(65535, 600, 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
+                plain, "interlaced PNG files are taken up to 256 MiB of pixels; this one has 299 MiB"},
+        refusal{"zero_width", png_header_only(0, 5, 8, PNG_COLOR_TYPE_RGB, false), plain,
+                "corrupt PNG file: Invalid IHDR data"},
+        refusal{"bad_bit_depth", png_header_only(3, 5, 3, PNG_COLOR_TYPE_GRAY, false), plain,
+                "corrupt PNG file: Invalid IHDR data"},
+        refusal{"colour_as_mask",
+                rgb_png,
+                {"--as-mask", "in.png", "out.pic"},
+                "--as-mask takes a gray PNG file; this one is in colour"},
+        refusal{"both_mask_options",
+                rgb_png,
+                {"--as-mask", "--alpha-mask", "mask.pic", "in.png", "out.pic"},
+                "--as-mask and --alpha-mask do not go together"},
+        refusal{"no_such_input", rgb_png, {"none.png", "out.pic"}, "unable to open input"},
+        refusal{"folder_as_input", rgb_png, {".", "out.pic"}, "unable to open input"},
+        refusal{
+            "out_is_the_input", rgb_png, {"in.png", "in.png"}, "out picture is the same file as the input"},
+        refusal{"out_is_the_input_by_another_path",
+                rgb_png,
+                {"in.png", "./in.png"},
+                "out picture is the same file as the input"},
+        refusal{"mask_is_the_input",
+                rgb_png,
+                {"--alpha-mask", "in.png", "in.png", "out.pic"},
+                "mask picture is the same file as the input"},
+        refusal{"mask_is_the_out_picture",
+                rgb_png,
+                {"--alpha-mask", "./out.pic", "in.png", "out.pic"},
+                "mask picture is the same file as the out picture"},
+        refusal{"mask_and_picture_both_to_standard_output",
+                rgb_png,
+                {"--alpha-mask", "-", "in.png"},
+                "out picture and mask picture cannot both go to standard output"},
+        refusal{"out_folder_missing", rgb_png, {"in.png", "no/out.pic"}, "unable to open out picture"},
+        refusal{
+            "unknown_option", rgb_png, {"--quality", "in.png", "out.pic"}, "unknown option --quality", true},
+        refusal{"alpha_mask_without_a_name", rgb_png, {"--alpha-mask"}, "unknown option --alpha-mask", true},
+        refusal{"three_names", rgb_png, {"in.png", "out.pic", "more.pic"}, "bad number of arguments", true}),
+    [](const auto& info) { return info.param.title; });
+
+// The mask can only be found unable to open once the out picture is: that one
+// stays, empty, and the run fails.
+TEST_F(png2pic_refusals, a_mask_that_cannot_be_opened_fails_the_run)
+{
+    put("in.png", rgb_png);
+    const program_result result = run(png2pic, {"--alpha-mask", "no/mask.pic", "in.png", "out.pic"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "png2pic: unable to open mask picture\n");
+    EXPECT_EQ(get("out.pic"), bytes{});
+}
+
+class png2pic_damage : public temp_folder_test {};
+
+// A file cut anywhere fails; the rows decoded before the cut stay written,
+// never more, and never as a success.
+TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
+{
+    for (std::size_t length = 0; length < rgb_png.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        std::filesystem::remove(path("out.pic"));
+        put("in.png", first_bytes(rgb_png, length));
+        const program_result result = run(png2pic, {"in.png", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, length < 8 ? "png2pic: not a PNG file\n" : "png2pic: input is truncated\n");
+        if (exists("out.pic")) {
+            const bytes out = get("out.pic");
+            ASSERT_GE(out.size(), 4u);
+            EXPECT_EQ((out.size() - 4) % 18, 0u) << "a part of a row";
+            EXPECT_EQ(out, first_bytes(rgb_pic, out.size()));
+        }
+    }
+}
+
+TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
+{
+    const std::size_t idat = chunk_offset(rgb_png, "IDAT");
+    const std::size_t idat_crc = idat + 8 + (std::size_t{rgb_png[idat + 2]} << 8 | rgb_png[idat + 3]);
+    const std::vector<std::pair<bytes, std::string>> cases{
+        {with_bad_compressed_data(), "png2pic: corrupt PNG file: IDAT: invalid stored block lengths\n"},
+        {with_byte_flipped(rgb_png, idat_crc), "png2pic: corrupt PNG file: IDAT: CRC error\n"},
+        {with_byte_flipped(rgb_png, rgb_png.size() - 2), "png2pic: corrupt PNG file: IEND: CRC error\n"}};
+    for (const auto& [file, err] : cases) {
+        put("in.png", file);
+        const program_result result = run(png2pic, {"in.png", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, err);
+        EXPECT_EQ(get("out.pic"), first_bytes(rgb_pic, get("out.pic").size()));
+    }
+}
+
+class png2pic_streams : public temp_folder_test {};
+
+TEST_F(png2pic_streams, dash_one_name_or_none_mean_standard_streams)
+{
+    put("in.png", rgb_png);
+    const program_result one_name = run(png2pic, {"in.png"});
+    EXPECT_EQ(one_name.exit_status, 0);
+    EXPECT_EQ(to_bytes(one_name.out), rgb_pic);
+    EXPECT_EQ(one_name.err, "");
+    const std::string quoted = "'" + png2pic + "'";
+    for (const std::string& command : {quoted + " < in.png > out.pic", quoted + " - - < in.png > out.pic",
+                                       "cat in.png | " + quoted + " - out.pic"}) {
+        SCOPED_TRACE(command);
+        std::filesystem::remove(path("out.pic"));
+        const program_result piped = run("/bin/sh", {"-c", command});
+        EXPECT_EQ(piped.exit_status, 0);
+        EXPECT_EQ(piped.err, "");
+        EXPECT_EQ(get("out.pic"), rgb_pic);
+    }
+    const program_result mask_down_the_pipe = run(png2pic, {"--alpha-mask", "-", "in.png", "out.pic"});
+    EXPECT_EQ(mask_down_the_pipe.exit_status, 0);
+    EXPECT_EQ(to_bytes(mask_down_the_pipe.out), concat(pic_header_bytes(6, 3), bytes(18, 0)));
+}
+
+TEST_F(png2pic_streams, standard_output_that_is_the_input_is_refused)
+{
+    put("in.png", rgb_png);
+    const program_result result = run("/bin/sh", {"-c", "'" + png2pic + "' - >> in.png < in.png"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "png2pic: out picture is the same file as the input\n");
+    EXPECT_EQ(get("in.png"), rgb_png);
+}
+
+TEST_F(png2pic_streams, links_to_the_input_are_refused_and_long_names_work)
+{
+    put("in.png", rgb_png);
+    std::filesystem::create_hard_link(path("in.png"), path("hard.pic"));
+    std::filesystem::create_symlink("in.png", path("soft.pic"));
+    for (const char* link : {"hard.pic", "soft.pic"}) {
+        const program_result result = run(png2pic, {"in.png", link});
+        EXPECT_EQ(result.err, "png2pic: out picture is the same file as the input\n") << link;
+        const program_result as_mask = run(png2pic, {"--alpha-mask", link, "in.png", "out.pic"});
+        EXPECT_EQ(as_mask.err, "png2pic: mask picture is the same file as the input\n") << link;
+    }
+    EXPECT_EQ(get("in.png"), rgb_png);
+    const std::string long_name = std::string(250, 'p') + ".pic";
+    expect_run(run(png2pic, {"in.png", long_name}), "", std::nullopt);
+    EXPECT_EQ(get(long_name), rgb_pic);
+}
+
+// A picture or mask bound for a terminal is refused before any file is made.
+TEST_F(png2pic_streams, a_terminal_gets_no_picture)
+{
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(screen, 0);
+    put("in.png", rgb_png);
+    put("in.pic", rgb_pic);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
+        {png2pic, {"in.png"}},
+        {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
+        {PIC2PNG_PROGRAM, {"in.pic"}},
+        {PIC2PNG_PROGRAM, {"--mask", "in.pic", ptsname(terminal)}}};
+    for (const auto& [program, args] : runs) {
+        const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const ending end = wait_for(launch(program, args, folder_, {{screen, screen, error}}));
+        close(error);
+        const std::string name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(end.exit_status, 1) << name;
+        EXPECT_EQ(
+            get("err.txt"),
+            to_bytes(name + ": will not write a picture to a terminal; name an out file or redirect\n"));
+        EXPECT_FALSE(exists("out.pic"));
+    }
+    close(screen);
+    close(terminal);
+}
+
+TEST_F(png2pic_streams, a_full_disk_is_a_failure)
+{
+    put("in.png", rgb_png);
+    EXPECT_EQ(run(png2pic, {"in.png", "/dev/full"}).err, "png2pic: unable to write out picture\n");
+    EXPECT_EQ(run(png2pic, {"--alpha-mask", "/dev/full", "in.png", "out.pic"}).err,
+              "png2pic: unable to write mask picture\n");
+}
+
+TEST_F(png2pic_streams, help_and_version)
+{
+    const program_result help = run(png2pic, {"--help"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
+    EXPECT_EQ(help.err, "");
+    const program_result version = run(png2pic, {"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("png2pic (pictools) ", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tests/support/pictures.h"
+
+namespace testing_support {
+
+// A PNG file for the tests to make through libpng, of any kind it can hold.
+struct png_fixture {
+    int colour_type;  // PNG_COLOR_TYPE_*
+    int bit_depth;
+    bool interlaced;
+    std::uint32_t width;
+    std::uint32_t height;
+    // Row after row, one byte a sample below 8 bits (the value itself), two
+    // bytes high first at 16.
+    bytes samples;
+    std::vector<std::array<std::uint8_t, 3>> palette = {};
+    bytes palette_alpha = {};                              // a tRNS chunk for a palette file
+    std::optional<std::array<std::uint16_t, 3>> key = {};  // a tRNS colour key (gray uses [0])
+};
+
+bytes encode_png(const png_fixture& fixture);
+
+// A signature, a header chunk of these fields, an empty IDAT and the end
+// chunk: enough for a reader to judge the header.
+bytes png_header_only(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                      bool interlaced);
+
+// Sets the CRC of the chunk at `offset` right after its bytes were changed.
+void fix_crc(bytes& png, std::size_t offset);
+
+// The offset of the first chunk of this type ("IDAT", ...), at its length field.
+std::size_t chunk_offset(const bytes& png, const char* type);
+
+}  // namespace testing_support
