@@ -128,9 +128,8 @@ cross_windows() {
     # Wine maps its shared data at fixed addresses, and Debian's has no preloader
     # to keep them free: with address randomisation one start in a few hundred
     # finds them taken ("failed to map the shared user data"), so runs go
-    # without it.
-    # Debian has no MinGW build of libpng or libjpeg: the PNG and JPEG
-    # companions are not there to test.
+    # without it. Debian has no MinGW build of libpng or libjpeg, so the PNG
+    # and JPEG companions are not there to test.
     run_end_to_end windows "$root/build-windows/bin" "setarch $(uname -m) -R wine" windows -LE codecs
     wineserver -k
 }
