@@ -59,12 +59,13 @@ build_target() {
     echo "$target: built in $((SECONDS - start)) s"
 }
 
-# The host's end-to-end tests against a folder of the target's programs.
+# The host's end-to-end tests against a folder of the target's programs; more
+# ctest arguments may follow.
 run_end_to_end() {
     local target=$1 programs=$2 emulator=$3 system=$4 start=$SECONDS
     shift 4
     PICTOOLS_PROGRAM_DIR=$programs PICTOOLS_EMULATOR=$emulator PICTOOLS_TARGET_SYSTEM=$system \
-        "$summary" ctest "$tally" "$target end-to-end" "$host_build" -L end_to_end "$@" -j "$jobs" --timeout 300
+        "$summary" ctest "$tally" "$target end-to-end" "$host_build" -L end_to_end -j "$jobs" --timeout 300 "$@"
     echo "$target: tested in $((SECONDS - start)) s"
 }
 
@@ -127,9 +128,8 @@ cross_windows() {
     # Wine maps its shared data at fixed addresses, and Debian's has no preloader
     # to keep them free: with address randomisation one start in a few hundred
     # finds them taken ("failed to map the shared user data"), so runs go
-    # without it.
-    # Debian has no Windows build of libpng or libjpeg: those companions and
-    # their tests are left out there.
+    # without it. Debian has no MinGW build of libpng or libjpeg, so the PNG
+    # and JPEG companions are not there to test.
     run_end_to_end windows "$root/build-windows/bin" "setarch $(uname -m) -R wine" windows -LE codecs
     wineserver -k
 }
