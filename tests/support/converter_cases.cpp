@@ -30,20 +30,6 @@ file_map planes(const std::string& base, const bytes& picture, std::size_t pixel
     return files;
 }
 
-file_map whole_planes(const std::string& base, const bytes& picture)
-{
-    return planes(base, picture, (picture.size() - 4) / 3);
-}
-
-bytes raw_file(const bytes& picture)
-{
-    bytes raw = to_bytes("mhwanh");
-    raw.insert(raw.end(), {0x00, 0x04, picture[1], picture[0], picture[3], picture[2]});
-    raw.resize(32, 0x00);
-    raw.insert(raw.end(), picture.begin() + 4, picture.end());
-    return raw;
-}
-
 void PrintTo(const converter_case& c, std::ostream* os)
 {
     *os << c.title;

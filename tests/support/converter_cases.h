@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_cases.h"
 #include "tests/support/temp_folder.h"
 
 namespace converter_tests {
 
 using testing_support::bytes;
-using file_map = std::map<std::string, bytes>;
+using testing_support::file_map;
+using testing_support::raw_file;
 
 // Inline, so that each file's own constants built from these (the usage lines)
 // find them made, whatever order the files are initialised in.
@@ -41,8 +43,11 @@ std::string raw_progress(const std::string& base);
 
 // The plane files of a picture's first `pixels` pixels, named from base.
 file_map planes(const std::string& base, const bytes& picture, std::size_t pixels);
-file_map whole_planes(const std::string& base, const bytes& picture);
-bytes raw_file(const bytes& picture);
+// Of the whole picture.
+inline file_map whole_planes(const std::string& base, const bytes& picture)
+{
+    return testing_support::plane_files(base, picture);
+}
 
 struct converter_case {
     std::string title;
