@@ -18,18 +18,7 @@ import tempfile
 import time
 
 import codec_jobs
-
-PEER_PACKAGES = {
-    "convert": "imagemagick",
-    "composite": "imagemagick",
-    "gm": "graphicsmagick",
-    "ppmmix": "netpbm",
-    "pamcomp": "netpbm",
-    "ppmtorgb3": "netpbm",
-    "rgb3toppm": "netpbm",
-    "vips": "libvips-tools",
-    **codec_jobs.PEER_PACKAGES,
-}
+from jobs import PEER_PACKAGES, combine_jobs, convert_jobs, roundtrip_jobs, tool_command, written_files
 
 
 def write_picture(folder, name, width, height, pixels, channels=3):
@@ -52,68 +41,6 @@ def make_pictures(folder, size, prefix):
     write_picture(folder, prefix + "c75", size, size, bytes([191]) * count, channels=1)
 
 
-def combine_jobs(size, p, label):
-    out_bytes = str(4 + size * size * 3)
-    return [
-        {
-            "job": "wmerge %s, weights 3 1" % label,
-            "ours": ["{bin}/wmerge", p + "a.pic", p + "b.pic", "3", "1", "out.pic"],
-            "floor": ["{bin}/io_floor", p + "a.pic", p + "b.pic", "-o", "floor.out", out_bytes],
-            "peers": [
-                ("ImageMagick", ["convert", p + "b.ppm", p + "a.ppm", "-compose", "blend",
-                                 "-define", "compose:args=75", "-composite", "im.ppm"], None),
-                ("GraphicsMagick", ["gm", "composite", "-dissolve", "75", p + "a.ppm", p + "b.ppm", "gm.ppm"], None),
-                ("netpbm ppmmix", ["ppmmix", "0.25", p + "a.ppm", p + "b.ppm"], "netpbm.ppm"),
-                ("libvips", ["vips", "ifthenelse", p + "c75.pgm", p + "a.ppm", p + "b.ppm", "vips.ppm",
-                             "--blend"], None),
-            ],
-        },
-        {
-            "job": "maskcomp %s" % label,
-            "ours": ["{bin}/maskcomp", p + "a.pic", p + "b.pic", p + "m.pic", "out.pic"],
-            "floor": ["{bin}/io_floor", p + "a.pic", p + "b.pic", p + "m.pic", "-o", "floor.out", out_bytes],
-            "peers": [
-                ("ImageMagick", ["composite", p + "b.ppm", p + "a.ppm", p + "m.pgm", "im.ppm"], None),
-                ("GraphicsMagick", ["gm", "composite", p + "b.ppm", p + "a.ppm", p + "m.pgm", "gm.ppm"], None),
-                ("netpbm pamcomp", ["pamcomp", "-alpha=" + p + "m.pgm", p + "b.ppm", p + "a.ppm"], "netpbm.ppm"),
-                ("libvips", ["vips", "ifthenelse", p + "m.pgm", p + "b.ppm", p + "a.ppm", "vips.ppm",
-                             "--blend"], None),
-            ],
-        },
-    ]
-
-
-def convert_jobs(size, p, label):
-    plane = str(size * size)
-    return [
-        {
-            "job": "rgbsplit %s" % label,
-            "ours": ["{bin}/rgbsplit", p + "a"],
-            "floor": ["{bin}/io_floor", p + "a.pic", "-o", "floor.r", plane, "-o", "floor.g", plane,
-                      "-o", "floor.b", plane],
-            "peers": [
-                ("ImageMagick", ["convert", p + "a.ppm", "-separate", "+adjoin", "gray:im-%d.gray"], None),
-                ("GraphicsMagick", ["sh", "-c", " && ".join(
-                    "gm convert %sa.ppm -channel %s gray:gm-%s.gray" % (p, c, c)
-                    for c in ("red", "green", "blue"))], None),
-                ("netpbm ppmtorgb3", ["ppmtorgb3", p + "a.ppm"], None),
-                ("libvips", ["sh", "-c", " && ".join(
-                    "vips extract_band %sa.ppm vips-%d.pgm %d" % (p, b, b) for b in range(3))], None),
-            ],
-        },
-        {
-            "job": "rawconv %s" % label,
-            "ours": ["{bin}/rawconv", p + "a"],
-            "floor": ["{bin}/io_floor", p + "a.pic", "-o", "floor.out", str(32 + size * size * 3)],
-            "peers": [
-                ("ImageMagick", ["convert", p + "a.ppm", "rgb:im.raw"], None),
-                ("GraphicsMagick", ["gm", "convert", p + "a.ppm", "rgb:gm.raw"], None),
-                ("libvips", ["vips", "rawsave", p + "a.ppm", "vips.raw"], None),
-            ],
-        },
-    ]
-
-
 def write_join_inputs(folder, prefix, size):
     """The inputs of the way back, from the picture prefix + "a": its planes (and
     PGM copies for the peers) and its Alchemy RAW file. Named apart from what
@@ -130,35 +57,6 @@ def write_join_inputs(folder, prefix, size):
     with open(os.path.join(folder, prefix + "j.raw"), "wb") as f:
         f.write(b"mhwanh\x00\x04" + struct.pack(">HH", size, size) + bytes(20))
         f.write(pixels)
-
-
-def roundtrip_jobs(size, p, label):
-    out_bytes = str(4 + size * size * 3)
-    planes = [p + "j." + c + "8" for c in ("r", "g", "b")]
-    gray = [p + "j-" + c + ".pgm" for c in ("r", "g", "b")]
-    return [
-        {
-            "job": "rgbjoin %s" % label,
-            "ours": ["{bin}/rgbjoin", p + "j", str(size), str(size), "out.pic"],
-            "floor": ["{bin}/io_floor"] + planes + ["-o", "floor.out", out_bytes],
-            "peers": [
-                ("ImageMagick", ["convert"] + gray + ["-combine", "im.ppm"], None),
-                ("netpbm rgb3toppm", ["rgb3toppm"] + gray, "netpbm.ppm"),
-                ("libvips", ["vips", "bandjoin", " ".join(gray), "vips.ppm"], None),
-            ],
-        },
-        {
-            # No peer reads Alchemy RAW.
-            "job": "raw2pic %s" % label,
-            "ours": ["{bin}/raw2pic", p + "j.raw", "out.pic"],
-            "floor": ["{bin}/io_floor", p + "j.raw", "-o", "floor.out", out_bytes],
-            "peers": [],
-        },
-    ]
-
-
-def tool_command(argv):
-    return argv[2].split()[0] if argv[0] == "sh" else argv[0]
 
 
 class Interrupted(Exception):
@@ -288,12 +186,7 @@ def compare(bin_folder, folder, args, progress):
                 skipped[label] = PEER_PACKAGES.get(command, command)
                 continue
             entries.append((index, label, argv, stdout_name))
-    outputs = ["out.pic", "floor.out", "floor.r", "floor.g", "floor.b", "im.ppm", "gm.ppm", "netpbm.ppm",
-               "vips.ppm", "im.raw", "gm.raw", "vips.raw", "im-0.gray", "im-1.gray", "im-2.gray",
-               "gm-red.gray", "gm-green.gray", "gm-blue.gray", "vips-0.pgm", "vips-1.pgm", "vips-2.pgm"]
-    outputs += codec_jobs.OUTPUTS
-    for size_prefix in ["c", "s"] + ["v%d" % s for s in convert_sizes]:
-        outputs += [size_prefix + "a" + ext for ext in (".r8", ".g8", ".b8", ".raw", ".red", ".grn", ".blu")]
+    outputs = written_files(["c", "s"] + ["v%d" % s for s in convert_sizes])
 
     times = {}
     memory = {}

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         "bad number of arguments"},
                       described_program{"ppm2pic", ppm2pic, "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n",
                                         "unknown option --help"},
-                      described_program{"pic2ppm", pic2ppm, "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
+                      described_program{"pic2ppm", pic2ppm,
+                                        "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
                                         "unknown option --help"},
                       described_program{"rgbjoin", rgbjoin, "usage: rgbjoin base width height [out.pic|-]\n",
                                         "unknown option --help"},
@@ -149,16 +150,14 @@ TEST_F(filter_habit, reads_standard_input_and_writes_standard_output)
 
 TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
 {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
-        GTEST_SKIP() << "no pseudo-terminal here";
-    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-    ASSERT_GE(screen, 0);
+    const pseudo_terminal terminal;
+    if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
+    const int screen = terminal.screen;
     put("in.ppm", ppm);
     put("in.pic", picture);
     put("in.raw", raw);
     for (const auto& [name, plane] : plane_files("in", picture)) put(name, plane);
-    const std::string screen_name = ptsname(terminal);
+    const std::string screen_name = terminal.name;
     std::vector<std::pair<std::string, std::vector<std::string>>> runs{
         {ppm2pic, {"in.ppm"}}, {pic2ppm, {"in.pic"}}, {raw2pic, {"in.raw"}}, {rgbjoin, {"in", "5", "3"}}};
     // Standard output first, then the terminal by its name.
@@ -177,8 +176,6 @@ TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
             get("err.txt"),
             to_bytes(name + ": will not write a picture to a terminal; name an out file or redirect\n"));
     }
-    close(screen);
-    close(terminal);
 }
 
 }  // namespace

@@ -169,11 +169,9 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
 
 TEST_F(jpeg2pic_refusals, a_terminal_gets_no_picture)
 {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
-        GTEST_SKIP() << "no pseudo-terminal here";
-    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-    ASSERT_GE(screen, 0);
+    const pseudo_terminal terminal;
+    if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
+    const int screen = terminal.screen;
     put("in.jpg", small_jpeg);
     const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const ending end = wait_for(launch(jpeg2pic, {"in.jpg"}, folder_, {{screen, screen, error}}));
@@ -181,8 +179,6 @@ TEST_F(jpeg2pic_refusals, a_terminal_gets_no_picture)
     EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(get("err.txt"),
               to_bytes("jpeg2pic: will not write a picture to a terminal; name an out file or redirect\n"));
-    close(screen);
-    close(terminal);
 }
 
 TEST_F(jpeg2pic_refusals, help_and_version)

@@ -240,18 +240,16 @@ TEST_F(png2pic_streams, links_to_the_input_are_refused_and_long_names_work)
 // A picture or mask bound for a terminal is refused before any file is made.
 TEST_F(png2pic_streams, a_terminal_gets_no_picture)
 {
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
-        GTEST_SKIP() << "no pseudo-terminal here";
-    const int screen = open(ptsname(terminal), O_RDWR | O_NOCTTY);
-    ASSERT_GE(screen, 0);
+    const pseudo_terminal terminal;
+    if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
+    const int screen = terminal.screen;
     put("in.png", rgb_png);
     put("in.pic", rgb_pic);
     const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
         {png2pic, {"in.png"}},
         {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
         {PIC2PNG_PROGRAM, {"in.pic"}},
-        {PIC2PNG_PROGRAM, {"--mask", "in.pic", ptsname(terminal)}}};
+        {PIC2PNG_PROGRAM, {"--mask", "in.pic", terminal.name}}};
     for (const auto& [program, args] : runs) {
         const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const ending end = wait_for(launch(program, args, folder_, {{screen, screen, error}}));
@@ -263,8 +261,6 @@ TEST_F(png2pic_streams, a_terminal_gets_no_picture)
             to_bytes(name + ": will not write a picture to a terminal; name an out file or redirect\n"));
         EXPECT_FALSE(exists("out.pic"));
     }
-    close(screen);
-    close(terminal);
 }
 
 TEST_F(png2pic_streams, a_full_disk_is_a_failure)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,20 @@ ending wait_for(pid_t child)
     if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
     if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
     return {WEXITSTATUS(status), 0};
+}
+
+pseudo_terminal::pseudo_terminal()
+{
+    controller = posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) return;
+    name = ptsname(controller);
+    screen = open(name.c_str(), O_RDWR | O_NOCTTY);
+}
+
+pseudo_terminal::~pseudo_terminal()
+{
+    if (screen >= 0) close(screen);
+    if (controller >= 0) close(controller);
 }
 
 }  // namespace testing_support

@@ -30,4 +30,18 @@ struct ending {
 };
 ending wait_for(pid_t child);
 
+// A pseudo-terminal, both ends open while it lives: `screen` is what a program
+// sees as its terminal, `name` its path (/dev/pts/N).
+struct pseudo_terminal {
+    pseudo_terminal();
+    ~pseudo_terminal();
+    pseudo_terminal(const pseudo_terminal&) = delete;
+    pseudo_terminal& operator=(const pseudo_terminal&) = delete;
+    bool opened() const { return screen >= 0; }
+
+    int controller = -1;
+    int screen = -1;
+    std::string name;
+};
+
 }  // namespace testing_support
