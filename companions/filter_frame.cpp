@@ -31,9 +31,14 @@ filter_names split_filter_names(const filter_messages& messages, std::span<char*
     return split;
 }
 
+std::span<char* const> arguments_of(int argc, char** argv)
+{
+    return {argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
+}
+
 filter_names take_filter_names(const filter_messages& messages, int argc, char** argv)
 {
-    const std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    const std::span<char* const> arguments = arguments_of(argc, argv);
     for (const char* argument : arguments) {
         if (is_option(argument)) fail_unknown_option(messages, argument);
     }

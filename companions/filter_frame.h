@@ -22,6 +22,9 @@ struct filter_messages {
     const char* cannot_write_output;  // "unable to write out picture"
 };
 
+// The arguments after the program's own name.
+std::span<char* const> arguments_of(int argc, char** argv);
+
 // The input and output names left once the program took its options; nullptr
 // stands for standard input or output.
 struct filter_names {

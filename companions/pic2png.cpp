@@ -87,8 +87,7 @@ int run_pic2png(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const pic2png_options options =
-        parse_options(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    const pic2png_options options = parse_options(companions::arguments_of(argc, argv));
     const companions::filter_names names = companions::split_filter_names(messages, options.names);
 
     std::FILE* in = companions::open_filter_input(messages, names.input);

@@ -39,7 +39,7 @@ int run_pic2ppm(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    std::span<char* const> arguments = companions::arguments_of(argc, argv);
     // Said, not guessed: a truncated colour picture can have a mask picture's size.
     bool mask = false;
     for (; !arguments.empty() && companions::is_option(arguments[0]); arguments = arguments.subspan(1)) {

@@ -137,8 +137,7 @@ int run_png2pic(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const png2pic_options options =
-        parse_options(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    const png2pic_options options = parse_options(companions::arguments_of(argc, argv));
     const companions::filter_names names = companions::split_filter_names(messages, options.names);
     const char* mask_name = options.alpha_mask == nullptr || std::strcmp(options.alpha_mask, "-") != 0
                                 ? options.alpha_mask

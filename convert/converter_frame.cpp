@@ -60,19 +60,28 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
     // The progress lines would be appended to the picture.
     if (pic::standard_output_is(run.input)) stop_cannot_write_standard_output();
 
-    run.outputs.reserve(texts.extensions.size());
-    for (std::size_t i = 0; i < texts.extensions.size(); ++i) {
-        std::string output_name = base + texts.extensions[i];
-        // Creating an output truncates it: one that is the input or an earlier
-        // output by another name (a link) is refused before it is opened, and
-        // so is the file standard output writes to, or the lines would land in it.
+    // Creating an output truncates it: one that is the input or another output
+    // by another name (a link) is refused before any is opened, and so is the
+    // file standard output writes to, or the lines would land in it.
+    std::vector<std::string> output_names;
+    for (const char* extension : texts.extensions) {
+        std::string output_name = base + extension;
         if (pic::is_same_file(output_name.c_str(), run.input)) stop_cannot_write(output_name);
-        for (const pic::output_file& earlier : run.outputs) {
-            if (earlier.is_file(output_name.c_str())) stop_cannot_write(output_name);
+        for (const std::string& earlier : output_names) {
+            if (pic::name_the_same_file(earlier.c_str(), output_name.c_str())) stop_cannot_write(output_name);
         }
         if (pic::standard_output_is(output_name.c_str())) stop_cannot_write_standard_output();
+        output_names.push_back(std::move(output_name));
+    }
+
+    run.outputs.reserve(output_names.size());
+    for (std::size_t i = 0; i < output_names.size(); ++i) {
+        // A link to an output that did not exist yet shows only now.
+        for (const pic::output_file& earlier : run.outputs) {
+            if (earlier.is_file(output_names[i].c_str())) stop_cannot_write(output_names[i]);
+        }
         pic::output_file& output = run.outputs.emplace_back(
-            std::move(output_name), output_buffers[i],
+            std::move(output_names[i]), output_buffers[i],
             [](const pic::output_file& failed) { stop_cannot_write(failed.name()); });
         if (!output.create(output.name().c_str())) stop_cannot_write(output.name());
     }

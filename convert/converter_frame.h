@@ -10,7 +10,7 @@
 #include "pic/pic_header.h"
 
 // The run that rgbsplit and rawconv share: program name, argument check, file
-// names from the base name, opening order, progress lines, strict header read.
+// names from the base name, opening order, progress lines, and a header that must be whole.
 // Every message goes to standard output; an "ERROR: " line ends the run with 1.
 namespace convert {
 

@@ -7,8 +7,6 @@ namespace convert {
 
 namespace {
 
-constexpr std::array<const char*, 3> plane_extensions{".r8", ".g8", ".b8"};
-
 std::string dimensions(const plane_files& files)
 {
     return std::to_string(files.size.width) + " x " + std::to_string(files.size.height);

@@ -14,6 +14,9 @@
 // sizes. Every failure prints "<program>: <message>" and ends with status 1.
 namespace convert {
 
+// What rgbsplit writes and rgbjoin reads, in this order.
+inline constexpr std::array<const char*, 3> plane_extensions{".r8", ".g8", ".b8"};
+
 struct plane_file {
     std::string name;  // the base name and ".r8", ".g8" or ".b8"
     std::FILE* stream;

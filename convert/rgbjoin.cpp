@@ -66,7 +66,7 @@ int run_rgbjoin(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const std::span<char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    const std::span<char* const> arguments = companions::arguments_of(argc, argv);
     for (char* argument : arguments) {
         if (companions::is_option(argument)) companions::fail_unknown_option(messages, argument);
     }

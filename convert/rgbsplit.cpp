@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "convert/converter_frame.h"
+#include "convert/plane_files.h"
 #include "convert/plane_split.h"
 #include "pic/pic_header.h"
 
@@ -17,7 +18,6 @@ constexpr std::size_t chunk_bytes = chunk_pixels * pic::bytes_per_pixel;
 // Chunks move several at a time: fewer, larger reads and writes.
 constexpr std::size_t block_chunks = 8;
 constexpr std::size_t block_pixels = chunk_pixels * block_chunks;
-constexpr std::array<const char*, 3> plane_extensions{".r8", ".g8", ".b8"};
 
 }  // namespace
 
@@ -26,7 +26,7 @@ int run_rgbsplit(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, block_pixels * pic::bytes_per_pixel> pixels;
     alignas(64) static std::array<std::array<std::uint8_t, pic::output_buffer_bytes>, 3> planes;
 
-    const convert::converter_texts texts{"PIC to RGB converter\n", plane_extensions,
+    const convert::converter_texts texts{"PIC to RGB converter\n", convert::plane_extensions,
                                          "Writing %s (.R8 .G8 .B8)\n", false};
     const std::array<std::span<std::uint8_t>, 3> plane_buffers{planes[0], planes[1], planes[2]};
     convert::conversion run = convert::start_conversion(argc, argv, texts, plane_buffers);

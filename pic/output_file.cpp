@@ -14,6 +14,7 @@ namespace {
 // The descriptors of the outputs that hold space past their bytes, for the
 // failure exit and the signal handler; -1 marks a free slot. A run has at most
 // a few outputs.
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 std::array<std::atomic<int>, 8> live_descriptors{{-1, -1, -1, -1, -1, -1, -1, -1}};
 
 // Only async-signal-safe calls: it runs from the signal handler too.

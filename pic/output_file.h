@@ -22,7 +22,7 @@ inline constexpr std::uint64_t output_reserve_bytes = std::uint64_t{1} << 22;
 // Writes end on boundaries of the file at multiples of output_page_bytes:
 // writes that start inside a page, and small ones, measured far slower than the
 // reading and computing around them, so programs produce their bytes straight
-// into the output's buffer (room, commit) and they leave in aligned pieces.
+// into the output's buffer (room, commit) and they leave in pieces that end on the boundaries.
 //
 // Once told the complete size, the output sets space aside a few MiB ahead of
 // its writes: writing into space the file system already holds measured about

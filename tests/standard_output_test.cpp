@@ -136,12 +136,23 @@ TEST_F(standard_output, that_is_a_converter_output_is_refused_as_are_outputs_tha
         EXPECT_EQ(result.end.exit_status, 1) << output;
         EXPECT_EQ(result.err, converter_refusal) << output;
         EXPECT_EQ(get(output), (bytes{9, 9})) << output;
+        EXPECT_FALSE(exists("photo.r8")) << "no output is opened";
         std::filesystem::remove(path(output));
     }
-    std::filesystem::create_symlink("photo.r8", path("photo.b8"));
-    const program_result linked = run(rgbsplit, {"photo"});
-    EXPECT_EQ(linked.exit_status, 1);
-    EXPECT_EQ(linked.out, "ERROR: cannot write photo.b8\n");
+    for (const bool red_exists : {false, true}) {
+        SCOPED_TRACE(red_exists ? "a link to an existing plane" : "a link to a plane still to come");
+        std::filesystem::remove(path("photo.r8"));
+        std::filesystem::remove(path("photo.b8"));
+        if (red_exists) put("photo.r8", {7, 7, 7});
+        std::filesystem::create_symlink("photo.r8", path("photo.b8"));
+        const program_result linked = run(rgbsplit, {"photo"});
+        EXPECT_EQ(linked.exit_status, 1);
+        EXPECT_EQ(linked.out, "ERROR: cannot write photo.b8\n");
+        // An existing plane is refused before any output is opened.
+        if (red_exists) {
+            EXPECT_EQ(get("photo.r8"), (bytes{7, 7, 7}));
+        }
+    }
 }
 
 struct lost_lines_case {
