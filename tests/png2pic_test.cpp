@@ -18,20 +18,6 @@ using namespace testing_support;
 
 const std::string png2pic = PNG2PIC_PROGRAM;
 
-std::size_t channels_of(int colour_type)
-{
-    switch (colour_type) {
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            return 2;
-        case PNG_COLOR_TYPE_RGB:
-            return 3;
-        case PNG_COLOR_TYPE_RGB_ALPHA:
-            return 4;
-        default:
-            return 1;
-    }
-}
-
 std::uint8_t to_8_bits(unsigned value, int depth)
 {
     return static_cast<std::uint8_t>(std::lround(value * 255.0 / ((1u << depth) - 1)));
@@ -60,7 +46,7 @@ png_kind make_kind(const std::string& title, int colour_type, int depth, bool in
                   {colour_type, depth, interlaced, width, height, {}},
                   pic_header_bytes(37, 11),
                   pic_header_bytes(37, 11)};
-    const std::size_t channels = channels_of(colour_type);
+    const std::size_t channels = samples_per_pixel(colour_type);
     const unsigned largest = (1u << depth) - 1;
     if (colour_type == PNG_COLOR_TYPE_PALETTE) {
         const unsigned entries = std::min(largest + 1, 200u);

@@ -9,14 +9,6 @@
 
 namespace testing_support {
 
-namespace {
-
-void append(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* file = static_cast<bytes*>(png_get_io_ptr(png));
-    file->insert(file->end(), data, data + length);
-}
-
 std::size_t samples_per_pixel(int colour_type)
 {
     switch (colour_type) {
@@ -29,6 +21,14 @@ std::size_t samples_per_pixel(int colour_type)
         default:
             return 1;
     }
+}
+
+namespace {
+
+void append(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* file = static_cast<bytes*>(png_get_io_ptr(png));
+    file->insert(file->end(), data, data + length);
 }
 
 // libpng leaves by longjmp: nothing here needs a destructor.

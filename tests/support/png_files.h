@@ -24,6 +24,9 @@ struct png_fixture {
     std::optional<std::array<std::uint16_t, 3>> key = {};  // a tRNS colour key (gray uses [0])
 };
 
+// Samples a pixel of the PNG colour type holds: 1 for gray and palette.
+std::size_t samples_per_pixel(int colour_type);
+
 bytes encode_png(const png_fixture& fixture);
 
 // A signature, a header chunk of these fields, an empty IDAT and the end
