@@ -1,6 +1,7 @@
 #include "convert/converter_frame.h"
 
 #include "pic/checked_io.h"
+#include "pic/platform.h"
 #include "pic/process_exit.h"
 
 namespace convert {
@@ -58,20 +59,26 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
     run.input = pic::open_for_reading(input_name.c_str());
     if (run.input == nullptr) stop(cannot_read_format, input_name);
     // The progress lines would be appended to the picture.
-    if (pic::standard_output_is(run.input)) stop_cannot_write_standard_output();
+    const pic::platform::file_identity input = pic::platform::identity_of(run.input);
+    pic::platform::file_identity lines = pic::platform::identity_of(stdout);
+    if (!lines.storage) lines.known = false;  // a pipe, terminal or device is never a file here
+    if (pic::platform::same_file(lines, input)) stop_cannot_write_standard_output();
 
     // Creating an output truncates it: one that is the input or another output
     // by another name (a link) is refused before any is opened, and so is the
     // file standard output writes to, or the lines would land in it.
     std::vector<std::string> output_names;
+    std::vector<pic::platform::file_identity> output_identities;
     for (const char* extension : texts.extensions) {
         std::string output_name = base + extension;
-        if (pic::is_same_file(output_name.c_str(), run.input)) stop_cannot_write(output_name);
-        for (const std::string& earlier : output_names) {
-            if (pic::name_the_same_file(earlier.c_str(), output_name.c_str())) stop_cannot_write(output_name);
+        const pic::platform::file_identity output = pic::platform::identity_of(output_name.c_str());
+        if (pic::platform::same_file(output, input)) stop_cannot_write(output_name);
+        for (const pic::platform::file_identity& earlier : output_identities) {
+            if (pic::platform::same_file(earlier, output)) stop_cannot_write(output_name);
         }
-        if (pic::standard_output_is(output_name.c_str())) stop_cannot_write_standard_output();
+        if (pic::platform::same_file(lines, output)) stop_cannot_write_standard_output();
         output_names.push_back(std::move(output_name));
+        output_identities.push_back(output);
     }
 
     run.outputs.reserve(output_names.size());

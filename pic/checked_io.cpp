@@ -38,21 +38,10 @@ bool is_same_file(const char* path, std::FILE* stream)
     return platform::same_file(platform::identity_of(path), platform::identity_of(stream));
 }
 
-bool name_the_same_file(const char* first, const char* second)
-{
-    return platform::same_file(platform::identity_of(first), platform::identity_of(second));
-}
-
 bool standard_output_is(std::FILE* input)
 {
     const platform::file_identity out = platform::identity_of(stdout);
     return out.storage && platform::same_file(out, platform::identity_of(input));
-}
-
-bool standard_output_is(const char* path)
-{
-    const platform::file_identity out = platform::identity_of(stdout);
-    return out.storage && platform::same_file(out, platform::identity_of(path));
 }
 
 void close_input(std::FILE* stream)

@@ -17,12 +17,9 @@ std::FILE* open_standard_input();
 // True when path names an existing file that is the one behind stream, by any
 // name (the same path, a hard link or a symbolic link).
 bool is_same_file(const char* path, std::FILE* stream);
-// True when both paths name one existing file.
-bool name_the_same_file(const char* first, const char* second);
 // True when standard output is the file behind `input`; only a plain file or a
 // disk can be, never a pipe, a terminal or another device.
 bool standard_output_is(std::FILE* input);
-bool standard_output_is(const char* path);
 
 void close_input(std::FILE* stream);
 

@@ -171,6 +171,9 @@ void output_file::write_pending(std::size_t bytes)
 void output_file::reserve_through(std::uint64_t end)
 {
     if (!reserving_ || end <= reserved_ || complete_size_ == 0) return;
+    // A write that completes the file with nothing set aside before it gains
+    // nothing from a reservation: a small file's one write goes as it is.
+    if (reserved_ <= offset_ && end >= complete_size_) return;
     const std::uint64_t from = std::max(reserved_, offset_);
     const std::uint64_t until = std::min(end + output_reserve_bytes, complete_size_);
     if (until <= from) return;
