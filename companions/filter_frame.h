@@ -22,6 +22,17 @@ struct filter_messages {
     const char* cannot_write_output;  // "unable to write out picture"
 };
 
+// The texts of every companion that makes a PIC picture out of another file.
+constexpr filter_messages picture_maker_messages(const char* program, const char* usage_line)
+{
+    return {program,
+            usage_line,
+            "unable to open input",
+            "out picture is the same file as the input",
+            "unable to open out picture",
+            "unable to write out picture"};
+}
+
 // The arguments after the program's own name.
 std::span<char* const> arguments_of(int argc, char** argv);
 

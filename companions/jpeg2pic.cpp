@@ -17,14 +17,8 @@ constexpr const char* program = "jpeg2pic";
 // JPEG files are at most 65500 pixels wide.
 constexpr std::size_t largest_row_bytes = std::size_t{65535} * pic::bytes_per_pixel;
 
-constexpr companions::filter_messages messages{
-    program,
-    "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n",
-    "unable to open input",
-    "out picture is the same file as the input",
-    "unable to open out picture",
-    "unable to write out picture",
-};
+constexpr companions::filter_messages messages =
+    companions::picture_maker_messages(program, "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"

@@ -28,14 +28,8 @@ constexpr std::uint32_t largest_size = 65535;
 constexpr std::uint64_t interlaced_bytes_limit = std::uint64_t{256} << 20;
 constexpr std::size_t largest_row_bytes = std::size_t{largest_size} * pic::bytes_per_pixel;
 
-constexpr companions::filter_messages messages{
-    program,
-    "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n",
-    "unable to open input",
-    "out picture is the same file as the input",
-    "unable to open out picture",
-    "unable to write out picture",
-};
+constexpr companions::filter_messages messages = companions::picture_maker_messages(
+    program, "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n");
 constexpr companions::filter_messages mask_messages{
     program,
     messages.usage_line,

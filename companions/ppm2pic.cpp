@@ -15,14 +15,8 @@
 namespace {
 
 constexpr const char* program = "ppm2pic";
-constexpr companions::filter_messages messages{
-    program,
-    "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n",
-    "unable to open input",
-    "out picture is the same file as the input",
-    "unable to open out picture",
-    "unable to write out picture",
-};
+constexpr companions::filter_messages messages =
+    companions::picture_maker_messages(program, "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a binary PPM (P6) into a PIC picture, or a binary PGM (P5) into a mask\n"

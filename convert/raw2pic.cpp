@@ -16,14 +16,8 @@
 namespace {
 
 constexpr const char* program = "raw2pic";
-constexpr companions::filter_messages messages{
-    program,
-    "usage: raw2pic [in.raw|-] [out.pic|-]\n",
-    "unable to open input",
-    "out picture is the same file as the input",
-    "unable to open out picture",
-    "unable to write out picture",
-};
+constexpr companions::filter_messages messages =
+    companions::picture_maker_messages(program, "usage: raw2pic [in.raw|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns an Alchemy RAW file as rawconv writes it (version 4, no palette) back\n"
