@@ -33,6 +33,17 @@ constexpr filter_messages picture_maker_messages(const char* program, const char
             "unable to write out picture"};
 }
 
+// The texts of every companion that makes another file out of a PIC picture.
+constexpr filter_messages picture_reader_messages(const char* program, const char* usage_line)
+{
+    return {program,
+            usage_line,
+            "unable to open picture",
+            "out file is the same file as the picture",
+            "unable to open out file",
+            "unable to write out file"};
+}
+
 // The arguments after the program's own name.
 std::span<char* const> arguments_of(int argc, char** argv);
 

@@ -35,14 +35,8 @@ constexpr png_codec::png_compression default_compression{1, Z_RLE, PNG_FILTER_AV
 // picture. Every compressing setting measured within 10% of the default's time.
 constexpr png_codec::png_compression fast_compression{0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
 
-constexpr companions::filter_messages messages{
-    program,
-    "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n",
-    "unable to open picture",
-    "out file is the same file as the picture",
-    "unable to open out file",
-    "unable to write out file",
-};
+constexpr companions::filter_messages messages =
+    companions::picture_reader_messages(program, "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"

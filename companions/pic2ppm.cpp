@@ -17,14 +17,8 @@ namespace {
 
 constexpr const char* program = "pic2ppm";
 constexpr const char* truncated = "picture is truncated";
-constexpr companions::filter_messages messages{
-    program,
-    "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
-    "unable to open picture",
-    "out file is the same file as the picture",
-    "unable to open out file",
-    "unable to write out file",
-};
+constexpr companions::filter_messages messages =
+    companions::picture_reader_messages(program, "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into a binary PPM (P6), for any reader of netpbm files;\n"

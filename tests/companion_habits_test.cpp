@@ -152,7 +152,6 @@ TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
 {
     const pseudo_terminal terminal;
     if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
-    const int screen = terminal.screen;
     put("in.ppm", ppm);
     put("in.pic", picture);
     put("in.raw", raw);
@@ -167,14 +166,11 @@ TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
         runs.push_back(std::move(named));
     }
     for (const auto& [program, args] : runs) {
-        const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const ending end = wait_for(launch(program, args, folder_, {{screen, screen, error}}));
-        close(error);
+        const terminal_run result = run_on_terminal(terminal, program, args, folder_);
         const std::string name = std::filesystem::path(program).filename().string();
-        EXPECT_EQ(end.exit_status, 1) << name;
-        EXPECT_EQ(
-            get("err.txt"),
-            to_bytes(name + ": will not write a picture to a terminal; name an out file or redirect\n"));
+        EXPECT_EQ(result.end.exit_status, 1) << name;
+        EXPECT_EQ(result.err,
+                  name + ": will not write a picture to a terminal; name an out file or redirect\n");
     }
 }
 

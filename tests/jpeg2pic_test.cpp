@@ -171,14 +171,10 @@ TEST_F(jpeg2pic_refusals, a_terminal_gets_no_picture)
 {
     const pseudo_terminal terminal;
     if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
-    const int screen = terminal.screen;
     put("in.jpg", small_jpeg);
-    const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const ending end = wait_for(launch(jpeg2pic, {"in.jpg"}, folder_, {{screen, screen, error}}));
-    close(error);
-    EXPECT_EQ(end.exit_status, 1);
-    EXPECT_EQ(get("err.txt"),
-              to_bytes("jpeg2pic: will not write a picture to a terminal; name an out file or redirect\n"));
+    const terminal_run result = run_on_terminal(terminal, jpeg2pic, {"in.jpg"}, folder_);
+    EXPECT_EQ(result.end.exit_status, 1);
+    EXPECT_EQ(result.err, "jpeg2pic: will not write a picture to a terminal; name an out file or redirect\n");
 }
 
 TEST_F(jpeg2pic_refusals, help_and_version)

@@ -242,7 +242,6 @@ TEST_F(png2pic_streams, a_terminal_gets_no_picture)
 {
     const pseudo_terminal terminal;
     if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
-    const int screen = terminal.screen;
     put("in.png", rgb_png);
     put("in.pic", rgb_pic);
     const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
@@ -251,14 +250,11 @@ TEST_F(png2pic_streams, a_terminal_gets_no_picture)
         {PIC2PNG_PROGRAM, {"in.pic"}},
         {PIC2PNG_PROGRAM, {"--mask", "in.pic", terminal.name}}};
     for (const auto& [program, args] : runs) {
-        const int error = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const ending end = wait_for(launch(program, args, folder_, {{screen, screen, error}}));
-        close(error);
+        const terminal_run result = run_on_terminal(terminal, program, args, folder_);
         const std::string name = std::filesystem::path(program).filename().string();
-        EXPECT_EQ(end.exit_status, 1) << name;
-        EXPECT_EQ(
-            get("err.txt"),
-            to_bytes(name + ": will not write a picture to a terminal; name an out file or redirect\n"));
+        EXPECT_EQ(result.end.exit_status, 1) << name;
+        EXPECT_EQ(result.err,
+                  name + ": will not write a picture to a terminal; name an out file or redirect\n");
         EXPECT_FALSE(exists("out.pic"));
     }
 }

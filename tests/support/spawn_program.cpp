@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "tests/support/target.h"
@@ -56,6 +58,19 @@ ending wait_for(pid_t child)
     if (waitpid(child, &status, 0) != child) throw std::runtime_error("waitpid failed");
     if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
     return {WEXITSTATUS(status), 0};
+}
+
+terminal_run run_on_terminal(const pseudo_terminal& terminal, const std::filesystem::path& program,
+                             const std::vector<std::string>& args, const std::filesystem::path& folder)
+{
+    const std::filesystem::path caught = folder / "err.txt";
+    const int error = open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const ending end = wait_for(launch(program, args, folder, {{terminal.screen, terminal.screen, error}}));
+    close(error);
+    std::ifstream said(caught, std::ios::binary);
+    std::string err((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(caught);
+    return {end, err};
 }
 
 pseudo_terminal::pseudo_terminal()

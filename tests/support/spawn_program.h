@@ -30,6 +30,17 @@ struct ending {
 };
 ending wait_for(pid_t child);
 
+struct pseudo_terminal;
+
+// Runs program in folder with standard input and output on the terminal and
+// standard error caught; how it ended and what it said there.
+struct terminal_run {
+    ending end;
+    std::string err;
+};
+terminal_run run_on_terminal(const pseudo_terminal& terminal, const std::filesystem::path& program,
+                             const std::vector<std::string>& args, const std::filesystem::path& folder);
+
 // A pseudo-terminal, both ends open while it lives: `screen` is what a program
 // sees as its terminal, `name` its path (/dev/pts/N).
 struct pseudo_terminal {
