@@ -86,7 +86,8 @@ void check_data_left(j_decompress_ptr decoder)
         return;
     if (decoder->input_iMCU_row >= decoder->total_iMCU_rows) return;
     const JDIMENSION left = decoder->total_iMCU_rows - decoder->input_iMCU_row;
-    if (left > rows_made_from_nothing && 2 * left > decoder->total_iMCU_rows) ERREXIT(decoder, JWRN_HIT_MARKER);
+    if (left > rows_made_from_nothing && 2 * left > decoder->total_iMCU_rows)
+        ERREXIT(decoder, JWRN_HIT_MARKER);
 }
 
 void on_progress(j_common_ptr common)
@@ -211,8 +212,8 @@ jpeg_reader::~jpeg_reader()
 namespace {
 
 const std::string several_scans_need_more_memory = "a JPEG file of several scans needs more than " +
-                                                  std::to_string(whole_file_memory_bytes >> 20) +
-                                                  " MiB to decode";
+                                                   std::to_string(whole_file_memory_bytes >> 20) +
+                                                   " MiB to decode";
 
 // What the library cannot do with a valid file, said as what the file is.
 std::string unsupported(const jpeg_reader::state& s)
@@ -221,7 +222,8 @@ std::string unsupported(const jpeg_reader::state& s)
         case JERR_BAD_PRECISION:
             return std::to_string(s.message_number) + "-bit JPEG files are not supported";
         case JERR_SOF_UNSUPPORTED:
-            if (s.message_number == 0xC3 || s.message_number == 0xCB) return "lossless JPEG files are not supported";
+            if (s.message_number == 0xC3 || s.message_number == 0xCB)
+                return "lossless JPEG files are not supported";
             if ((s.message_number & 0xF4) == 0xC4) return "hierarchical JPEG files are not supported";
             return "JPEG files of this coding process are not supported";
         case JERR_ARITH_NOTIMPL:
@@ -252,7 +254,8 @@ bool failed(const jpeg_reader::state& s, std::string& failure)
         // The library's warnings say "Corrupt JPEG data: " themselves.
         const std::string message = s.message;
         const std::string prefix = "Corrupt JPEG data: ";
-        failure = "corrupt JPEG file: " + (message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message);
+        failure =
+            "corrupt JPEG file: " + (message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message);
     }
     return false;
 }

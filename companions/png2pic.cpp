@@ -93,11 +93,10 @@ void check_size(const png_codec::png_picture_info& info, bool as_mask)
     const std::uint64_t image_bytes =
         std::uint64_t{png_samples::row_bytes(info.format, info.width)} * info.height;
     if (info.interlaced && image_bytes > interlaced_bytes_limit) {
-        pic::fail(program,
-                  ("interlaced PNG files are taken up to " + std::to_string(interlaced_bytes_limit >> 20) +
-                   " MiB of pixels; this one has " + std::to_string((image_bytes + (1 << 20) - 1) >> 20) +
-                   " MiB")
-                      .c_str());
+        pic::fail(program, ("interlaced PNG files are taken up to " +
+                            std::to_string(interlaced_bytes_limit >> 20) + " MiB of pixels; this one has " +
+                            std::to_string((image_bytes + (1 << 20) - 1) >> 20) + " MiB")
+                               .c_str());
     }
 }
 

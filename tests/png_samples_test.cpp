@@ -42,9 +42,9 @@ sample_format format_of(colour_kind kind, int depth)
 struct row_case {
     std::string title;
     sample_format format;
-    bytes raw;   // two pixels
-    bytes rgb;   // what to_rgb gives
-    bytes mask;  // what alpha_to_mask gives
+    bytes raw;          // two pixels
+    bytes rgb;          // what to_rgb gives
+    bytes mask;         // what alpha_to_mask gives
     bool whole = true;  // to_rgb's answer: false for an index beyond the palette
 };
 
