@@ -13,7 +13,7 @@
 // line in failure(): "corrupt JPEG file: ..." for damage, "... not supported"
 // for what is valid but not handled. The library's warnings about damaged data
 // are failures here: it would otherwise fill what is missing with gray and go on.
-namespace jpeg_codec {
+namespace companions::jpeg_codec {
 
 // A file of several scans (progressive, or a baseline one with a scan for
 // each colour) is decoded from all of them at once: the file and its
@@ -61,4 +61,4 @@ class jpeg_reader {
     std::string failure_;
 };
 
-}  // namespace jpeg_codec
+}  // namespace companions::jpeg_codec

@@ -1,6 +1,6 @@
 #include "companions/jpeg_scans.h"
 
-namespace jpeg_codec {
+namespace companions::jpeg_codec {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::size_t count_scans(std::span<const std::uint8_t> data)
     return scans;
 }
 
-}  // namespace jpeg_codec
+}  // namespace companions::jpeg_codec

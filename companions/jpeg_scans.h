@@ -5,7 +5,7 @@
 #include <span>
 
 // What a JPEG file's markers say about its scans, read from its bytes alone.
-namespace jpeg_codec {
+namespace companions::jpeg_codec {
 
 // The scans of a file whose first scan starts `data`, at the coded data after
 // its header: one for that scan and one for each start-of-scan marker that
@@ -13,4 +13,4 @@ namespace jpeg_codec {
 // so no byte inside a table or a comment is taken for a marker.
 std::size_t count_scans(std::span<const std::uint8_t> data);
 
-}  // namespace jpeg_codec
+}  // namespace companions::jpeg_codec

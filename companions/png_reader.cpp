@@ -8,7 +8,7 @@
 
 #include "pic/checked_io.h"
 
-namespace png_codec {
+namespace companions::png_codec {
 
 // What libpng's callbacks leave for the C++ side: plain data only, since a
 // failure leaves them by longjmp.
@@ -256,4 +256,4 @@ bool png_reader::read_end()
     return true;
 }
 
-}  // namespace png_codec
+}  // namespace companions::png_codec

@@ -13,7 +13,7 @@
 // leaves one line in failure(); libpng's own warnings are silenced, and damage
 // anywhere (a bad CRC in any chunk included) is a failure, as is a read error
 // ("cannot read NAME: REASON", never taken for a cut file).
-namespace png_codec {
+namespace companions::png_codec {
 
 struct png_picture_info {
     std::uint32_t width;
@@ -58,4 +58,4 @@ class png_reader {
     std::string failure_;
 };
 
-}  // namespace png_codec
+}  // namespace companions::png_codec

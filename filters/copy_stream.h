@@ -5,7 +5,7 @@
 
 #include "pic/output_file.h"
 
-namespace companions {
+namespace filters {
 
 // Copies `count` bytes from in to out, read straight into the output's room.
 // An input that ends early fails with "<program>: <truncated>" once what it
@@ -14,4 +14,4 @@ namespace companions {
 void copy_stream(const char* program, std::FILE* in, const char* in_name, pic::output_file& out,
                  std::uint64_t count, const char* truncated);
 
-}  // namespace companions
+}  // namespace filters
