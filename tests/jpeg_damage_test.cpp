@@ -23,6 +23,16 @@ std::string text_of(const bytes& content)
     return {content.begin(), content.end()};
 }
 
+bytes colour_scene(std::uint32_t width, std::uint32_t height)
+{
+    bytes samples;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint32_t c = 0; c < 3; ++c)
+                samples.push_back(static_cast<std::uint8_t>((x * 7 + y * (3 + c) + (x * y) / 5) % 256));
+    return samples;
+}
+
 bytes gray_scene(std::uint32_t width, std::uint32_t height)
 {
     bytes samples;
@@ -42,10 +52,15 @@ bytes with_scan_cut(const bytes& file, std::size_t kept)
     return cut;
 }
 
+// The first scan's coded data, up to the marker after it.
 std::size_t scan_data_bytes(const bytes& file)
 {
     const std::size_t scan = jpeg_marker_offset(file, 0xDA);
-    return file.size() - 2 - (scan + 2 + (std::size_t{file[scan + 2]} << 8 | file[scan + 3]));
+    const std::size_t data = scan + 2 + (std::size_t{file[scan + 2]} << 8 | file[scan + 3]);
+    std::size_t end = data;
+    while (!(file[end] == 0xFF && file[end + 1] != 0 && (file[end + 1] < 0xD0 || file[end + 1] > 0xD7)))
+        ++end;
+    return end - data;
 }
 
 struct damage_case {
@@ -88,6 +103,8 @@ TEST_P(jpeg_damage, one_line_status_1_and_nothing_made_up)
 // A tall gray file: 150 rows of blocks, so that a cut leaves most of them.
 const bytes tall_huffman = encode_jpeg(jpeg_kind::gray, 16, 1200, gray_scene(16, 1200));
 const bytes tall_arithmetic = encode_jpeg(jpeg_kind::arithmetic_gray, 16, 1200, gray_scene(16, 1200));
+const bytes tall_progressive =
+    encode_jpeg(jpeg_kind::arithmetic_progressive, 16, 2400, colour_scene(16, 2400));
 const bytes small_colour = encode_jpeg(jpeg_kind::baseline, 40, 24, bytes(40 * 24 * 3, 90));
 
 bytes with_byte(bytes file, std::size_t offset, std::uint8_t value)
@@ -104,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         damage_case{"arithmetic_scan_cut",
                     with_scan_cut(tall_arithmetic, scan_data_bytes(tall_arithmetic) / 8), cut_message,
                     decode_jpeg_as_pic(tall_arithmetic)},
+        // Refused while its scans are taken in, before any output is made.
+        damage_case{"arithmetic_progressive_first_scan_cut",
+                    with_scan_cut(tall_progressive, scan_data_bytes(tall_progressive) / 8), cut_message},
         damage_case{"huffman_scan_data_missing", with_scan_cut(tall_huffman, 0), cut_message,
                     decode_jpeg_as_pic(tall_huffman)},
         damage_case{"arithmetic_scan_data_missing", with_scan_cut(tall_arithmetic, 0), cut_message,

@@ -48,8 +48,11 @@ bool compress(jpeg_kind kind, JDIMENSION width, JDIMENSION height, const JSAMPLE
     encoder.in_color_space = is_gray(kind) ? JCS_GRAYSCALE : kind == jpeg_kind::cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&encoder);
     jpeg_set_quality(&encoder, 85, TRUE);
-    if (kind == jpeg_kind::progressive) jpeg_simple_progression(&encoder);
-    if (kind == jpeg_kind::arithmetic || kind == jpeg_kind::arithmetic_gray) encoder.arith_code = TRUE;
+    const bool arithmetic = kind == jpeg_kind::arithmetic || kind == jpeg_kind::arithmetic_gray ||
+                            kind == jpeg_kind::arithmetic_progressive;
+    if (kind == jpeg_kind::progressive || kind == jpeg_kind::arithmetic_progressive)
+        jpeg_simple_progression(&encoder);
+    if (arithmetic) encoder.arith_code = TRUE;
     if (!scans.empty()) {
         encoder.scan_info = scans.data();
         encoder.num_scans = static_cast<int>(scans.size());

@@ -6,8 +6,17 @@ namespace testing_support {
 
 // scan_per_colour: a baseline (SOF0) file with a scan for each colour, which
 // a decoder must hold whole as it does a progressive one. arithmetic and
-// arithmetic_gray: baseline, arithmetic-coded.
-enum class jpeg_kind { baseline, progressive, gray, cmyk, scan_per_colour, arithmetic, arithmetic_gray };
+// arithmetic_gray: baseline, arithmetic-coded; arithmetic_progressive too.
+enum class jpeg_kind {
+    baseline,
+    progressive,
+    gray,
+    cmyk,
+    scan_per_colour,
+    arithmetic,
+    arithmetic_gray,
+    arithmetic_progressive
+};
 
 // A JPEG file of width × height pixels made through libjpeg from `samples`
 // (3 a pixel; 1 for gray, 4 for CMYK).
