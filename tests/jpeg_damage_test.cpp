@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/jpeg_files.h"
+#include "tests/support/programs.h"
 #include "tests/support/read_errors.h"
 #include "tests/support/temp_folder.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using namespace testing_support;
 
-const std::string jpeg2pic = JPEG2PIC_PROGRAM;
 const std::string cut_message = "jpeg2pic: corrupt JPEG file: premature end of data segment\n";
 
 std::string text_of(const bytes& content)

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "tests/support/png_files.h"
+#include "tests/support/programs.h"
 #include "tests/support/read_errors.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string png2pic = PNG2PIC_PROGRAM;
 
 // Four pixels a row, three rows, each row behind its filter byte (none).
 bytes filtered_rows(const std::vector<bytes>& rows)
@@ -131,7 +130,7 @@ TEST_F(png_damage, bad_values_in_chunks_it_does_not_use_are_no_refusal)
 
 TEST_F(png_damage, a_read_error_is_named_as_one)
 {
-    for (const std::string program : {PNG2PIC_PROGRAM, PIC2PNG_PROGRAM}) expect_read_errors_said(program, folder_);
+    for (const std::string& program : {png2pic, pic2png}) expect_read_errors_said(program, folder_);
 }
 
 }  // namespace
