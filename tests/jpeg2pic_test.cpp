@@ -77,17 +77,18 @@ TEST_P(jpeg_kinds, pixels_equal_the_library_and_djpeg)
     EXPECT_EQ(get("out.pic"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(every_kind, jpeg_kinds,
-                         ::testing::Values(jpeg_case{"baseline", jpeg_kind::baseline, 67, 45},
-                                           jpeg_case{"progressive", jpeg_kind::progressive, 67, 45},
-                                           jpeg_case{"gray", jpeg_kind::gray, 67, 45},
-                                           jpeg_case{"baseline_many_rows", jpeg_kind::baseline, 640, 700},
-                                           jpeg_case{"scan_per_colour", jpeg_kind::scan_per_colour, 67, 45},
-                                           jpeg_case{"arithmetic", jpeg_kind::arithmetic, 67, 45},
-                                           jpeg_case{"arithmetic_gray_tall", jpeg_kind::arithmetic_gray, 16,
-                                                     1200},
-                                           jpeg_case{"one_pixel", jpeg_kind::baseline, 1, 1}),
-                         [](const auto& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(
+    every_kind, jpeg_kinds,
+    ::testing::Values(jpeg_case{"baseline", jpeg_kind::baseline, 67, 45},
+                      jpeg_case{"progressive", jpeg_kind::progressive, 67, 45},
+                      jpeg_case{"gray", jpeg_kind::gray, 67, 45},
+                      jpeg_case{"baseline_many_rows", jpeg_kind::baseline, 640, 700},
+                      jpeg_case{"scan_per_colour", jpeg_kind::scan_per_colour, 67, 45},
+                      jpeg_case{"arithmetic", jpeg_kind::arithmetic, 67, 45},
+                      jpeg_case{"arithmetic_progressive", jpeg_kind::arithmetic_progressive, 67, 45},
+                      jpeg_case{"arithmetic_gray_tall", jpeg_kind::arithmetic_gray, 16, 1200},
+                      jpeg_case{"one_pixel", jpeg_kind::baseline, 1, 1}),
+    [](const auto& info) { return info.param.title; });
 
 class jpeg2pic_refusals : public temp_folder_test {};
 
