@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "companions/jpeg_failures.h"
 #include "companions/jpeg_scans.h"
 #include "pic/checked_io.h"
 
@@ -211,33 +212,6 @@ jpeg_reader::~jpeg_reader()
 
 namespace {
 
-const std::string several_scans_need_more_memory = "a JPEG file of several scans needs more than " +
-                                                   std::to_string(whole_file_memory_bytes >> 20) +
-                                                   " MiB to decode";
-
-// What the library cannot do with a valid file, said as what the file is.
-std::string unsupported(const jpeg_reader::state& s)
-{
-    switch (s.message_code) {
-        case JERR_BAD_PRECISION:
-            return std::to_string(s.message_number) + "-bit JPEG files are not supported";
-        case JERR_SOF_UNSUPPORTED:
-            if (s.message_number == 0xC3 || s.message_number == 0xCB)
-                return "lossless JPEG files are not supported";
-            if ((s.message_number & 0xF4) == 0xC4) return "hierarchical JPEG files are not supported";
-            return "JPEG files of this coding process are not supported";
-        case JERR_ARITH_NOTIMPL:
-            return "arithmetic-coded JPEG files are not supported by this build of the library";
-        case JERR_CONVERSION_NOTIMPL:
-            return "JPEG files of this colour space are not supported";
-        case JERR_NOTIMPL:
-        case JERR_NOT_COMPILED:
-            return "JPEG files of this kind are not supported by this build of the library";
-        default:
-            return {};
-    }
-}
-
 bool failed(const jpeg_reader::state& s, std::string& failure)
 {
     if (s.read_error != 0) {
@@ -246,16 +220,8 @@ bool failed(const jpeg_reader::state& s, std::string& failure)
         failure = "input is truncated";
     } else if (s.message_code == JERR_NO_SOI) {
         failure = "not a JPEG file";
-    } else if (s.message_code == JERR_NO_BACKING_STORE || s.message_code == JERR_OUT_OF_MEMORY) {
-        failure = several_scans_need_more_memory;
-    } else if (std::string text = unsupported(s); !text.empty()) {
-        failure = std::move(text);
     } else {
-        // The library's warnings say "Corrupt JPEG data: " themselves.
-        const std::string message = s.message;
-        const std::string prefix = "Corrupt JPEG data: ";
-        failure =
-            "corrupt JPEG file: " + (message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message);
+        failure = library_failure(s.message_code, s.message_number, s.message);
     }
     return false;
 }
@@ -297,7 +263,7 @@ bool jpeg_reader::hold_whole_file()
             return false;
         }
         if (held_.size() > limit) {
-            failure_ = several_scans_need_more_memory;
+            failure_ = several_scans_need_more_memory();
             return false;
         }
         if (read.bytes == 0) break;
