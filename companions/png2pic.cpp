@@ -196,7 +196,7 @@ int run_png2pic(int argc, char** argv)
         const std::span<std::uint8_t> room = out.room().first(part);
         bool failed = false;
         std::uint32_t done = source.fill(decode_in_place ? room : std::span(raw), rows, failed);
-        std::string failure = failed ? reader.failure() : std::string();
+        bool palette_damaged = false;
         for (std::uint32_t y = 0; y < done; ++y) {
             const auto pixels = room.subspan(y * out_row, out_row);
             const auto raw_row =
@@ -205,8 +205,7 @@ int run_png2pic(int argc, char** argv)
                 png_samples::gray_to_mask(info.format, raw_row, pixels);
             } else if (!decode_in_place && !png_samples::to_rgb(info.format, raw_row, pixels)) {
                 // The damaged row and those after it are left out, as a cut would leave them.
-                failed = true;
-                failure = palette_damage(info.format);
+                palette_damaged = true;
                 done = y;
                 break;
             }
@@ -216,11 +215,12 @@ int run_png2pic(int argc, char** argv)
         }
         out.commit(done * out_row);
         if (mask) mask->write(std::span(mask_rows).first(done * info.width));
-        if (failed) {
+        if (failed || palette_damaged) {
             // Every row decoded stays written; the failure is still a failure.
             out.drain();
             if (mask) mask->drain();
-            pic::fail(program, failure.c_str());
+            pic::fail(program,
+                      palette_damaged ? palette_damage(info.format).c_str() : reader.failure().c_str());
         }
     }
     if (!reader.read_end()) {
