@@ -1,7 +1,8 @@
 #include "companions/netpbm_header.h"
 
-#include <cerrno>
 #include <limits>
+
+#include "pic/checked_io.h"
 
 namespace companions {
 
@@ -15,17 +16,12 @@ bool is_space(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// getc that keeps the reason of a failed read, which the end of the data has not.
+// The stream and the reason of a failed read, which the end of the data has not.
 struct header_stream {
     std::FILE* file;
     int error = 0;
 
-    int get()
-    {
-        const int c = std::getc(file);
-        if (c == EOF && error == 0 && std::ferror(file)) error = errno == 0 ? EIO : errno;
-        return c;
-    }
+    int get() { return pic::read_byte(file, error); }
 };
 
 // Skips white space and comments; returns the first other character (or EOF).

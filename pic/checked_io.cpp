@@ -56,6 +56,14 @@ read_result read_bytes(std::FILE* stream, std::span<std::uint8_t> into)
     return {got, error == 0 ? EIO : error};
 }
 
+int read_byte(std::FILE* stream, int& error)
+{
+    std::uint8_t byte = 0;
+    const read_result read = read_bytes(stream, std::span(&byte, 1));
+    if (read.error != 0 && error == 0) error = read.error;
+    return read.bytes == 1 ? byte : EOF;
+}
+
 std::string read_failure(const char* path, int error)
 {
     return std::string("cannot read ") + (path == nullptr ? "standard input" : path) + ": " +

@@ -33,6 +33,9 @@ struct read_result {
     int error;
 };
 read_result read_bytes(std::FILE* stream, std::span<std::uint8_t> into);
+// One byte as getc gives it, EOF at the end of the data or on a read error;
+// `error` takes the system's error number of the first read that failed.
+int read_byte(std::FILE* stream, int& error);
 // The companions' line for a read error: "cannot read NAME: REASON", NAME the
 // path or, for nullptr, "standard input".
 std::string read_failure(const char* path, int error);
