@@ -2,11 +2,13 @@
 
 #include <limits>
 
+#include "companions/picture_size_limit.h"
+
 namespace companions {
 
 namespace {
 
-constexpr std::uint32_t largest_size = 65535;
+constexpr auto largest_size = static_cast<std::uint32_t>(largest_side);
 constexpr std::uint32_t supported_maxval = 255;
 
 bool is_space(int c)
@@ -79,8 +81,7 @@ netpbm_header read_netpbm_header(std::FILE* stream)
                        "pamdepth 255)");
     }
     if (header.width > largest_size || header.height > largest_size) {
-        return refused("size " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                       " is above 65535");
+        return refused(size_above_largest(header.width, header.height));
     }
     return header;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "companions/filter_frame.h"
+#include "companions/picture_size_limit.h"
 #include "companions/png_reader.h"
 #include "companions/png_samples.h"
 #include "pic/checked_io.h"
@@ -22,7 +23,7 @@
 namespace {
 
 constexpr const char* program = "png2pic";
-constexpr std::uint32_t largest_size = 65535;
+constexpr auto largest_size = static_cast<std::uint32_t>(companions::largest_side);
 // An interlaced file's rows come in seven passes over the whole image, so it
 // is held in memory whole, up to this much.
 constexpr std::uint64_t interlaced_bytes_limit = std::uint64_t{256} << 20;
@@ -85,8 +86,7 @@ bool same_destination(const char* a, const char* b)
 void check_size(const png_codec::png_picture_info& info, bool as_mask)
 {
     if (info.width > largest_size || info.height > largest_size) {
-        const std::string size = std::to_string(info.width) + " x " + std::to_string(info.height);
-        pic::fail(program, ("size " + size + " is above 65535").c_str());
+        pic::fail(program, companions::size_above_largest(info.width, info.height).c_str());
     }
     if (as_mask && !png_samples::is_gray(info.format.kind))
         pic::fail(program, "--as-mask takes a gray PNG file; this one is in colour");
