@@ -45,7 +45,8 @@ resample::filter_kind filter_named(const char* name)
 {
     const std::optional<resample::filter_kind> filter = resample::filter_named(name);
     if (!filter) {
-        pic::fail(program, (std::string("unknown filter ") + name + " (" + resample::filter_names() + ")").c_str());
+        pic::fail(program,
+                  (std::string("unknown filter ") + name + " (" + resample::filter_names() + ")").c_str());
     }
     return *filter;
 }
@@ -94,25 +95,28 @@ int run_picscale(int argc, char** argv)
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
     if (header.width == 0 || header.height == 0) {
-        pic::fail(program, ("a picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                            " pixels has nothing to scale")
+        pic::fail(program, ("a picture of " + std::to_string(header.width) + " x " +
+                            std::to_string(header.height) + " pixels has nothing to scale")
                                .c_str());
     }
     const companions::scaled_size size = companions::size_for(options.size, header.width, header.height);
     if (size.width > companions::largest_side || size.height > companions::largest_side)
         pic::fail(program, companions::size_above_largest(size.width, size.height).c_str());
-    const pic::pic_header out_header{static_cast<std::uint16_t>(size.width), static_cast<std::uint16_t>(size.height)};
+    const pic::pic_header out_header{static_cast<std::uint16_t>(size.width),
+                                     static_cast<std::uint16_t>(size.height)};
     const int channels = options.mask ? 1 : static_cast<int>(pic::bytes_per_pixel);
 
     const std::array inputs{in};
     pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
-    out.expect_size(pic::pic_header_bytes + std::uint64_t{out_header.width} * out_header.height *
-                                                static_cast<unsigned>(channels));
+    out.expect_size(pic::pic_header_bytes +
+                    std::uint64_t{out_header.width} * out_header.height * static_cast<unsigned>(channels));
     out.write(pic::encode_pic_header(out_header));
 
     resample::picture_scaler scaler(options.filter, {header.width, header.height},
                                     {out_header.width, out_header.height}, channels);
-    const resample::picture_scaler::row_sink to_out = [&out](std::span<const std::uint8_t> row) { out.write(row); };
+    const resample::picture_scaler::row_sink to_out = [&out](std::span<const std::uint8_t> row) {
+        out.write(row);
+    };
     const std::size_t row_bytes = std::size_t{header.width} * static_cast<unsigned>(channels);
     const std::size_t block_rows = std::max<std::size_t>(1, block_bytes / row_bytes);
     std::vector<std::uint8_t> block(block_rows * row_bytes);

@@ -18,7 +18,7 @@ std::uint32_t last_of(const axis_weights& axis, std::size_t i)
 std::size_t most_open_rows(const axis_weights& vertical, std::uint32_t source_rows)
 {
     std::size_t most = 1;
-    std::size_t lowest = 0;  // the first output row that ends at or after y
+    std::size_t lowest = 0;   // the first output row that ends at or after y
     std::size_t highest = 0;  // one past the last that starts at or before y
     for (std::uint32_t y = 0; y < source_rows; ++y) {
         while (lowest < vertical.size() && last_of(vertical, lowest) < y) ++lowest;
@@ -68,7 +68,8 @@ void picture_scaler::gather(std::uint32_t source_row, const row_sink& sink)
         const std::uint32_t taps = vertical_.count[next_output_];
         const std::int64_t* rows[most_gathered_rows];
         for (std::uint32_t k = 0; k < taps; ++k) rows[k] = ring_row(first + k).data();
-        vertical_bytes({rows, taps}, {vertical_.weights.data() + vertical_.offset[next_output_], taps}, out_row_);
+        vertical_bytes({rows, taps}, {vertical_.weights.data() + vertical_.offset[next_output_], taps},
+                       out_row_);
         sink(out_row_);
         ++next_output_;
     }

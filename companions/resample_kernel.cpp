@@ -50,7 +50,8 @@ void vertical_bytes_portable(std::span<const std::int64_t* const> rows, std::spa
     }
 }
 
-void vertical_add_portable(std::span<std::int64_t> sums, std::span<const std::int64_t> row, std::int32_t weight)
+void vertical_add_portable(std::span<std::int64_t> sums, std::span<const std::int64_t> row,
+                           std::int32_t weight)
 {
     for (std::size_t x = 0; x < sums.size(); ++x) sums[x] += row[x] * weight;
 }
@@ -62,8 +63,8 @@ void round_to_bytes_portable(std::span<const std::int64_t> sums, std::span<std::
 
 }  // namespace
 
-const resample_forms portable_resample{horizontal_sums_portable, vertical_bytes_portable, vertical_add_portable,
-                                       round_to_bytes_portable};
+const resample_forms portable_resample{horizontal_sums_portable, vertical_bytes_portable,
+                                       vertical_add_portable, round_to_bytes_portable};
 
 const pic::kernel_forms<resample_form> resample_kernel_forms{&portable_resample,
                                                              PICTOOLS_AVX2_FORM(&avx2_resample)};

@@ -67,7 +67,8 @@ AVX2_INLINE __m256i joined(__m256i high_sums, __m256i low_sums)
 // Pixels of three channels: one vector a tap, the three sums in lanes 0 to 2.
 // A pixel is loaded as four bytes, so the row's last pixel is left to the
 // portable form.
-AVX2 void horizontal_colour(const axis_weights& horizontal, std::span<const std::uint8_t> in, std::int64_t* out)
+AVX2 void horizontal_colour(const axis_weights& horizontal, std::span<const std::uint8_t> in,
+                            std::int64_t* out)
 {
     const std::size_t pixels = in.size() / 3;
     for (std::size_t i = 0; i < horizontal.size(); ++i) {
@@ -147,12 +148,13 @@ AVX2_INLINE __m256i gathered(std::span<const std::int64_t* const> rows, const __
 {
     __m256i high_sums = _mm256_setzero_si256();
     __m256i low_sums = _mm256_setzero_si256();
-    for (std::size_t k = 0; k < rows.size(); ++k) add_product(high_sums, low_sums, load4(rows[k] + x), weights[k]);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        add_product(high_sums, low_sums, load4(rows[k] + x), weights[k]);
     return rounded_lanes(joined(high_sums, low_sums));
 }
 
-AVX2 void vertical_bytes_avx2(std::span<const std::int64_t* const> rows, std::span<const std::int32_t> weights,
-                              std::span<std::uint8_t> out)
+AVX2 void vertical_bytes_avx2(std::span<const std::int64_t* const> rows,
+                              std::span<const std::int32_t> weights, std::span<std::uint8_t> out)
 {
     __m256i broadcast[most_gathered_rows];
     for (std::size_t k = 0; k < rows.size(); ++k) broadcast[k] = _mm256_set1_epi64x(weights[k]);
@@ -166,7 +168,8 @@ AVX2 void vertical_bytes_avx2(std::span<const std::int64_t* const> rows, std::sp
     portable_resample.vertical_bytes({rest, rows.size()}, weights, out.subspan(x));
 }
 
-AVX2 void vertical_add_avx2(std::span<std::int64_t> sums, std::span<const std::int64_t> row, std::int32_t weight)
+AVX2 void vertical_add_avx2(std::span<std::int64_t> sums, std::span<const std::int64_t> row,
+                            std::int32_t weight)
 {
     const __m256i w = _mm256_set1_epi64x(weight);
     std::size_t x = 0;

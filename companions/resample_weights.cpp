@@ -31,6 +31,18 @@ bool reaches(filter_kind filter, double x)
     return std::fabs(x) < filter_support(filter);
 }
 
+// Whether source pixel j is a tap of output pixel i. Box is the one filter
+// that jumps at its edges, so its edges are decided exactly: x = (j - centre) /
+// widening in (-1/2, 1/2], times 2 * to * widening, is a comparison of integers.
+bool reaches_tap(filter_kind filter, std::int64_t j, std::uint32_t i, std::uint32_t from, std::uint32_t to,
+                 double x)
+{
+    if (filter != filter_kind::box) return reaches(filter, x);
+    const std::int64_t half_width = std::max(from, to);
+    const std::int64_t offset = 2 * std::int64_t{to} * j - (2 * std::int64_t{i} + 1) * from + to;
+    return offset > -half_width && offset <= half_width;
+}
+
 // sin(y) for |y| <= pi/2 from its series to the y^21 term; the first term left
 // out is below 2^-60 of the result.
 double sin_series(double y)
@@ -38,11 +50,16 @@ double sin_series(double y)
     const double y2 = y * y;
     double sum = 0.0;
     // (-1)^k / (2k+1)! from k = 10 down to 1, in Horner's order.
-    constexpr std::array<double, 10> inverse_factorials{
-        1.0 / 51090942171709440000.0, 1.0 / 121645100408832000.0, 1.0 / 355687428096000.0,
-        1.0 / 1307674368000.0,        1.0 / 6227020800.0,         1.0 / 39916800.0,
-        1.0 / 362880.0,               1.0 / 5040.0,               1.0 / 120.0,
-        1.0 / 6.0};
+    constexpr std::array<double, 10> inverse_factorials{1.0 / 51090942171709440000.0,
+                                                        1.0 / 121645100408832000.0,
+                                                        1.0 / 355687428096000.0,
+                                                        1.0 / 1307674368000.0,
+                                                        1.0 / 6227020800.0,
+                                                        1.0 / 39916800.0,
+                                                        1.0 / 362880.0,
+                                                        1.0 / 5040.0,
+                                                        1.0 / 120.0,
+                                                        1.0 / 6.0};
     for (std::size_t k = 0; k < inverse_factorials.size(); ++k) {
         const double sign = (inverse_factorials.size() - k) % 2 == 0 ? 1.0 : -1.0;
         sum = sum * y2 + sign * inverse_factorials[k];
@@ -91,11 +108,15 @@ double sin_pi(double x)
 double filter_support(filter_kind filter)
 {
     switch (filter) {
-        case filter_kind::lanczos3: return 3.0;
-        case filter_kind::mitchell: return 2.0;
-        case filter_kind::linear: return 1.0;
+        case filter_kind::lanczos3:
+            return 3.0;
+        case filter_kind::mitchell:
+            return 2.0;
+        case filter_kind::linear:
+            return 1.0;
         case filter_kind::box:
-        case filter_kind::nearest: return 0.5;
+        case filter_kind::nearest:
+            return 0.5;
     }
     return 0.0;
 }
@@ -105,14 +126,17 @@ double filter_value(filter_kind filter, double x)
     if (!reaches(filter, x)) return 0.0;
     const double a = std::fabs(x);
     switch (filter) {
-        case filter_kind::lanczos3: return sinc(x) * sinc(x / 3.0);
+        case filter_kind::lanczos3:
+            return sinc(x) * sinc(x / 3.0);
         case filter_kind::mitchell:
             // Cubic with B = C = 1/3, times 18 over 18.
             if (a < 1.0) return ((21.0 * a - 36.0) * a * a + 16.0) / 18.0;
             return (((-7.0 * a + 36.0) * a - 60.0) * a + 32.0) / 18.0;
-        case filter_kind::linear: return 1.0 - a;
+        case filter_kind::linear:
+            return 1.0 - a;
         case filter_kind::box:
-        case filter_kind::nearest: return 1.0;
+        case filter_kind::nearest:
+            return 1.0;
     }
     return 0.0;
 }
@@ -143,16 +167,20 @@ axis_weights make_axis_weights(filter_kind filter, std::uint32_t from, std::uint
     std::vector<double> folded;
     for (std::uint32_t i = 0; i < to; ++i) {
         const double centre = centre_of(i, from, to);
-        auto lowest = static_cast<std::int64_t>(std::floor(centre - reach));
-        auto highest = static_cast<std::int64_t>(std::ceil(centre + reach));
-        while (!reaches(filter, (static_cast<double>(lowest) - centre) / widening)) ++lowest;
-        while (!reaches(filter, (static_cast<double>(highest) - centre) / widening)) --highest;
+        auto lowest = static_cast<std::int64_t>(std::floor(centre - reach)) - 1;
+        auto highest = static_cast<std::int64_t>(std::ceil(centre + reach)) + 1;
+        while (!reaches_tap(filter, lowest, i, from, to, (static_cast<double>(lowest) - centre) / widening))
+            ++lowest;
+        while (!reaches_tap(filter, highest, i, from, to, (static_cast<double>(highest) - centre) / widening))
+            --highest;
         // Taps beyond an edge fold onto the outermost pixel.
         const std::int64_t first = std::clamp<std::int64_t>(lowest, 0, last_source);
         const std::int64_t last = std::clamp<std::int64_t>(highest, 0, last_source);
         folded.assign(static_cast<std::size_t>(last - first + 1), 0.0);
         for (std::int64_t j = lowest; j <= highest; ++j) {
-            const double value = filter_value(filter, (static_cast<double>(j) - centre) / widening);
+            const double value = filter == filter_kind::box
+                                     ? 1.0
+                                     : filter_value(filter, (static_cast<double>(j) - centre) / widening);
             folded[static_cast<std::size_t>(std::clamp<std::int64_t>(j, first, last) - first)] += value;
         }
         // Running sums rounded to 2^-24, differenced: each weight is within one

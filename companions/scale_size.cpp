@@ -41,8 +41,8 @@ std::optional<size_request> parse_percentage(std::string_view text)
     const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
     if (point != std::string_view::npos && fraction.empty()) return std::nullopt;
     const auto whole_value = number(whole, most_percent_digits);
-    const auto fraction_value = fraction.empty() ? std::optional<std::uint64_t>(0)
-                                                 : number(fraction, most_fraction_digits);
+    const auto fraction_value =
+        fraction.empty() ? std::optional<std::uint64_t>(0) : number(fraction, most_fraction_digits);
     if (!whole_value || !fraction_value) return std::nullopt;
     size_request request;
     request.percent_denominator = 100;
