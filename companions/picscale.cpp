@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "companions/filter_frame.h"
 #include "companions/picture_scaler.h"
 #include "companions/picture_size_limit.h"
 #include "companions/scale_size.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
@@ -25,7 +25,7 @@ constexpr const char* truncated = "picture is truncated";
 // Source rows are read a block of about this many bytes at a time.
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
-constexpr companions::filter_messages messages = companions::picture_maker_messages(
+constexpr filters::filter_messages messages = filters::picture_maker_messages(
     program, "usage: picscale [--mask] [--filter NAME] SIZE [in.pic|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
@@ -55,7 +55,7 @@ picscale_options parse_options(std::span<char* const> arguments)
 {
     picscale_options options;
     std::size_t next = 0;
-    for (; next < arguments.size() && companions::is_option(arguments[next]); ++next) {
+    for (; next < arguments.size() && filters::is_option(arguments[next]); ++next) {
         const char* option = arguments[next];
         if (std::strcmp(option, "--mask") == 0) {
             options.mask = true;
@@ -64,10 +64,10 @@ picscale_options parse_options(std::span<char* const> arguments)
         } else if (std::strncmp(option, "--filter=", 9) == 0) {
             options.filter = filter_named(option + 9);
         } else {
-            companions::fail_unknown_option(messages, option);
+            filters::fail_unknown_option(messages, option);
         }
     }
-    if (next == arguments.size()) companions::fail_with_usage(messages, "bad number of arguments");
+    if (next == arguments.size()) filters::fail_with_usage(messages, "bad number of arguments");
     const std::optional<companions::size_request> size = companions::parse_size(arguments[next]);
     if (!size) {
         pic::fail(program, (std::string("bad size ") + arguments[next] +
@@ -87,10 +87,10 @@ int run_picscale(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const picscale_options options = parse_options(companions::arguments_of(argc, argv));
-    const companions::filter_names names = companions::split_filter_names(messages, options.names);
+    const picscale_options options = parse_options(filters::arguments_of(argc, argv));
+    const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
@@ -107,7 +107,7 @@ int run_picscale(int argc, char** argv)
     const int channels = options.mask ? 1 : static_cast<int>(pic::bytes_per_pixel);
 
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
     out.expect_size(pic::pic_header_bytes +
                     std::uint64_t{out_header.width} * out_header.height * static_cast<unsigned>(channels));
     out.write(pic::encode_pic_header(out_header));
