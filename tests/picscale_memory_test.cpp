@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string picscale = PICSCALE_PROGRAM;
 constexpr long most_kib = 8 * 1024;
 
 #if defined(__SANITIZE_ADDRESS__)

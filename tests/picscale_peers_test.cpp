@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/needs.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string picscale = PICSCALE_PROGRAM;
 
 // The samples of a binary PPM with maxval 255, and its size.
 struct ppm_samples {
@@ -44,9 +44,7 @@ class picscale_beside_imagemagick : public temp_folder_test {};
 
 TEST_F(picscale_beside_imagemagick, lanczos3_stays_within_4_of_its_lanczos_resize)
 {
-    if (!tools_installed({"convert"}, "imagemagick")) {
-        GTEST_SKIP() << "ImageMagick is not installed (apt-get install imagemagick)";
-    }
+    NEEDS_TOOL("convert", "imagemagick");
     const std::string in_folder = "cd '" + folder_.string() + "' && ";
     // The seed comes first: a setting given after plasma: would come too late for it.
     ASSERT_EQ(

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "tests/support/file_cases.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string picscale = PICSCALE_PROGRAM;
 const std::string usage = "usage: picscale [--mask] [--filter NAME] SIZE [in.pic|-] [out.pic|-]\n";
 
 // What nearest makes of a picture: the source pixel floor((i + 0.5) * from / to) on each axis.
