@@ -36,17 +36,17 @@ constexpr pic::program_description description{
 
 struct picscale_options {
     bool mask = false;
-    resample::filter_kind filter = resample::filter_kind::lanczos3;
+    companions::filter_kind filter = companions::filter_kind::lanczos3;
     companions::size_request size;
     std::span<char* const> names;
 };
 
-resample::filter_kind filter_named(const char* name)
+companions::filter_kind filter_of(const char* name)
 {
-    const std::optional<resample::filter_kind> filter = resample::filter_named(name);
+    const std::optional<companions::filter_kind> filter = companions::filter_named(name);
     if (!filter) {
         pic::fail(program,
-                  (std::string("unknown filter ") + name + " (" + resample::filter_names() + ")").c_str());
+                  (std::string("unknown filter ") + name + " (" + companions::filter_names() + ")").c_str());
     }
     return *filter;
 }
@@ -60,9 +60,9 @@ picscale_options parse_options(std::span<char* const> arguments)
         if (std::strcmp(option, "--mask") == 0) {
             options.mask = true;
         } else if (std::strcmp(option, "--filter") == 0 && next + 1 < arguments.size()) {
-            options.filter = filter_named(arguments[++next]);
+            options.filter = filter_of(arguments[++next]);
         } else if (std::strncmp(option, "--filter=", 9) == 0) {
-            options.filter = filter_named(option + 9);
+            options.filter = filter_of(option + 9);
         } else {
             filters::fail_unknown_option(messages, option);
         }
@@ -112,9 +112,9 @@ int run_picscale(int argc, char** argv)
                     std::uint64_t{out_header.width} * out_header.height * static_cast<unsigned>(channels));
     out.write(pic::encode_pic_header(out_header));
 
-    resample::picture_scaler scaler(options.filter, {header.width, header.height},
-                                    {out_header.width, out_header.height}, channels);
-    const resample::picture_scaler::row_sink to_out = [&out](std::span<const std::uint8_t> row) {
+    companions::picture_scaler scaler(options.filter, {header.width, header.height},
+                                      {out_header.width, out_header.height}, channels);
+    const companions::picture_scaler::row_sink to_out = [&out](std::span<const std::uint8_t> row) {
         out.write(row);
     };
     const std::size_t row_bytes = std::size_t{header.width} * static_cast<unsigned>(channels);

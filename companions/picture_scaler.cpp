@@ -4,7 +4,7 @@
 
 #include "companions/resample_kernel.h"
 
-namespace resample {
+namespace companions {
 
 namespace {
 
@@ -90,4 +90,4 @@ void picture_scaler::accumulate(std::uint32_t source_row, const row_sink& sink)
     }
 }
 
-}  // namespace resample
+}  // namespace companions

@@ -7,7 +7,7 @@
 
 #include "companions/resample_weights.h"
 
-namespace resample {
+namespace companions {
 
 // Scales a picture that arrives a row at a time, holding only the rows that
 // the vertical filter needs: when enlarging, the horizontal sums of the last
@@ -47,4 +47,4 @@ class picture_scaler {
     std::vector<std::uint8_t> out_row_;
 };
 
-}  // namespace resample
+}  // namespace companions

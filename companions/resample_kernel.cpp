@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace resample {
+namespace companions {
 
 namespace {
 
@@ -101,4 +101,4 @@ void round_to_bytes(std::span<const std::int64_t> sums, std::span<std::uint8_t> 
     chosen().round_to_bytes(sums, out);
 }
 
-}  // namespace resample
+}  // namespace companions

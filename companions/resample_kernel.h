@@ -11,7 +11,7 @@
 // through the vertical weights into bytes, rounded once, half up, at the end.
 // All integer arithmetic, so every form gives the same bytes. The sums fit in
 // 64 bits: a horizontal sum stays below 2^34 and a vertical one below 2^59.
-namespace resample {
+namespace companions {
 
 // out[i * channels + c] = sum over k of in[(first[i] + k) * channels + c] * weight[i][k].
 void horizontal_sums(const axis_weights& horizontal, int channels, std::span<const std::uint8_t> in,
@@ -45,4 +45,4 @@ extern const resample_forms avx2_resample;
 // The forms behind the functions above, so that tests can check each one.
 extern const pic::kernel_forms<resample_form> resample_kernel_forms;
 
-}  // namespace resample
+}  // namespace companions

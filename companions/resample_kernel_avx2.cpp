@@ -11,7 +11,7 @@
 
 #include "companions/resample_kernel.h"
 
-namespace resample {
+namespace companions {
 
 namespace {
 
@@ -198,4 +198,4 @@ AVX2 void round_to_bytes_avx2(std::span<const std::int64_t> sums, std::span<std:
 const resample_forms avx2_resample{horizontal_sums_avx2, vertical_bytes_avx2, vertical_add_avx2,
                                    round_to_bytes_avx2};
 
-}  // namespace resample
+}  // namespace companions

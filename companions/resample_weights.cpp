@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-namespace resample {
+namespace companions {
 
 namespace {
 
@@ -207,4 +207,4 @@ axis_weights make_axis_weights(filter_kind filter, std::uint32_t from, std::uint
     return axis;
 }
 
-}  // namespace resample
+}  // namespace companions

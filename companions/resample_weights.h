@@ -10,7 +10,7 @@
 // build and processor: weights are integers in units of 2^-24 whose sum is
 // exactly 2^24 for every output pixel, computed in IEEE double arithmetic
 // without fused multiply-adds and without the C library's sine.
-namespace resample {
+namespace companions {
 
 enum class filter_kind { lanczos3, mitchell, linear, box, nearest };
 
@@ -45,4 +45,4 @@ double sin_pi(double x);
 double filter_value(filter_kind filter, double x);
 double filter_support(filter_kind filter);
 
-}  // namespace resample
+}  // namespace companions

@@ -10,7 +10,7 @@
 
 namespace {
 
-using resample::filter_kind;
+using companions::filter_kind;
 
 std::vector<std::uint8_t> random_bytes(std::size_t count, std::uint32_t seed)
 {
@@ -42,16 +42,16 @@ std::vector<std::vector<std::int64_t>> sum_rows(std::size_t samples, int count, 
 
 TEST(resample_forms, horizontal_sums_agree)
 {
-    const auto forms = pic::runnable_forms(resample::resample_kernel_forms);
+    const auto forms = pic::runnable_forms(companions::resample_kernel_forms);
     for (const int channels : {1, 3}) {
         for (const filter_kind filter : {filter_kind::lanczos3, filter_kind::mitchell, filter_kind::linear,
                                          filter_kind::box, filter_kind::nearest}) {
             for (const auto& [from, to] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
                      {1, 7}, {2, 1}, {13, 5}, {5, 13}, {100, 33}, {33, 100}, {4000, 9}, {9, 9}}) {
-                const auto axis = resample::make_axis_weights(filter, from, to);
+                const auto axis = companions::make_axis_weights(filter, from, to);
                 const auto in = random_bytes(std::size_t{from} * channels, from * 31 + to);
                 std::vector<std::int64_t> expected(std::size_t{to} * channels);
-                resample::portable_resample.horizontal_sums(axis, channels, in, expected);
+                companions::portable_resample.horizontal_sums(axis, channels, in, expected);
                 for (const auto& [name, form] : forms) {
                     SCOPED_TRACE(std::string(name) + ", " + std::to_string(channels) + " channels, " +
                                  std::to_string(from) + " -> " + std::to_string(to));
@@ -66,7 +66,7 @@ TEST(resample_forms, horizontal_sums_agree)
 
 TEST(resample_forms, vertical_sums_and_rounding_agree)
 {
-    const auto forms = pic::runnable_forms(resample::resample_kernel_forms);
+    const auto forms = pic::runnable_forms(companions::resample_kernel_forms);
     for (const std::size_t samples : {1u, 15u, 16u, 17u, 33u, 100u}) {
         const auto rows = sum_rows(samples, 7, static_cast<std::uint32_t>(samples));
         std::vector<const std::int64_t*> pointers;
@@ -74,12 +74,12 @@ TEST(resample_forms, vertical_sums_and_rounding_agree)
         const std::vector<std::int32_t> weights{-600000,  3000000, 9000000, 6000000,
                                                 -1000000, -822784, 1200000};
         std::vector<std::uint8_t> expected(samples);
-        resample::portable_resample.vertical_bytes(pointers, weights, expected);
+        companions::portable_resample.vertical_bytes(pointers, weights, expected);
         std::vector<std::int64_t> expected_sums(samples, 12345);
         for (std::size_t k = 0; k < rows.size(); ++k)
-            resample::portable_resample.vertical_add(expected_sums, rows[k], weights[k]);
+            companions::portable_resample.vertical_add(expected_sums, rows[k], weights[k]);
         std::vector<std::uint8_t> expected_rounded(samples);
-        resample::portable_resample.round_to_bytes(expected_sums, expected_rounded);
+        companions::portable_resample.round_to_bytes(expected_sums, expected_rounded);
         for (const auto& [name, form] : forms) {
             SCOPED_TRACE(std::string(name) + ", " + std::to_string(samples) + " samples");
             std::vector<std::uint8_t> out(samples);
@@ -103,7 +103,7 @@ TEST(resample_forms, rounding_is_half_up_and_held_to_bytes)
         255 * unit, 256 * unit,   unit * 300, 254 * unit + unit / 2,    unit / 2 + 1, 3 * unit,
         unit - 1,   -unit / 2,    1,          255 * unit + unit / 2 - 1};
     const std::vector<std::uint8_t> expected{0, 0, 1, 8, 0, 0, 255, 255, 255, 255, 1, 3, 1, 0, 0, 255};
-    for (const auto& [name, form] : pic::runnable_forms(resample::resample_kernel_forms)) {
+    for (const auto& [name, form] : pic::runnable_forms(companions::resample_kernel_forms)) {
         SCOPED_TRACE(name);
         std::vector<std::uint8_t> out(sums.size());
         form->round_to_bytes(sums, out);

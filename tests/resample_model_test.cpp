@@ -14,7 +14,7 @@
 
 namespace {
 
-using resample::filter_kind;
+using companions::filter_kind;
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -109,8 +109,8 @@ std::vector<std::uint8_t> model_scale(filter_kind filter, const model_case& c, i
 std::vector<std::uint8_t> scaled(filter_kind filter, const model_case& c, int channels,
                                  const std::vector<std::uint8_t>& in)
 {
-    resample::picture_scaler scaler(filter, {std::uint32_t(c.from_width), std::uint32_t(c.from_height)},
-                                    {std::uint32_t(c.to_width), std::uint32_t(c.to_height)}, channels);
+    companions::picture_scaler scaler(filter, {std::uint32_t(c.from_width), std::uint32_t(c.from_height)},
+                                      {std::uint32_t(c.to_width), std::uint32_t(c.to_height)}, channels);
     std::vector<std::uint8_t> out;
     const std::size_t row = std::size_t(c.from_width) * channels;
     for (int y = 0; y < c.from_height; ++y) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using resample::filter_kind;
+using companions::filter_kind;
 
 const std::vector<filter_kind> every_filter{filter_kind::lanczos3, filter_kind::mitchell, filter_kind::linear,
                                             filter_kind::box, filter_kind::nearest};
@@ -30,7 +30,7 @@ TEST(resample_weights, every_output_pixel_sums_to_exactly_one_inside_the_source)
         for (const auto& [from, to] : axis_sizes) {
             SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to) + ", filter " +
                          std::to_string(static_cast<int>(filter)));
-            const resample::axis_weights axis = resample::make_axis_weights(filter, from, to);
+            const companions::axis_weights axis = companions::make_axis_weights(filter, from, to);
             ASSERT_EQ(axis.size(), to);
             for (std::uint32_t i = 0; i < to; ++i) {
                 ASSERT_GE(axis.count[i], 1u);
@@ -38,7 +38,7 @@ TEST(resample_weights, every_output_pixel_sums_to_exactly_one_inside_the_source)
                 ASSERT_LE(axis.count[i], axis.widest);
                 std::int64_t sum = 0;
                 for (std::uint32_t k = 0; k < axis.count[i]; ++k) sum += axis.weights[axis.offset[i] + k];
-                ASSERT_EQ(sum, resample::weight_one) << "output pixel " << i;
+                ASSERT_EQ(sum, companions::weight_one) << "output pixel " << i;
                 // The streaming relies on each pixel's run of source pixels moving forward.
                 if (i > 0) {
                     ASSERT_GE(axis.first[i], axis.first[i - 1]);
@@ -53,7 +53,7 @@ TEST(resample_weights, every_output_pixel_sums_to_exactly_one_inside_the_source)
 // one that 2^-24 units still tell apart.
 TEST(resample_weights, the_widest_shrink_keeps_every_weight_within_a_unit_of_its_share)
 {
-    const resample::axis_weights axis = resample::make_axis_weights(filter_kind::linear, 65535, 1);
+    const companions::axis_weights axis = companions::make_axis_weights(filter_kind::linear, 65535, 1);
     ASSERT_EQ(axis.count[0], 65535u);
     // Linear over a reach of 65535 on each side of the centre 32767: weight
     // 1 - |j - 32767| / 65535 for j from -32767 to 98301, normalised; those
@@ -70,18 +70,18 @@ TEST(resample_weights, nearest_takes_floor_of_the_centre_plus_a_half)
 {
     // 2 -> 4: centres -0.25, 0.25, 0.75, 1.25 take 0, 0, 1, 1; 4 -> 2: centres
     // 0.5 and 2.5 are ties, which go to 1 and 3.
-    const resample::axis_weights up = resample::make_axis_weights(filter_kind::nearest, 2, 4);
+    const companions::axis_weights up = companions::make_axis_weights(filter_kind::nearest, 2, 4);
     EXPECT_EQ(up.first, (std::vector<std::uint32_t>{0, 0, 1, 1}));
-    const resample::axis_weights down = resample::make_axis_weights(filter_kind::nearest, 4, 2);
+    const companions::axis_weights down = companions::make_axis_weights(filter_kind::nearest, 4, 2);
     EXPECT_EQ(down.first, (std::vector<std::uint32_t>{1, 3}));
     // 3 -> 2: centres 0.25 and 1.75.
-    EXPECT_EQ(resample::make_axis_weights(filter_kind::nearest, 3, 2).first,
+    EXPECT_EQ(companions::make_axis_weights(filter_kind::nearest, 3, 2).first,
               (std::vector<std::uint32_t>{0, 2}));
 }
 
 TEST(resample_weights, box_averages_whole_blocks_when_the_factor_is_whole)
 {
-    const resample::axis_weights axis = resample::make_axis_weights(filter_kind::box, 12, 4);
+    const companions::axis_weights axis = companions::make_axis_weights(filter_kind::box, 12, 4);
     for (std::uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(axis.first[i], 3 * i);
         ASSERT_EQ(axis.count[i], 3u);
@@ -96,11 +96,11 @@ TEST(resample_weights, filters_at_one_scale_keep_the_picture)
 {
     for (const filter_kind filter :
          {filter_kind::lanczos3, filter_kind::linear, filter_kind::box, filter_kind::nearest}) {
-        const resample::axis_weights axis = resample::make_axis_weights(filter, 50, 50);
+        const companions::axis_weights axis = companions::make_axis_weights(filter, 50, 50);
         for (std::uint32_t i = 0; i < 50; ++i) {
             for (std::uint32_t k = 0; k < axis.count[i]; ++k) {
                 EXPECT_EQ(axis.weights[axis.offset[i] + k],
-                          axis.first[i] + k == i ? resample::weight_one : 0);
+                          axis.first[i] + k == i ? companions::weight_one : 0);
             }
         }
     }
@@ -109,22 +109,22 @@ TEST(resample_weights, filters_at_one_scale_keep_the_picture)
 TEST(resample_weights, the_sine_matches_the_library)
 {
     for (double x = -7.0; x <= 7.0; x += 0.0078125 + 1e-9) {
-        EXPECT_NEAR(resample::sin_pi(x), std::sin(3.14159265358979323846 * x), 3e-15) << "x = " << x;
+        EXPECT_NEAR(companions::sin_pi(x), std::sin(3.14159265358979323846 * x), 3e-15) << "x = " << x;
     }
-    EXPECT_EQ(resample::sin_pi(0.0), 0.0);
-    EXPECT_EQ(resample::sin_pi(2.0), 0.0);
-    EXPECT_EQ(resample::sin_pi(0.5), 1.0);
+    EXPECT_EQ(companions::sin_pi(0.0), 0.0);
+    EXPECT_EQ(companions::sin_pi(2.0), 0.0);
+    EXPECT_EQ(companions::sin_pi(0.5), 1.0);
 }
 
 TEST(resample_weights, filter_names)
 {
-    EXPECT_EQ(resample::filter_named("lanczos3"), filter_kind::lanczos3);
-    EXPECT_EQ(resample::filter_named("mitchell"), filter_kind::mitchell);
-    EXPECT_EQ(resample::filter_named("linear"), filter_kind::linear);
-    EXPECT_EQ(resample::filter_named("box"), filter_kind::box);
-    EXPECT_EQ(resample::filter_named("nearest"), filter_kind::nearest);
-    EXPECT_FALSE(resample::filter_named("Lanczos"));
-    EXPECT_FALSE(resample::filter_named(""));
+    EXPECT_EQ(companions::filter_named("lanczos3"), filter_kind::lanczos3);
+    EXPECT_EQ(companions::filter_named("mitchell"), filter_kind::mitchell);
+    EXPECT_EQ(companions::filter_named("linear"), filter_kind::linear);
+    EXPECT_EQ(companions::filter_named("box"), filter_kind::box);
+    EXPECT_EQ(companions::filter_named("nearest"), filter_kind::nearest);
+    EXPECT_FALSE(companions::filter_named("Lanczos"));
+    EXPECT_FALSE(companions::filter_named(""));
 }
 
 }  // namespace
