@@ -92,6 +92,7 @@ int run_picscale(int argc, char** argv)
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
+    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
     if (header.width == 0 || header.height == 0) {
@@ -122,13 +123,14 @@ int run_picscale(int argc, char** argv)
     std::vector<std::uint8_t> block(block_rows * row_bytes);
     for (std::size_t y = 0; y < header.height; y += block_rows) {
         const std::size_t wanted = std::min<std::size_t>(block_rows, header.height - y) * row_bytes;
-        const std::size_t got = std::fread(block.data(), 1, wanted, in);
+        const pic::read_result read = pic::read_bytes(in, std::span(block).first(wanted));
         // The output rows that the whole source rows complete still go out.
-        for (std::size_t row = 0; row < got / row_bytes; ++row)
+        for (std::size_t row = 0; row < read.bytes / row_bytes; ++row)
             scaler.take_row(std::span(block).subspan(row * row_bytes, row_bytes), to_out);
-        if (got < wanted) {
+        if (read.bytes < wanted) {
             out.drain();
-            pic::fail(program, truncated);
+            pic::fail(program,
+                      read.error != 0 ? pic::read_failure(names.input, read.error).c_str() : truncated);
         }
     }
 

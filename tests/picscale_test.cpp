@@ -10,6 +10,7 @@
 
 #include "tests/support/file_cases.h"
 #include "tests/support/programs.h"
+#include "tests/support/read_errors.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -277,6 +278,12 @@ TEST_F(picscale_runs, an_output_that_is_the_input_is_refused)
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "picscale: out picture is the same file as the input\n");
     EXPECT_EQ(get("in.pic"), small_picture);
+}
+
+// A read error is said as one, never taken for a cut picture.
+TEST_F(picscale_runs, a_read_error_names_the_file_and_the_reason)
+{
+    expect_read_errors_said(picscale, folder_, {"2x2"});
 }
 
 // A picture that ends early is an error, whatever rows were made before it.
