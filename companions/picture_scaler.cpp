@@ -34,7 +34,7 @@ picture_scaler::picture_scaler(filter_kind filter, size from, size to, int chann
     : channels_(channels),
       horizontal_(make_axis_weights(filter, from.width, to.width)),
       vertical_(make_axis_weights(filter, from.height, to.height)),
-      enlarging_(to.height >= from.height),
+      enlarging_(to.height >= from.height && vertical_.widest <= most_gathered_rows),
       out_samples_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
       horizontal_row_(enlarging_ ? 0 : out_samples_),
       out_row_(out_samples_)
