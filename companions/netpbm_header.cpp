@@ -2,23 +2,20 @@
 
 #include <limits>
 
+#include "pic/c_text.h"
+#include "pic/pic_header.h"
+
 namespace companions {
 
 namespace {
 
-constexpr std::uint32_t largest_size = 65535;
 constexpr std::uint32_t supported_maxval = 255;
-
-bool is_space(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Skips white space and comments; returns the first other character (or EOF).
 int skip_filler(std::FILE* stream)
 {
     int c = std::getc(stream);
-    while (c == '#' || is_space(c)) {
+    while (c == '#' || pic::is_c_space(c)) {
         if (c == '#') {
             while (c != '\n' && c != '\r' && c != EOF) c = std::getc(stream);
         }
@@ -63,7 +60,7 @@ netpbm_header read_netpbm_header(std::FILE* stream)
     // A comment may follow a number at once; the next number's skip takes it.
     const auto separated = [&]() {
         if (after == '#') std::ungetc(after, stream);
-        return is_space(after) || after == '#';
+        return pic::is_c_space(after) || after == '#';
     };
     if (!read_number(stream, header.width, after) || !separated() ||
         !read_number(stream, header.height, after) || !separated() ||
@@ -71,17 +68,15 @@ netpbm_header read_netpbm_header(std::FILE* stream)
         return refused("bad header");
     }
     // Exactly one white space character separates maxval from the raster.
-    if (!is_space(after)) return refused("bad header");
+    if (!pic::is_c_space(after)) return refused("bad header");
     // The usual tools bring a file to maxval 255 with one option; name it.
     if (header.maxval != supported_maxval) {
         return refused("maxval " + std::to_string(header.maxval) +
                        " is not supported; only 255 is (convert with ImageMagick's -depth 8 or netpbm's "
                        "pamdepth 255)");
     }
-    if (header.width > largest_size || header.height > largest_size) {
-        return refused("size " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                       " is above 65535");
-    }
+    if (!pic::fits_pic(header.width, header.height))
+        return refused(pic::size_above_limit(header.width, header.height));
     return header;
 }
 

@@ -1,6 +1,7 @@
 #include "convert/plane_files.h"
 
 #include "pic/checked_io.h"
+#include "pic/output_file.h"
 #include "pic/platform.h"
 
 namespace convert {
@@ -54,9 +55,9 @@ void refuse_longer_planes(const plane_files& files)
 {
     for (const plane_file& plane : files.planes) {
         if (std::fgetc(plane.stream) == EOF) continue;
-        pic::fail(files.program, (plane.name + " holds more than the " + std::to_string(files.pixels) +
-                                  " bytes of " + dimensions(files))
-                                     .c_str());
+        pic::fail_keeping_written(files.program, (plane.name + " holds more than the " +
+                                                  std::to_string(files.pixels) + " bytes of " + dimensions(files))
+                                                     .c_str());
     }
 }
 

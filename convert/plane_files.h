@@ -48,7 +48,8 @@ struct plane_block {
 plane_block read_plane_block(const plane_files& files, std::uint64_t done,
                              std::span<const std::span<std::uint8_t>, 3> buffers, std::size_t pixels);
 
-// Once every pixel is read: a plane that still holds a byte is too long.
+// Once every pixel is read: a plane that still holds a byte is too long, and
+// the out picture keeps every pixel, as with a short one.
 void refuse_longer_planes(const plane_files& files);
 
 void close_plane_files(plane_files& files);

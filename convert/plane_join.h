@@ -7,8 +7,8 @@
 
 namespace convert {
 
-// Pixel j of rgb becomes red[j], green[j], blue[j]; rgb holds three bytes per
-// pixel of the planes, which are all of one length.
+// red[j], green[j] and blue[j] become pixel j of rgb, which holds three bytes per
+// pixel; the planes are all of one length.
 void join_planes(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
                  std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb);
 

@@ -14,10 +14,7 @@ void copy_stream(const char* program, std::FILE* in, pic::output_file& out, std:
             static_cast<std::size_t>(std::min<std::uint64_t>(pic::output_page_bytes, count - done)), 1);
         const std::size_t got = std::fread(out.room().data(), 1, wanted, in);
         out.commit(got);
-        if (got < wanted) {
-            out.drain();
-            pic::fail(program, truncated);
-        }
+        if (got < wanted) pic::fail_keeping_written(program, truncated);
         done += got;
     }
 }

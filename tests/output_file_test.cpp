@@ -54,9 +54,9 @@ bytes commit_pattern(pic::output_file& out, std::initializer_list<std::size_t> s
 TEST(output_file, writes_only_whole_pages_until_finished)
 {
     scratch_file file;
-    std::vector<std::uint8_t> buffer(pic::output_page_bytes * 2 + 1000);
-    pic::output_file out("out", buffer, throw_on_failure());
-    ASSERT_TRUE(out.create(file.path.c_str()));
+    pic::output_file out("out", pic::output_page_bytes + 1000, throw_on_failure());
+    ASSERT_TRUE(out.open(file.path.c_str()));
+    out.start_writing();
     bytes expected;
     for (std::size_t size :
          {std::size_t{10}, pic::output_page_bytes, std::size_t{5000}, pic::output_page_bytes}) {
@@ -73,9 +73,9 @@ TEST(output_file, writes_only_whole_pages_until_finished)
 TEST(output_file, produce_cuts_at_boundaries_between_whole_units)
 {
     scratch_file file;
-    std::vector<std::uint8_t> buffer(pic::output_buffer_bytes);
-    pic::output_file out("out", buffer, throw_on_failure());
-    ASSERT_TRUE(out.create(file.path.c_str()));
+    pic::output_file out("out", 3, throw_on_failure());
+    ASSERT_TRUE(out.open(file.path.c_str()));
+    out.start_writing();
     out.write(bytes{1, 2, 3, 4});
     const std::size_t total = 3 * (pic::output_page_bytes / 3 + 500);
     bytes expected{1, 2, 3, 4};
@@ -96,9 +96,9 @@ TEST(output_file, gives_back_the_space_set_aside)
     for (const bool by_failure_exit : {false, true}) {
         SCOPED_TRACE(by_failure_exit ? "failure exit" : "drain");
         scratch_file file;
-        std::vector<std::uint8_t> buffer(pic::output_page_bytes * 3);
-        pic::output_file out("out", buffer, throw_on_failure());
-        ASSERT_TRUE(out.create(file.path.c_str()));
+        pic::output_file out("out", pic::output_page_bytes * 2, throw_on_failure());
+        ASSERT_TRUE(out.open(file.path.c_str()));
+        out.start_writing();
         out.expect_size(std::uint64_t{64} << 20);
         const bytes expected = commit_pattern(out, {pic::output_page_bytes * 2 + 100});
         const std::size_t whole_pages = pic::output_page_bytes * 2;
@@ -111,19 +111,23 @@ TEST(output_file, gives_back_the_space_set_aside)
             EXPECT_EQ(file.content(), expected);
         }
         EXPECT_LT(file.allocated(), expected.size() + (std::uint64_t{1} << 20));
+        if (!by_failure_exit) out.finish();
     }
 }
 
 TEST(output_file, reports_a_failed_write)
 {
-    std::vector<std::uint8_t> buffer(pic::output_page_bytes * 2);
-    pic::output_file out("full", buffer, throw_on_failure());
-    ASSERT_TRUE(out.create("/dev/full"));
+    pic::output_file out("full", pic::output_page_bytes, throw_on_failure());
+    ASSERT_TRUE(out.open("/dev/full"));
+    out.start_writing();
     out.commit(10);  // nothing is written before a page is whole
     EXPECT_THROW(out.drain(), write_failed);
-    pic::output_file again("full", buffer, throw_on_failure());
-    ASSERT_TRUE(again.create("/dev/full"));
+    out.discard();
+    pic::output_file again("full", pic::output_page_bytes, throw_on_failure());
+    ASSERT_TRUE(again.open("/dev/full"));
+    again.start_writing();
     EXPECT_THROW(again.commit(pic::output_page_bytes), write_failed);
+    again.discard();
 }
 
 }  // namespace
