@@ -70,7 +70,8 @@ pic::output_file create_out_picture(const char* program, const char* path,
     pic::open_outputs(
         {streams, planned,
          [&](const pic::clash& clash) {
-             pic::fail(program, (std::string("out picture is the same file as ") + inputs[clash.other].name).c_str());
+             pic::fail(program,
+                       (std::string("out picture is the same file as ") + inputs[clash.other].name).c_str());
          },
          [program](std::size_t) { pic::fail(program, "unable to open out picture"); }},
         outputs);

@@ -97,14 +97,16 @@ struct picture_outputs {
 picture_outputs open_picture_outputs(const png2pic_options& options, const char* out_name, std::FILE* in,
                                      const png_codec::png_picture_info& info, std::size_t out_row)
 {
-    const char* mask_name =
-        options.alpha_mask != nullptr && std::strcmp(options.alpha_mask, "-") != 0 ? options.alpha_mask : nullptr;
+    const char* mask_name = options.alpha_mask != nullptr && std::strcmp(options.alpha_mask, "-") != 0
+                                ? options.alpha_mask
+                                : nullptr;
     std::vector<filters::filter_output> wanted{{&messages, out_name, out_row}};
     if (options.alpha_mask != nullptr) wanted.push_back({&mask_messages, mask_name, 1});
     const std::array inputs{in};
     picture_outputs outputs{filters::open_filter_outputs(wanted, inputs)};
 
-    const pic::pic_header header{static_cast<std::uint16_t>(info.width), static_cast<std::uint16_t>(info.height)};
+    const pic::pic_header header{static_cast<std::uint16_t>(info.width),
+                                 static_cast<std::uint16_t>(info.height)};
     outputs.out().expect_size(pic::pic_header_bytes + std::uint64_t{out_row} * info.height);
     outputs.out().write(pic::encode_pic_header(header));
     if (pic::output_file* mask = outputs.mask()) {
@@ -130,7 +132,8 @@ int run_png2pic(int argc, char** argv)
     if (!reader.start_rows()) pic::fail(program, reader.failure().c_str());
 
     // The most rows up to a write boundary, at least one.
-    const std::size_t out_row = std::size_t{reader.info().width} * (options.as_mask ? 1 : pic::bytes_per_pixel);
+    const std::size_t out_row =
+        std::size_t{reader.info().width} * (options.as_mask ? 1 : pic::bytes_per_pixel);
     const std::size_t piece_rows = pic::output_page_bytes / std::max<std::size_t>(out_row, 1) + 1;
     png_rows rows(reader, options.as_mask, options.alpha_mask != nullptr, piece_rows);
     picture_outputs outputs = open_picture_outputs(options, names.output, in, reader.info(), out_row);

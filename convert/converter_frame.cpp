@@ -67,20 +67,25 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
     run.outputs.reserve(texts.extensions.size());
     for (const char* extension : texts.extensions) {
         pic::output_file& output = run.outputs.emplace_back(
-            base + extension, largest_unit, [](const pic::output_file& failed) { stop_cannot_write(failed.name()); });
+            base + extension, largest_unit,
+            [](const pic::output_file& failed) { stop_cannot_write(failed.name()); });
         planned.push_back({output.name().c_str()});
     }
     std::vector<pic::output_file*> outputs{nullptr};
     for (pic::output_file& output : run.outputs) outputs.push_back(&output);
-    const auto name_of = [&](std::size_t index) -> const std::string& { return run.outputs[index - 1].name(); };
+    const auto name_of = [&](std::size_t index) -> const std::string& {
+        return run.outputs[index - 1].name();
+    };
     const auto refuse = [&](const pic::clash& clash) {
-        const bool lines = clash.output == 0 || (clash.kind == pic::clash_kind::outputs_are_one_file && clash.other == 0);
+        const bool lines =
+            clash.output == 0 || (clash.kind == pic::clash_kind::outputs_are_one_file && clash.other == 0);
         if (lines) stop_cannot_write_standard_output();
         stop_cannot_write(name_of(clash.output));
     };
     const std::array inputs{run.input};
-    pic::open_outputs({inputs, planned, refuse, [&](std::size_t index) { stop_cannot_write(name_of(index)); }, true},
-                      outputs);
+    pic::open_outputs(
+        {inputs, planned, refuse, [&](std::size_t index) { stop_cannot_write(name_of(index)); }, true},
+        outputs);
 
     std::fputs(texts.title, stdout);
     std::printf("Reading PIC %s\n", input_name.c_str());

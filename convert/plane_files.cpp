@@ -55,9 +55,10 @@ void refuse_longer_planes(const plane_files& files)
 {
     for (const plane_file& plane : files.planes) {
         if (std::fgetc(plane.stream) == EOF) continue;
-        pic::fail_keeping_written(files.program, (plane.name + " holds more than the " +
-                                                  std::to_string(files.pixels) + " bytes of " + dimensions(files))
-                                                     .c_str());
+        pic::fail_keeping_written(files.program,
+                                  (plane.name + " holds more than the " + std::to_string(files.pixels) +
+                                   " bytes of " + dimensions(files))
+                                      .c_str());
     }
 }
 

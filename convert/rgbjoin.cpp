@@ -46,11 +46,9 @@ std::uint16_t dimension_argument(const char* text, const char* what)
 {
     const auto value = convert::read_dimension(text);
     if (!value) {
-        pic::fail(
-            program,
-            (std::string("bad ") + what + " \"" + text + "\": give a whole number from 0 to " +
-             std::to_string(pic::max_dimension))
-                .c_str());
+        pic::fail(program, (std::string("bad ") + what + " \"" + text + "\": give a whole number from 0 to " +
+                            std::to_string(pic::max_dimension))
+                               .c_str());
     }
     return *value;
 }
@@ -102,7 +100,8 @@ int run_rgbjoin(int argc, char** argv)
                     });
         if (block.short_plane != nullptr) {
             pic::fail_keeping_written(
-                program, convert::plane_size_failure(files, *block.short_plane, block.short_plane_held).c_str());
+                program,
+                convert::plane_size_failure(files, *block.short_plane, block.short_plane_held).c_str());
         }
         done += block.pixels;
     }

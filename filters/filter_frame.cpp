@@ -85,15 +85,16 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
     const auto refuse = [&](const pic::clash& clash) {
         const filter_messages& messages = *outputs[clash.output].messages;
         switch (clash.kind) {
-        case pic::clash_kind::output_is_input:
-            if (input_names.empty()) pic::fail(messages.program, messages.output_is_input);
-            pic::fail(messages.program, (messages.output_is_input + input_names[clash.other]).c_str());
-        case pic::clash_kind::outputs_are_one_file:
-            pic::fail(messages.program, outputs[clash.output].name == nullptr && outputs[clash.other].name == nullptr
-                                            ? messages.both_on_standard_output
-                                            : messages.output_is_other_output);
-        case pic::clash_kind::output_is_terminal:
-            pic::fail(messages.program, terminal_refusal);
+            case pic::clash_kind::output_is_input:
+                if (input_names.empty()) pic::fail(messages.program, messages.output_is_input);
+                pic::fail(messages.program, (messages.output_is_input + input_names[clash.other]).c_str());
+            case pic::clash_kind::outputs_are_one_file:
+                pic::fail(messages.program,
+                          outputs[clash.output].name == nullptr && outputs[clash.other].name == nullptr
+                              ? messages.both_on_standard_output
+                              : messages.output_is_other_output);
+            case pic::clash_kind::output_is_terminal:
+                pic::fail(messages.program, terminal_refusal);
         }
     };
     const auto cannot_open = [&](std::size_t output) {

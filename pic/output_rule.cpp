@@ -55,7 +55,8 @@ std::optional<clash> first_clash(std::span<std::FILE* const> inputs, std::span<c
     return std::nullopt;
 }
 
-std::optional<clash> clash_once_open(std::span<std::FILE* const> inputs, std::span<const planned_output> outputs,
+std::optional<clash> clash_once_open(std::span<std::FILE* const> inputs,
+                                     std::span<const planned_output> outputs,
                                      std::span<std::FILE* const> open, std::size_t index)
 {
     std::vector<platform::file_identity> identities;

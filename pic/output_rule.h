@@ -38,7 +38,8 @@ std::optional<clash> first_clash(std::span<std::FILE* const> inputs, std::span<c
 // The same for output `index` once it is open: a name that was a dangling link,
 // or /proc/self/fd/1, shows what it is only now. `open` holds the streams of
 // outputs 0 to `index`.
-std::optional<clash> clash_once_open(std::span<std::FILE* const> inputs, std::span<const planned_output> outputs,
+std::optional<clash> clash_once_open(std::span<std::FILE* const> inputs,
+                                     std::span<const planned_output> outputs,
                                      std::span<std::FILE* const> open, std::size_t index);
 
 // Whether standard error is the same stored file as `input`: a message would
