@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/file_cases.h"
+#include "tests/support/programs.h"
 #include "tests/support/redirected_run.h"
 
 namespace {
@@ -32,7 +33,7 @@ void PrintTo(const withheld_case& c, std::ostream* os)
     *os << c.title;
 }
 
-class errors_into_an_input : public temp_folder_test, public ::testing::WithParamInterface<withheld_case> {};
+class errors_into_an_input : public posix_only<>, public ::testing::WithParamInterface<withheld_case> {};
 
 TEST_P(errors_into_an_input, end_the_run_with_1_and_write_nothing)
 {
@@ -51,69 +52,55 @@ INSTANTIATE_TEST_SUITE_P(
     cases, errors_into_an_input,
     ::testing::Values(
         withheld_case{"wmerge_picture_1",
-                      WMERGE_PROGRAM,
+                      wmerge,
                       {"a.pic", "b.pic", "1", "1", "nodir/out.pic"},
                       {{"a.pic", picture}, {"b.pic", other_picture}},
                       {"", "out.txt", "a.pic"}},
         withheld_case{"wmerge_picture_2",
-                      WMERGE_PROGRAM,
+                      wmerge,
                       {"a.pic", "b.pic", "0", "1", "out.pic"},
                       {{"a.pic", picture}, {"b.pic", other_picture}},
                       {"", "out.txt", "b.pic"}},
         withheld_case{"maskcomp_mask",
-                      MASKCOMP_PROGRAM,
+                      maskcomp,
                       {"a.pic", "b.pic", "m.pic", "out.pic"},
                       {{"a.pic", picture}, {"b.pic", other_picture}, {"m.pic", wide_mask}},
                       {"", "out.txt", "m.pic"}},
-        withheld_case{"pic2ppm",
-                      PIC2PPM_PROGRAM,
-                      {"a.pic", "nodir/out.ppm"},
-                      {{"a.pic", picture}},
-                      {"", "out.txt", "a.pic"}},
-        withheld_case{"ppm2pic",
-                      PPM2PIC_PROGRAM,
-                      {"in.ppm", "nodir/out.pic"},
-                      {{"in.ppm", netpbm}},
-                      {"", "out.txt", "in.ppm"}},
+        withheld_case{
+            "pic2ppm", pic2ppm, {"a.pic", "nodir/out.ppm"}, {{"a.pic", picture}}, {"", "out.txt", "a.pic"}},
+        withheld_case{
+            "ppm2pic", ppm2pic, {"in.ppm", "nodir/out.pic"}, {{"in.ppm", netpbm}}, {"", "out.txt", "in.ppm"}},
         withheld_case{"ppm2pic_from_standard_input",
-                      PPM2PIC_PROGRAM,
+                      ppm2pic,
                       {"-", "nodir/out.pic"},
                       {{"in.ppm", netpbm}},
                       {"in.ppm", "out.txt", "in.ppm"}},
-        withheld_case{"rgbjoin",
-                      RGBJOIN_PROGRAM,
-                      {"photo", "4", "3", "nodir/out.pic"},
-                      planes,
-                      {"", "out.txt", "photo.g8"}},
+        withheld_case{
+            "rgbjoin", rgbjoin, {"photo", "4", "3", "nodir/out.pic"}, planes, {"", "out.txt", "photo.g8"}},
         withheld_case{"raw2pic",
-                      RAW2PIC_PROGRAM,
+                      raw2pic,
                       {"photo.raw", "nodir/out.pic"},
                       {{"photo.raw", raw_file(picture)}},
                       {"", "out.txt", "photo.raw"}},
         // The converters' one line on standard error.
-        withheld_case{"rgbsplit",
-                      RGBSPLIT_PROGRAM,
-                      {"photo"},
-                      {{"photo.pic", picture}},
-                      {"", "/dev/full", "photo.pic"}},
         withheld_case{
-            "rawconv", RAWCONV_PROGRAM, {"photo"}, {{"photo.pic", picture}}, {"", "/dev/full", "photo.pic"}}),
+            "rgbsplit", rgbsplit, {"photo"}, {{"photo.pic", picture}}, {"", "/dev/full", "photo.pic"}},
+        withheld_case{
+            "rawconv", rawconv, {"photo"}, {{"photo.pic", picture}}, {"", "/dev/full", "photo.pic"}}),
     [](const auto& info) { return info.param.title; });
 
-class errors_beside_an_input : public temp_folder_test {};
+class errors_beside_an_input : public posix_only<> {};
 
 TEST_F(errors_beside_an_input, a_run_that_succeeds_is_unchanged_and_silent)
 {
     put("a.pic", picture);
     put("b.pic", picture);
-    EXPECT_EQ(
-        run_redirected(WMERGE_PROGRAM, {"a.pic", "b.pic", "1", "1", "out.pic"}, folder_, {"", "", "a.pic"})
-            .exit_status,
-        0);
+    EXPECT_EQ(run_redirected(wmerge, {"a.pic", "b.pic", "1", "1", "out.pic"}, folder_, {"", "", "a.pic"})
+                  .exit_status,
+              0);
     EXPECT_EQ(get("a.pic"), picture);
     EXPECT_EQ(get("out.pic"), picture);
-    EXPECT_EQ(run_redirected(PIC2PPM_PROGRAM, {"a.pic", "out.ppm"}, folder_, {"", "", "a.pic"}).exit_status,
-              0);
+    EXPECT_EQ(run_redirected(pic2ppm, {"a.pic", "out.ppm"}, folder_, {"", "", "a.pic"}).exit_status, 0);
     EXPECT_EQ(get("a.pic"), picture);
     EXPECT_EQ(get("out.ppm"), netpbm);
 }
@@ -123,7 +110,7 @@ TEST_F(errors_beside_an_input, a_file_that_is_no_input_takes_the_message)
 {
     put("a.pic", picture);
     put("b.pic", other_picture);
-    const ending end = run_redirected(WMERGE_PROGRAM, {"a.pic", "b.pic", "1", "1", "nodir/out.pic"}, folder_,
+    const ending end = run_redirected(wmerge, {"a.pic", "b.pic", "1", "1", "nodir/out.pic"}, folder_,
                                       {"", "log.txt", "log.txt"});
     EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(get("log.txt"), to_bytes("wmerge: unable to open out picture\n"));
@@ -139,8 +126,7 @@ void PrintTo(const answer_case& c, std::ostream* os)
     *os << c.name;
 }
 
-class answer_onto_a_full_device : public temp_folder_test,
-                                  public ::testing::WithParamInterface<answer_case> {};
+class answer_onto_a_full_device : public posix_only<>, public ::testing::WithParamInterface<answer_case> {};
 
 TEST_P(answer_onto_a_full_device, is_one_line_and_status_1)
 {
@@ -152,11 +138,10 @@ TEST_P(answer_onto_a_full_device, is_one_line_and_status_1)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    programs, answer_onto_a_full_device,
-    ::testing::Values(answer_case{WMERGE_PROGRAM, "wmerge"}, answer_case{MASKCOMP_PROGRAM, "maskcomp"},
-                      answer_case{PPM2PIC_PROGRAM, "ppm2pic"}, answer_case{PIC2PPM_PROGRAM, "pic2ppm"},
-                      answer_case{RGBJOIN_PROGRAM, "rgbjoin"}, answer_case{RAW2PIC_PROGRAM, "raw2pic"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(programs, answer_onto_a_full_device,
+                         ::testing::Values(answer_case{wmerge, "wmerge"}, answer_case{maskcomp, "maskcomp"},
+                                           answer_case{ppm2pic, "ppm2pic"}, answer_case{pic2ppm, "pic2ppm"},
+                                           answer_case{rgbjoin, "rgbjoin"}, answer_case{raw2pic, "raw2pic"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/programs.h"
 #include "tests/support/redirected_run.h"
 #include "tests/support/temp_folder.h"
 
@@ -11,9 +12,7 @@ namespace {
 
 using namespace testing_support;
 
-const std::string jpeg2pic = JPEG2PIC_PROGRAM;
-
-class jpeg2pic_streams : public temp_folder_test {};
+class jpeg2pic_streams : public posix_only<> {};
 
 TEST_F(jpeg2pic_streams, errors_into_the_input_end_the_run_with_1_and_write_nothing)
 {

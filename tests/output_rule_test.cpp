@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/file_cases.h"
+#include "tests/support/programs.h"
 #include "tests/support/redirected_run.h"
 
 namespace {
@@ -16,7 +17,7 @@ using namespace testing_support;
 
 const bytes picture = make_picture(4, 3, 1);
 
-class output_rule : public temp_folder_test {
+class output_rule : public posix_only<> {
    protected:
     void link_planes_to(const std::string& base, const std::string& target) const
     {
@@ -29,13 +30,13 @@ TEST_F(output_rule, plane_files_that_are_all_the_null_device_are_no_clash)
 {
     put("a.pic", picture);
     link_planes_to("a", "/dev/null");
-    const program_result split = run(RGBSPLIT_PROGRAM, {"a"});
+    const program_result split = run(rgbsplit, {"a"});
     EXPECT_EQ(split.exit_status, 0);
     EXPECT_EQ(split.out, "PIC to RGB converter\nReading PIC a.pic\nWriting a (.R8 .G8 .B8)\n");
     EXPECT_EQ(get("a.pic"), picture);
 
     link_planes_to("n", "/dev/null");
-    const program_result join = run(RGBJOIN_PROGRAM, {"n", "0", "0", "/dev/null"});
+    const program_result join = run(rgbjoin, {"n", "0", "0", "/dev/null"});
     EXPECT_EQ(join.exit_status, 0);
     EXPECT_EQ(join.err, "");
 }
@@ -46,7 +47,7 @@ TEST_F(output_rule, an_output_that_turns_out_to_be_another_once_open_leaves_noth
 {
     put("photo.pic", picture);
     std::filesystem::create_symlink("photo.r8", path("photo.g8"));
-    const program_result result = run(RGBSPLIT_PROGRAM, {"photo"});
+    const program_result result = run(rgbsplit, {"photo"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.out, "ERROR: cannot write photo.g8\n");
     EXPECT_EQ(result.err, "");
@@ -62,7 +63,7 @@ TEST_F(output_rule, the_file_of_the_progress_lines_takes_no_plane)
 {
     put("photo.pic", picture);
     std::filesystem::create_symlink("lines.txt", path("photo.b8"));
-    const ending end = run_redirected(RGBSPLIT_PROGRAM, {"photo"}, folder_, {"", "lines.txt", "lines.txt"});
+    const ending end = run_redirected(rgbsplit, {"photo"}, folder_, {"", "lines.txt", "lines.txt"});
     EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(get("lines.txt"), to_bytes("ERROR: cannot write standard output\n"));
     EXPECT_FALSE(exists("photo.r8"));

@@ -9,16 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/needs.h"
 #include "tests/support/png_files.h"
+#include "tests/support/programs.h"
 #include "tests/support/redirected_run.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string png2pic = PNG2PIC_PROGRAM;
-const std::string pic2png = PIC2PNG_PROGRAM;
 const bytes rgba_png = encode_png({PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 2, 2, bytes(16, 100)});
 const bytes kept = to_bytes("kept");
 const std::string one_file = "png2pic: mask picture is the same file as the out picture\n";
@@ -36,7 +37,7 @@ void PrintTo(const one_file_case& c, std::ostream* os)
     *os << c.title;
 }
 
-class picture_and_mask : public temp_folder_test, public ::testing::WithParamInterface<one_file_case> {};
+class picture_and_mask : public posix_only<>, public ::testing::WithParamInterface<one_file_case> {};
 
 // Every way of naming one file twice is refused, and no file changes: one the
 // run created is gone again.
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {}}),
     [](const auto& info) { return info.param.title; });
 
-class png2pic_mask_refused : public temp_folder_test {};
+class png2pic_mask_refused : public posix_only<> {};
 
 // A failed open is no clash: the out picture, opened first, stays as it was.
 TEST_F(png2pic_mask_refused, a_mask_that_cannot_be_opened_leaves_the_out_picture_as_it_was)
@@ -92,7 +93,7 @@ TEST_F(png2pic_mask_refused, a_mask_that_cannot_be_opened_leaves_the_out_picture
 TEST_F(png2pic_mask_refused, a_mask_on_a_terminal_leaves_the_out_picture_as_it_was)
 {
     const pseudo_terminal terminal;
-    if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
+    NEEDS(terminal.missing());
     put("in.png", rgba_png);
     put("out.pic", kept);
     const program_result result = run(png2pic, {"--alpha-mask", terminal.name, "in.png", "out.pic"});
@@ -109,7 +110,7 @@ TEST_F(png2pic_mask_refused, the_null_device_for_both_is_no_clash)
     EXPECT_EQ(result.err, "");
 }
 
-class png_errors_into_an_input : public temp_folder_test {};
+class png_errors_into_an_input : public posix_only<> {};
 
 TEST_F(png_errors_into_an_input, end_the_run_with_1_and_write_nothing)
 {

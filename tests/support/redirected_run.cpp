@@ -24,12 +24,13 @@ int open_stream(const std::filesystem::path& folder, const std::string& name, bo
 ending run_redirected(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::filesystem::path& folder, const redirection& streams)
 {
-    const std::array<int, 3> descriptors{open_stream(folder, streams.in, false),
-                                         open_stream(folder, streams.out, true),
-                                         open_stream(folder, streams.err, true)};
-    const ending end = wait_for(launch(program, args, folder, {descriptors}));
-    for (const int descriptor : descriptors) close(descriptor);
-    return end;
+    program_options options;
+    options.folder = folder;
+    options.descriptors = {open_stream(folder, streams.in, false), open_stream(folder, streams.out, true),
+                           open_stream(folder, streams.err, true)};
+    const program_result result = run_program(program, args, options);
+    for (const int descriptor : options.descriptors) close(descriptor);
+    return {result.exit_status, result.signal};
 }
 
 }  // namespace testing_support

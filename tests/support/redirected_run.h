@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/spawn_program.h"
+#include "tests/support/run_program.h"
 
 namespace testing_support {
 
 // Where a run's standard streams go: a file of the run's folder, opened as it
 // stands (standard output and error appending, as ">>" does), or a path
-// outside it such as /dev/null or /dev/full. Empty is /dev/null.
+// outside it such as /dev/full. Empty is /dev/null.
 struct redirection {
     std::string in;
     std::string out;
