@@ -92,4 +92,19 @@ TEST(output_file, reports_a_failed_flush_at_close)
     EXPECT_TRUE(reported) << "the flush at close failed unreported";
 }
 
+#ifdef PICTOOLS_CHECK_OUTPUT_ENDS
+// An output that ends by neither finish, discard nor the run's end is a defect
+// of its program, which the checking builds stop at.
+TEST(output_file_death_test, dropped_without_an_end_is_reported)
+{
+    scratch_file file;
+    EXPECT_DEATH(
+        {
+            pic::output_file out("dropped.pic", 1, throw_on_failure());
+            if (out.open(file.path.c_str())) out.write(bytes{1});
+        },
+        "defect: the output dropped.pic ended without finish or a failure exit");
+}
+#endif
+
 }  // namespace
