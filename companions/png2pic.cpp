@@ -79,11 +79,17 @@ void check_size(const png_codec::png_picture_info& info, bool as_mask)
     const std::uint64_t image_bytes =
         std::uint64_t{png_samples::row_bytes(info.format, info.width)} * info.height;
     if (info.interlaced && image_bytes > interlaced_bytes_limit) {
-        pic::fail(program,
-                  ("interlaced PNG files are taken up to " + std::to_string(interlaced_bytes_limit >> 20) +
-                   " MiB of pixels; this one has " + std::to_string(image_bytes >> 20) + " MiB")
-                      .c_str());
+        pic::fail(program, ("interlaced PNG files are taken up to " +
+                            std::to_string(interlaced_bytes_limit >> 20) + " MiB of pixels; this one has " +
+                            std::to_string((image_bytes + (1 << 20) - 1) >> 20) + " MiB")
+                               .c_str());
     }
+}
+
+std::string palette_damage(const png_samples::sample_format& format)
+{
+    return "corrupt PNG file: a palette index beyond the " + std::to_string(format.palette_size) +
+           " colours of the palette";
 }
 
 // Where the outputs go: the out picture, and with --alpha-mask the mask
@@ -126,7 +132,7 @@ int run_png2pic(int argc, char** argv)
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    png_codec::png_reader reader(in);
+    png_codec::png_reader reader(in, names.input);
     if (!reader.read_info()) pic::fail(program, reader.failure().c_str());
     check_size(reader.info(), options.as_mask);
     if (!reader.start_rows()) pic::fail(program, reader.failure().c_str());
@@ -143,13 +149,15 @@ int run_png2pic(int argc, char** argv)
     // Rows are decoded straight into the output, a piece up to a write boundary at a time.
     while (rows.rows_left() > 0) {
         const std::size_t part = out.to_boundary(out_row * rows.rows_left(), out_row);
-        bool failed = false;
-        const std::uint32_t done =
-            rows.decode(out.room().first(part), static_cast<std::uint32_t>(part / out_row), failed);
-        out.commit(done * out_row);
-        if (pic::output_file* mask = outputs.mask()) mask->write(rows.mask(done));
+        const png_rows::decoded done =
+            rows.decode(out.room().first(part), static_cast<std::uint32_t>(part / out_row));
+        out.commit(done.rows * out_row);
+        if (pic::output_file* mask = outputs.mask()) mask->write(rows.mask(done.rows));
         // Every row decoded stays written; the failure is still a failure.
-        if (failed) pic::fail_keeping_written(program, reader.failure().c_str());
+        if (done.failure == png_rows::row_failure::palette)
+            pic::fail_keeping_written(program, palette_damage(reader.info().format).c_str());
+        if (done.failure == png_rows::row_failure::decoding)
+            pic::fail_keeping_written(program, reader.failure().c_str());
     }
     if (!reader.read_end()) pic::fail_keeping_written(program, reader.failure().c_str());
     pic::close_input(in);

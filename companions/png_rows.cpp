@@ -26,29 +26,31 @@ bool png_rows::read_image()
     return reader_.read_interlaced_image(image_);
 }
 
-std::uint32_t png_rows::decode(std::span<std::uint8_t> pixels, std::uint32_t rows, bool& failed)
+png_rows::decoded png_rows::decode(std::span<std::uint8_t> pixels, std::uint32_t rows)
 {
     const std::span<std::uint8_t> raw = in_place_ ? pixels : std::span(raw_);
+    row_failure failed = row_failure::none;
     if (!image_.empty()) {
         std::memcpy(raw.data(), image_.data() + next_row_ * raw_row_, rows * raw_row_);
     } else if (!reader_.read_rows(raw.first(rows * raw_row_), rows)) {
-        failed = true;
+        failed = row_failure::decoding;
         rows = reader_.rows_read();
     }
-    next_row_ += rows;
     for (std::uint32_t y = 0; y < rows; ++y) {
         const auto pic_row = pixels.subspan(y * pic_row_, pic_row_);
         const auto raw_row = raw.subspan(y * raw_row_, raw_row_);
         if (as_mask_) {
             png_samples::gray_to_mask(info_.format, raw_row, pic_row);
-        } else if (!in_place_) {
-            png_samples::to_rgb(info_.format, raw_row, pic_row);
+        } else if (!in_place_ && !png_samples::to_rgb(info_.format, raw_row, pic_row)) {
+            next_row_ += y;
+            return {y, row_failure::palette};
         }
         if (with_alpha_mask_)
             png_samples::alpha_to_mask(info_.format, raw_row,
                                        std::span(mask_rows_).subspan(y * info_.width, info_.width));
     }
-    return rows;
+    next_row_ += rows;
+    return {rows, failed};
 }
 
 std::span<const std::uint8_t> png_rows::mask(std::uint32_t rows) const

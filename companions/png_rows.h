@@ -23,9 +23,16 @@ class png_rows {
 
     // An interlaced file is read whole first; false when that failed.
     bool read_image();
-    // Up to `rows` rows into `pixels`, and their mask rows into mask(); the rows
-    // delivered, all unless decoding failed (`failed` then says so).
-    std::uint32_t decode(std::span<std::uint8_t> pixels, std::uint32_t rows, bool& failed);
+    // Up to `rows` rows into `pixels`, and their mask rows into mask(): all of
+    // them, or those before the one that failed to decode or held a palette
+    // index beyond the palette (that row and those after it are left out, as a
+    // cut would leave them).
+    enum class row_failure { none, decoding, palette };
+    struct decoded {
+        std::uint32_t rows;
+        row_failure failure;
+    };
+    decoded decode(std::span<std::uint8_t> pixels, std::uint32_t rows);
     // The mask rows of the last decode.
     std::span<const std::uint8_t> mask(std::uint32_t rows) const;
 

@@ -99,9 +99,7 @@ int run_rgbjoin(int argc, char** argv)
                                              std::span(planes[2]).subspan(from, count), room);
                     });
         if (block.short_plane != nullptr) {
-            pic::fail_keeping_written(
-                program,
-                convert::plane_size_failure(files, *block.short_plane, block.short_plane_held).c_str());
+            pic::fail_keeping_written(program, convert::short_plane_failure(files, block).c_str());
         }
         done += block.pixels;
     }
