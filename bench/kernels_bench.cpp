@@ -89,6 +89,12 @@ void split_planes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rgb.size()));
 }
 
+void dispatched_join(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
+                     std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb)
+{
+    convert::join_planes(red, green, blue, rgb);
+}
+
 // The dispatched join and, beside it, the plain loop it replaces where AVX2 runs.
 template <auto join>
 void join_planes(benchmark::State& state)
@@ -113,7 +119,7 @@ BENCHMARK(memcpy_chunk);
 
 // lanczos3 across one 2048-pixel colour row, shrinking by 4 and enlarging by 4
 // (range(0) is 1 to shrink), by each form the machine runs.
-void resample_row(benchmark::State& state, companions::resample_form form)
+void resample_row(benchmark::State& state, companions::horizontal_sums_form form)
 {
     const bool shrink = state.range(0) == 1;
     const std::uint32_t from = shrink ? row_pixels : row_pixels / 4;
@@ -122,22 +128,23 @@ void resample_row(benchmark::State& state, companions::resample_form form)
     const auto row = random_bytes(std::size_t{from} * 3, 1);
     std::vector<std::int64_t> sums(std::size_t{to} * 3);
     for (auto _ : state) {
-        form->horizontal_sums(axis, 3, row, sums);
+        form(axis, 3, row, sums);
         benchmark::DoNotOptimize(sums.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row.size()));
 }
 
 // The vertical step of an enlargement: six rows of sums into one row of bytes.
-void resample_column(benchmark::State& state, companions::resample_form form)
+void resample_column(benchmark::State& state, companions::vertical_bytes_form form)
 {
-    std::vector<std::vector<std::int64_t>> rows(6, std::vector<std::int64_t>(row_bytes, std::int64_t{90} << 24));
+    std::vector<std::vector<std::int64_t>> rows(6,
+                                                std::vector<std::int64_t>(row_bytes, std::int64_t{90} << 24));
     std::vector<const std::int64_t*> pointers;
     for (const auto& row : rows) pointers.push_back(row.data());
     const std::vector<std::int32_t> weights{-300000, 2000000, 12000000, 4000000, -1000000, 77216};
     std::vector<std::uint8_t> out(row_bytes);
     for (auto _ : state) {
-        form->vertical_bytes(pointers, weights, out);
+        form(pointers, weights, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row_bytes));
@@ -145,13 +152,14 @@ void resample_column(benchmark::State& state, companions::resample_form form)
 
 void register_resample_benchmarks()
 {
-    for (const auto& [name, form] : pic::runnable_forms(companions::resample_kernel_forms)) {
-        const std::string suffix = std::string("_") + name;
-        benchmark::RegisterBenchmark(("resample_row" + suffix).c_str(), resample_row, form)->Arg(1)->Arg(0);
-        benchmark::RegisterBenchmark(("resample_column" + suffix).c_str(), resample_column, form);
-    }
+    for (const auto& [name, form] : pic::runnable_forms(companions::horizontal_sums.forms))
+        benchmark::RegisterBenchmark(("resample_row_" + std::string(name)).c_str(), resample_row, form)
+            ->Arg(1)
+            ->Arg(0);
+    for (const auto& [name, form] : pic::runnable_forms(companions::vertical_bytes.forms))
+        benchmark::RegisterBenchmark(("resample_column_" + std::string(name)).c_str(), resample_column, form);
 }
 const bool resample_registered = (register_resample_benchmarks(), true);
 BENCHMARK(split_planes);
-BENCHMARK(join_planes<convert::join_planes>)->Name("join_planes");
+BENCHMARK(join_planes<dispatched_join>)->Name("join_planes");
 BENCHMARK(join_planes<convert::join_planes_portable>)->Name("join_planes_portable");

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "companions/picture_scaler.h"
-#include "companions/picture_size_limit.h"
 #include "companions/scale_size.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
+
+namespace companions {
 
 namespace {
 
@@ -36,17 +37,16 @@ constexpr pic::program_description description{
 
 struct picscale_options {
     bool mask = false;
-    companions::filter_kind filter = companions::filter_kind::lanczos3;
-    companions::size_request size;
+    filter_kind filter = filter_kind::lanczos3;
+    size_request size;
     std::span<char* const> names;
 };
 
-companions::filter_kind filter_of(const char* name)
+filter_kind filter_of(const char* name)
 {
-    const std::optional<companions::filter_kind> filter = companions::filter_named(name);
+    const std::optional<filter_kind> filter = filter_named(name);
     if (!filter) {
-        pic::fail(program,
-                  (std::string("unknown filter ") + name + " (" + companions::filter_names() + ")").c_str());
+        pic::fail(program, (std::string("unknown filter ") + name + " (" + filter_names() + ")").c_str());
     }
     return *filter;
 }
@@ -68,7 +68,7 @@ picscale_options parse_options(std::span<char* const> arguments)
         }
     }
     if (next == arguments.size()) filters::fail_with_usage(messages, "bad number of arguments");
-    const std::optional<companions::size_request> size = companions::parse_size(arguments[next]);
+    const std::optional<size_request> size = parse_size(arguments[next]);
     if (!size) {
         pic::fail(program, (std::string("bad size ") + arguments[next] +
                             " (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)")
@@ -83,8 +83,6 @@ picscale_options parse_options(std::span<char* const> arguments)
 
 int run_picscale(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const picscale_options options = parse_options(filters::arguments_of(argc, argv));
@@ -100,24 +98,22 @@ int run_picscale(int argc, char** argv)
                             std::to_string(header.height) + " pixels has nothing to scale")
                                .c_str());
     }
-    const companions::scaled_size size = companions::size_for(options.size, header.width, header.height);
-    if (size.width > companions::largest_side || size.height > companions::largest_side)
-        pic::fail(program, companions::size_above_largest(size.width, size.height).c_str());
+    const scaled_size size = size_for(options.size, header.width, header.height);
+    if (!pic::fits_pic(size.width, size.height))
+        pic::fail(program, pic::size_above_limit(size.width, size.height).c_str());
     const pic::pic_header out_header{static_cast<std::uint16_t>(size.width),
                                      static_cast<std::uint16_t>(size.height)};
     const int channels = options.mask ? 1 : static_cast<int>(pic::bytes_per_pixel);
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     out.expect_size(pic::pic_header_bytes +
                     std::uint64_t{out_header.width} * out_header.height * static_cast<unsigned>(channels));
     out.write(pic::encode_pic_header(out_header));
 
-    companions::picture_scaler scaler(options.filter, {header.width, header.height},
-                                      {out_header.width, out_header.height}, channels);
-    const companions::picture_scaler::row_sink to_out = [&out](std::span<const std::uint8_t> row) {
-        out.write(row);
-    };
+    picture_scaler scaler(options.filter, {header.width, header.height},
+                          {out_header.width, out_header.height}, channels);
+    const picture_scaler::row_sink to_out = [&out](std::span<const std::uint8_t> row) { out.write(row); };
     const std::size_t row_bytes = std::size_t{header.width} * static_cast<unsigned>(channels);
     const std::size_t block_rows = std::max<std::size_t>(1, block_bytes / row_bytes);
     std::vector<std::uint8_t> block(block_rows * row_bytes);
@@ -128,9 +124,8 @@ int run_picscale(int argc, char** argv)
         for (std::size_t row = 0; row < read.bytes / row_bytes; ++row)
             scaler.take_row(std::span(block).subspan(row * row_bytes, row_bytes), to_out);
         if (read.bytes < wanted) {
-            out.drain();
-            pic::fail(program,
-                      read.error != 0 ? pic::read_failure(names.input, read.error).c_str() : truncated);
+            pic::fail_keeping_written(
+                program, read.error != 0 ? pic::read_failure(names.input, read.error).c_str() : truncated);
         }
     }
 
@@ -138,3 +133,5 @@ int run_picscale(int argc, char** argv)
     out.finish();
     return 0;
 }
+
+}  // namespace companions

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_picscale(argc, argv);
+    return companions::run_picscale(argc, argv);
 }

@@ -68,8 +68,10 @@ void picture_scaler::gather(std::uint32_t source_row, const row_sink& sink)
         const std::uint32_t taps = vertical_.count[next_output_];
         const std::int64_t* rows[most_gathered_rows];
         for (std::uint32_t k = 0; k < taps; ++k) rows[k] = ring_row(first + k).data();
-        vertical_bytes({rows, taps}, {vertical_.weights.data() + vertical_.offset[next_output_], taps},
-                       out_row_);
+        vertical_bytes(
+            std::span<const std::int64_t* const>(rows, taps),
+            std::span<const std::int32_t>(vertical_.weights.data() + vertical_.offset[next_output_], taps),
+            std::span<std::uint8_t>(out_row_));
         sink(out_row_);
         ++next_output_;
     }

@@ -30,6 +30,8 @@ void horizontal_portable(const axis_weights& horizontal, const std::uint8_t* in,
     }
 }
 
+}  // namespace
+
 void horizontal_sums_portable(const axis_weights& horizontal, int channels, std::span<const std::uint8_t> in,
                               std::span<std::int64_t> out)
 {
@@ -61,44 +63,13 @@ void round_to_bytes_portable(std::span<const std::int64_t> sums, std::span<std::
     for (std::size_t x = 0; x < out.size(); ++x) out[x] = rounded_byte(sums[x]);
 }
 
-}  // namespace
-
-const resample_forms portable_resample{horizontal_sums_portable, vertical_bytes_portable,
-                                       vertical_add_portable, round_to_bytes_portable};
-
-const pic::kernel_forms<resample_form> resample_kernel_forms{&portable_resample,
-                                                             PICTOOLS_AVX2_FORM(&avx2_resample)};
-
-namespace {
-
-const resample_forms& chosen()
-{
-    static const resample_form form = pic::chosen_form(resample_kernel_forms);
-    return *form;
-}
-
-}  // namespace
-
-void horizontal_sums(const axis_weights& horizontal, int channels, std::span<const std::uint8_t> in,
-                     std::span<std::int64_t> out)
-{
-    chosen().horizontal_sums(horizontal, channels, in, out);
-}
-
-void vertical_bytes(std::span<const std::int64_t* const> rows, std::span<const std::int32_t> weights,
-                    std::span<std::uint8_t> out)
-{
-    chosen().vertical_bytes(rows, weights, out);
-}
-
-void vertical_add(std::span<std::int64_t> sums, std::span<const std::int64_t> row, std::int32_t weight)
-{
-    chosen().vertical_add(sums, row, weight);
-}
-
-void round_to_bytes(std::span<const std::int64_t> sums, std::span<std::uint8_t> out)
-{
-    chosen().round_to_bytes(sums, out);
-}
+const pic::kernel<horizontal_sums_form> horizontal_sums{horizontal_sums_portable,
+                                                        PICTOOLS_AVX2_FORM(horizontal_sums_avx2)};
+const pic::kernel<vertical_bytes_form> vertical_bytes{vertical_bytes_portable,
+                                                      PICTOOLS_AVX2_FORM(vertical_bytes_avx2)};
+const pic::kernel<vertical_add_form> vertical_add{vertical_add_portable,
+                                                  PICTOOLS_AVX2_FORM(vertical_add_avx2)};
+const pic::kernel<round_to_bytes_form> round_to_bytes{round_to_bytes_portable,
+                                                      PICTOOLS_AVX2_FORM(round_to_bytes_avx2)};
 
 }  // namespace companions

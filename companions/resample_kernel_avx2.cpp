@@ -132,6 +132,8 @@ AVX2 void horizontal_mask(const axis_weights& horizontal, std::span<const std::u
     }
 }
 
+}  // namespace
+
 AVX2 void horizontal_sums_avx2(const axis_weights& horizontal, int channels, std::span<const std::uint8_t> in,
                                std::span<std::int64_t> out)
 {
@@ -141,6 +143,8 @@ AVX2 void horizontal_sums_avx2(const axis_weights& horizontal, int channels, std
         horizontal_colour(horizontal, in, out.data());
     }
 }
+
+namespace {
 
 // The rows' sums for four samples from x on; at most 16 rows keep the low
 // sums below 2^53.
@@ -152,6 +156,8 @@ AVX2_INLINE __m256i gathered(std::span<const std::int64_t* const> rows, const __
         add_product(high_sums, low_sums, load4(rows[k] + x), weights[k]);
     return rounded_lanes(joined(high_sums, low_sums));
 }
+
+}  // namespace
 
 AVX2 void vertical_bytes_avx2(std::span<const std::int64_t* const> rows,
                               std::span<const std::int32_t> weights, std::span<std::uint8_t> out)
@@ -165,7 +171,7 @@ AVX2 void vertical_bytes_avx2(std::span<const std::int64_t* const> rows,
     }
     const std::int64_t* rest[most_gathered_rows];
     for (std::size_t k = 0; k < rows.size(); ++k) rest[k] = rows[k] + x;
-    portable_resample.vertical_bytes({rest, rows.size()}, weights, out.subspan(x));
+    vertical_bytes_portable({rest, rows.size()}, weights, out.subspan(x));
 }
 
 AVX2 void vertical_add_avx2(std::span<std::int64_t> sums, std::span<const std::int64_t> row,
@@ -179,7 +185,7 @@ AVX2 void vertical_add_avx2(std::span<std::int64_t> sums, std::span<const std::i
         add_product(high, low, load4(row.data() + x), w);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums.data() + x), joined(high, low));
     }
-    portable_resample.vertical_add(sums.subspan(x), row.subspan(x), weight);
+    vertical_add_portable(sums.subspan(x), row.subspan(x), weight);
 }
 
 AVX2 void round_to_bytes_avx2(std::span<const std::int64_t> sums, std::span<std::uint8_t> out)
@@ -190,12 +196,7 @@ AVX2 void round_to_bytes_avx2(std::span<const std::int64_t> sums, std::span<std:
         store16(out.data() + x, rounded_lanes(load4(s)), rounded_lanes(load4(s + 4)),
                 rounded_lanes(load4(s + 8)), rounded_lanes(load4(s + 12)));
     }
-    portable_resample.round_to_bytes(sums.subspan(x), out.subspan(x));
+    round_to_bytes_portable(sums.subspan(x), out.subspan(x));
 }
-
-}  // namespace
-
-const resample_forms avx2_resample{horizontal_sums_avx2, vertical_bytes_avx2, vertical_add_avx2,
-                                   round_to_bytes_avx2};
 
 }  // namespace companions

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> args{"picscale", "--filter", filter};
     if (mask) args.push_back("--mask");
     args.insert(args.end(), {size_text, in, out});
-    const int status = run_main(run_picscale, args);
+    const int status = run_main(companions::run_picscale, args);
     require(status == 0 || status == 1, "exit status");
     if (status == 0) {
         const bytes made = read_file(out);

@@ -42,7 +42,7 @@ std::vector<std::vector<std::int64_t>> sum_rows(std::size_t samples, int count, 
 
 TEST(resample_forms, horizontal_sums_agree)
 {
-    const auto forms = pic::runnable_forms(companions::resample_kernel_forms);
+    const auto forms = pic::runnable_forms(companions::horizontal_sums.forms);
     for (const int channels : {1, 3}) {
         for (const filter_kind filter : {filter_kind::lanczos3, filter_kind::mitchell, filter_kind::linear,
                                          filter_kind::box, filter_kind::nearest}) {
@@ -51,12 +51,12 @@ TEST(resample_forms, horizontal_sums_agree)
                 const auto axis = companions::make_axis_weights(filter, from, to);
                 const auto in = random_bytes(std::size_t{from} * channels, from * 31 + to);
                 std::vector<std::int64_t> expected(std::size_t{to} * channels);
-                companions::portable_resample.horizontal_sums(axis, channels, in, expected);
+                companions::horizontal_sums_portable(axis, channels, in, expected);
                 for (const auto& [name, form] : forms) {
                     SCOPED_TRACE(std::string(name) + ", " + std::to_string(channels) + " channels, " +
                                  std::to_string(from) + " -> " + std::to_string(to));
                     std::vector<std::int64_t> out(expected.size(), -1);
-                    form->horizontal_sums(axis, channels, in, out);
+                    form(axis, channels, in, out);
                     EXPECT_EQ(out, expected);
                 }
             }
@@ -66,7 +66,9 @@ TEST(resample_forms, horizontal_sums_agree)
 
 TEST(resample_forms, vertical_sums_and_rounding_agree)
 {
-    const auto forms = pic::runnable_forms(companions::resample_kernel_forms);
+    const auto bytes_forms = pic::runnable_forms(companions::vertical_bytes.forms);
+    const auto add_forms = pic::runnable_forms(companions::vertical_add.forms);
+    const auto round_forms = pic::runnable_forms(companions::round_to_bytes.forms);
     for (const std::size_t samples : {1u, 15u, 16u, 17u, 33u, 100u}) {
         const auto rows = sum_rows(samples, 7, static_cast<std::uint32_t>(samples));
         std::vector<const std::int64_t*> pointers;
@@ -74,21 +76,22 @@ TEST(resample_forms, vertical_sums_and_rounding_agree)
         const std::vector<std::int32_t> weights{-600000,  3000000, 9000000, 6000000,
                                                 -1000000, -822784, 1200000};
         std::vector<std::uint8_t> expected(samples);
-        companions::portable_resample.vertical_bytes(pointers, weights, expected);
+        companions::vertical_bytes_portable(pointers, weights, expected);
         std::vector<std::int64_t> expected_sums(samples, 12345);
         for (std::size_t k = 0; k < rows.size(); ++k)
-            companions::portable_resample.vertical_add(expected_sums, rows[k], weights[k]);
+            companions::vertical_add_portable(expected_sums, rows[k], weights[k]);
         std::vector<std::uint8_t> expected_rounded(samples);
-        companions::portable_resample.round_to_bytes(expected_sums, expected_rounded);
-        for (const auto& [name, form] : forms) {
-            SCOPED_TRACE(std::string(name) + ", " + std::to_string(samples) + " samples");
+        companions::round_to_bytes_portable(expected_sums, expected_rounded);
+        // The forms come in the same order for every kernel: portable, then avx2.
+        for (std::size_t f = 0; f < bytes_forms.size(); ++f) {
+            SCOPED_TRACE(std::string(bytes_forms[f].first) + ", " + std::to_string(samples) + " samples");
             std::vector<std::uint8_t> out(samples);
-            form->vertical_bytes(pointers, weights, out);
+            bytes_forms[f].second(pointers, weights, out);
             EXPECT_EQ(out, expected);
             std::vector<std::int64_t> sums(samples, 12345);
-            for (std::size_t k = 0; k < rows.size(); ++k) form->vertical_add(sums, rows[k], weights[k]);
+            for (std::size_t k = 0; k < rows.size(); ++k) add_forms[f].second(sums, rows[k], weights[k]);
             EXPECT_EQ(sums, expected_sums);
-            form->round_to_bytes(sums, out);
+            round_forms[f].second(sums, out);
             EXPECT_EQ(out, expected_rounded);
         }
     }
@@ -103,10 +106,10 @@ TEST(resample_forms, rounding_is_half_up_and_held_to_bytes)
         255 * unit, 256 * unit,   unit * 300, 254 * unit + unit / 2,    unit / 2 + 1, 3 * unit,
         unit - 1,   -unit / 2,    1,          255 * unit + unit / 2 - 1};
     const std::vector<std::uint8_t> expected{0, 0, 1, 8, 0, 0, 255, 255, 255, 255, 1, 3, 1, 0, 0, 255};
-    for (const auto& [name, form] : pic::runnable_forms(companions::resample_kernel_forms)) {
+    for (const auto& [name, form] : pic::runnable_forms(companions::round_to_bytes.forms)) {
         SCOPED_TRACE(name);
         std::vector<std::uint8_t> out(sums.size());
-        form->round_to_bytes(sums, out);
+        form(sums, out);
         EXPECT_EQ(out, expected);
     }
 }
