@@ -63,6 +63,8 @@ filter_names take_filter_names(const filter_messages& messages, int argc, char**
 bool is_option(const char* argument);
 // Fails with the usage line for an option the program does not know.
 [[noreturn]] void fail_unknown_option(const filter_messages& messages, const char* option);
+// Fails with the usage line, then the message.
+[[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message);
 
 std::FILE* open_filter_input(const filter_messages& messages, const char* name);
 
