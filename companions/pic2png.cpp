@@ -87,8 +87,8 @@ pic2png_options parse_options(std::span<char* const> arguments)
             options.mask = true;
         } else if (std::strcmp(arguments[next], "--fast") == 0) {
             options.fast = true;
-        } else if (std::strcmp(arguments[next], "--threads") == 0 && next + 1 < arguments.size()) {
-            options.threads = parse_thread_count(arguments[++next]);
+        } else if (std::strcmp(arguments[next], "--threads") == 0) {
+            options.threads = parse_thread_count(next + 1 < arguments.size() ? arguments[++next] : "");
         } else if (std::strncmp(arguments[next], "--threads=", 10) == 0) {
             options.threads = parse_thread_count(arguments[next] + 10);
         } else {
