@@ -116,5 +116,8 @@ def written_files(prefixes):
 
 
 def tool_command(argv):
-    """What a peer's run needs on PATH: for a shell line, its first command."""
+    """What a peer's run needs on PATH: for a shell line, its first command;
+    for a run held to some processors, the command it runs."""
+    if argv[0] == "taskset":
+        return tool_command(argv[3:])
     return argv[2].split()[0] if argv[0] == "sh" else argv[0]
