@@ -1,14 +1,22 @@
 // pic2png's stripes: a picture of many stripes makes the same file on any
 // number of threads, one that every reader takes; a picture of one stripe
 // makes the same bytes as it always has.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/peers.h"
 #include "tests/support/png_files.h"
+#include "tests/support/spawn_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -177,6 +185,43 @@ TEST_F(pic2png_stripes, a_failed_write_stops_every_thread)
         EXPECT_EQ(result.exit_status, 1) << threads;
         EXPECT_EQ(result.err, "pic2png: unable to write out file\n") << threads;
     }
+}
+
+// The input is a pipe that delivers part of the picture and then waits, so the
+// threads stand mid-run when the signal comes: the run ends by it, and what was
+// written is the start of the whole picture's file.
+TEST_F(pic2png_stripes, a_signal_ends_every_thread_and_leaves_the_chunks_written)
+{
+    if (posix_only_test_on_windows()) GTEST_SKIP() << "signals";
+    const bytes picture = photo_like(2048, 2048);
+    put("whole.pic", picture);
+    expect_run(run(pic2png, {"whole.pic", "whole.png"}), "", std::nullopt);
+    ASSERT_EQ(mkfifo(path("in.pic").c_str(), 0644), 0);
+    const int null_device = open("/dev/null", O_RDWR);
+    const pid_t child = launch(pic2png, {"--threads", "4", "in.pic", "out.png"}, folder_,
+                               {{null_device, null_device, null_device}});
+    close(null_device);
+    const int writer = open(path("in.pic").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const bytes part = first_bytes(picture, picture.size() / 2);
+    ASSERT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto written_size = [&] {
+        std::error_code missing;
+        const auto size = std::filesystem::file_size(path("out.png"), missing);
+        return missing ? 0 : size;
+    };
+    while (written_size() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child, SIGTERM);
+    const ending end = wait_for(child);
+    close(writer);
+    EXPECT_EQ(end.signal, SIGTERM);
+    const bytes written = get("out.png");
+    const bytes whole = get("whole.png");
+    ASSERT_GT(written.size(), 0u) << "nothing was written, the case shows nothing";
+    ASSERT_LT(written.size(), whole.size());
+    EXPECT_EQ(written, first_bytes(whole, written.size()));
 }
 
 }  // namespace
