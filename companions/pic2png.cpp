@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "companions/filter_frame.h"
 #include "companions/png_chunks.h"
 #include "companions/png_stripes.h"
 #include "companions/png_writer.h"
 #include "companions/stripe_workers.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/platform.h"
@@ -46,7 +46,7 @@ constexpr png_codec::row_filter default_stripe_filter = png_codec::row_filter::a
 constexpr png_codec::png_compression fast_compression{0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
 constexpr png_codec::row_filter fast_stripe_filter = png_codec::row_filter::none;
 
-constexpr companions::filter_messages messages = companions::picture_reader_messages(
+constexpr filters::filter_messages messages = filters::picture_reader_messages(
     program, "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
@@ -74,7 +74,7 @@ unsigned parse_thread_count(const char* text)
         count = count * 10 + static_cast<unsigned>(*digit - '0');
     }
     if (count < 1 || count > most_threads)
-        companions::fail_with_usage(messages, "--threads takes a number from 1 to 256");
+        filters::fail_with_usage(messages, "--threads takes a number from 1 to 256");
     return count;
 }
 
@@ -82,7 +82,7 @@ pic2png_options parse_options(std::span<char* const> arguments)
 {
     pic2png_options options;
     std::size_t next = 0;
-    for (; next < arguments.size() && companions::is_option(arguments[next]); ++next) {
+    for (; next < arguments.size() && filters::is_option(arguments[next]); ++next) {
         if (std::strcmp(arguments[next], "--mask") == 0) {
             options.mask = true;
         } else if (std::strcmp(arguments[next], "--fast") == 0) {
@@ -92,7 +92,7 @@ pic2png_options parse_options(std::span<char* const> arguments)
         } else if (std::strncmp(arguments[next], "--threads=", 10) == 0) {
             options.threads = parse_thread_count(arguments[next] + 10);
         } else {
-            companions::fail_unknown_option(messages, arguments[next]);
+            filters::fail_unknown_option(messages, arguments[next]);
         }
     }
     options.names = arguments.subspan(next);
@@ -242,10 +242,10 @@ int run_pic2png(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const pic2png_options options = parse_options(companions::arguments_of(argc, argv));
-    const companions::filter_names names = companions::split_filter_names(messages, options.names);
+    const pic2png_options options = parse_options(filters::arguments_of(argc, argv));
+    const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
@@ -256,7 +256,7 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
     const png_codec::stripe_plan plan =
         png_codec::plan_stripes(header.width, header.height, options.mask ? 1 : pic::bytes_per_pixel);
     if (plan.count() == 1) {
