@@ -23,6 +23,8 @@
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
 
+namespace companions {
+
 namespace {
 
 constexpr const char* program = "pic2png";
@@ -187,14 +189,13 @@ void write_stripes(std::FILE* in, pic::output_file& out, const pic::pic_header& 
         compressors.push_back(std::make_unique<png_codec::stripe_compressor>(settings));
 
     // Declared last, so its helpers are stopped before what they use goes.
-    companions::stripe_workers workers(
-        helpers > 1 ? helpers : 0, slots.size(), [&](std::size_t worker, std::size_t i) {
-            stripe_slot& slot = slots[i];
-            const std::span rows(slot.rows);
-            slot.compressed =
-                compressors[worker]->compress(rows.first(row_bytes), rows.subspan(row_bytes, slot.bytes),
-                                              row_bytes, slot.first, slot.last, slot.result);
-        });
+    stripe_workers workers(helpers > 1 ? helpers : 0, slots.size(), [&](std::size_t worker, std::size_t i) {
+        stripe_slot& slot = slots[i];
+        const std::span rows(slot.rows);
+        slot.compressed =
+            compressors[worker]->compress(rows.first(row_bytes), rows.subspan(row_bytes, slot.bytes),
+                                          row_bytes, slot.first, slot.last, slot.result);
+    });
 
     out.write(png_codec::png_file_start(header.width, header.height, options.mask));
     idat_chunks chunks(out);
@@ -272,3 +273,5 @@ int run_pic2png(int argc, char** argv)
     out.finish();
     return 0;
 }
+
+}  // namespace companions

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace png_codec {
+namespace companions::png_codec {
 
 namespace {
 
@@ -68,4 +68,4 @@ std::array<std::uint8_t, 12> png_file_end()
     return end;
 }
 
-}  // namespace png_codec
+}  // namespace companions::png_codec

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace png_codec {
+namespace companions::png_codec {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool stripe_compressor::compress(std::span<const std::uint8_t> prior, std::span<
     return true;
 }
 
-}  // namespace png_codec
+}  // namespace companions::png_codec

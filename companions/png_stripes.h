@@ -10,7 +10,7 @@
 // A PNG's image data made in stripes of rows side by side: each stripe is
 // filtered and compressed apart as raw deflate ended on a byte boundary, and
 // the stripes joined in order are one zlib stream. Nothing here does I/O.
-namespace png_codec {
+namespace companions::png_codec {
 
 // Rows are cut into stripes of about this many bytes: the picture's size alone
 // decides, so a file's bytes never depend on the threads that made it.
@@ -78,4 +78,4 @@ class stripe_compressor {
     std::vector<std::uint8_t> filtered_;
 };
 
-}  // namespace png_codec
+}  // namespace companions::png_codec
