@@ -14,18 +14,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/peers.h"
-#include "tests/support/png_files.h"
-#include "tests/support/spawn_program.h"
+#include "tests/support/needs.h"
+#include "tests/support/programs.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string pic2png = PIC2PNG_PROGRAM;
-const std::string png2pic = PNG2PIC_PROGRAM;
-const std::string pic2ppm = PIC2PPM_PROGRAM;
 
 class pic2png_stripes : public temp_folder_test {
    protected:
@@ -108,9 +104,9 @@ TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
 
 TEST_F(pic2png_stripes, peers_read_every_thread_counts_file)
 {
-    REQUIRE_PEER("pngtopnm", "netpbm");
-    REQUIRE_PEER("convert", "imagemagick");
-    REQUIRE_PEER("vips", "libvips-tools");
+    NEEDS_TOOL("pngtopnm", "netpbm");
+    NEEDS_TOOL("convert", "imagemagick");
+    NEEDS_TOOL("vips", "libvips-tools");
     const bytes picture = photo_like(700, 450);
     put("in.pic", picture);
     ASSERT_EQ(run(pic2ppm, {"in.pic", "in.ppm"}).exit_status, 0);
@@ -190,16 +186,17 @@ TEST_F(pic2png_stripes, a_failed_write_stops_every_thread)
 // The input is a pipe that delivers part of the picture and then waits, so the
 // threads stand mid-run when the signal comes: the run ends by it, and what was
 // written is the start of the whole picture's file.
-TEST_F(pic2png_stripes, a_signal_ends_every_thread_and_leaves_the_chunks_written)
+class pic2png_stripes_on_posix : public posix_only<pic2png_stripes> {};
+
+TEST_F(pic2png_stripes_on_posix, a_signal_ends_every_thread_and_leaves_the_chunks_written)
 {
-    if (posix_only_test_on_windows()) GTEST_SKIP() << "signals";
     const bytes picture = photo_like(2048, 2048);
     put("whole.pic", picture);
     expect_run(run(pic2png, {"whole.pic", "whole.png"}), "", std::nullopt);
     ASSERT_EQ(mkfifo(path("in.pic").c_str(), 0644), 0);
     const int null_device = open("/dev/null", O_RDWR);
-    const pid_t child = launch(pic2png, {"--threads", "4", "in.pic", "out.png"}, folder_,
-                               {{null_device, null_device, null_device}});
+    const program_options options{.folder = folder_, .descriptors = {null_device, null_device, null_device}};
+    started_program child(pic2png, {"--threads", "4", "in.pic", "out.png"}, options);
     close(null_device);
     const int writer = open(path("in.pic").c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
@@ -213,8 +210,8 @@ TEST_F(pic2png_stripes, a_signal_ends_every_thread_and_leaves_the_chunks_written
     };
     while (written_size() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(child, SIGTERM);
-    const ending end = wait_for(child);
+    kill(child.pid(), SIGTERM);
+    const ending end = child.wait();
     close(writer);
     EXPECT_EQ(end.signal, SIGTERM);
     const bytes written = get("out.png");
