@@ -84,7 +84,9 @@ def processor_jobs(label, floor, made_by_vips):
     """pic2png held to 1, 2 and 8 of the processors this run may use (those
     there are), each beside pic2png --threads 1 on the same processors and the
     fastest peer, libvips, held to them too; and --threads 1 on them all."""
-    usable = sorted(os.sched_getaffinity(0))
+    # The last ones: the first processors are where interrupts and other
+    # pinned runs tend to land.
+    usable = sorted(os.sched_getaffinity(0), reverse=True)
     jobs = [{
         "job": "pic2png --threads 1 " + label,
         "ours": ["{bin}/pic2png", "--threads", "1", "photo.pic", "one.png"],
