@@ -102,33 +102,47 @@ TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
     }
 }
 
-TEST_F(pic2png_stripes, peers_read_every_thread_counts_file)
+// A peer that decodes out.png into `decoded` in the folder, as bare RGB bytes.
+struct peer_decoder {
+    const char* title;
+    const char* tool;
+    const char* package;
+    const char* command;
+};
+
+class peers_read_stripes : public pic2png_stripes, public ::testing::WithParamInterface<peer_decoder> {};
+
+void PrintTo(const peer_decoder& peer, std::ostream* os)
 {
-    NEEDS_TOOL("pngtopnm", "netpbm");
-    NEEDS_TOOL("convert", "imagemagick");
-    NEEDS_TOOL("vips", "libvips-tools");
+    *os << peer.title;
+}
+
+TEST_P(peers_read_stripes, the_file_of_every_thread_count)
+{
+    const peer_decoder& peer = GetParam();
+    NEEDS_TOOL(peer.tool, peer.package);
     const bytes picture = photo_like(700, 450);
+    const bytes pixels(picture.begin() + 4, picture.end());
     put("in.pic", picture);
-    ASSERT_EQ(run(pic2ppm, {"in.pic", "in.ppm"}).exit_status, 0);
-    const std::string folder = folder_.string();
     for (const char* threads : {"", "1", "2", "3", "8"}) {
         SCOPED_TRACE(std::string("--threads ") + threads);
         std::vector<std::string> options;
         if (*threads != '\0') options = {"--threads", threads};
         made(options);
-        // Each peer's pixels, as a PPM file and as bare RGB bytes.
-        ASSERT_EQ(std::system(("cd '" + folder +
-                               "' && pngtopnm out.png > netpbm.ppm 2>/dev/null && "
-                               "convert out.png -depth 8 rgb:magick.rgb 2>/dev/null && "
-                               "vips rawsave out.png vips.rgb 2>/dev/null")
-                                  .c_str()),
+        ASSERT_EQ(std::system(("cd '" + folder_.string() + "' && " + peer.command + " 2>/dev/null").c_str()),
                   0);
-        const bytes pixels(picture.begin() + 4, picture.end());
-        EXPECT_EQ(get("netpbm.ppm"), get("in.ppm"));
-        EXPECT_EQ(get("magick.rgb"), pixels);
-        EXPECT_EQ(get("vips.rgb"), pixels);
+        EXPECT_EQ(get("decoded"), pixels);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(peers, peers_read_stripes,
+                         ::testing::Values(peer_decoder{"netpbm", "pngtopnm", "netpbm",
+                                                        "pngtopnm out.png | tail -c 945000 > decoded"},
+                                           peer_decoder{"ImageMagick", "convert", "imagemagick",
+                                                        "convert out.png -depth 8 rgb:decoded"},
+                                           peer_decoder{"libvips", "vips", "libvips-tools",
+                                                        "vips rawsave out.png decoded"}),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(pic2png_stripes, a_picture_cut_short_fails_as_before_with_its_whole_rows_written)
 {
