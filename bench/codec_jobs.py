@@ -45,7 +45,8 @@ def codec_jobs(bin_folder, folder, size):
                 "sizes": dict(sizes, ours=out),
                 "codec": True,
             })
-        floor = ["{bin}/io_floor", "photo.pic", "-o", "floor.out", str(os.path.getsize(os.path.join(folder, "photo.png")))]
+        floor = ["{bin}/io_floor", "photo.pic", "-o", "floor.out",
+                 str(os.path.getsize(os.path.join(folder, "photo.png")))]
         jobs += processor_jobs(label, floor, made_by_vips=encoders[-1])
         jobs.append({
             "job": "png2pic " + label,

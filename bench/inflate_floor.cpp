@@ -77,7 +77,8 @@ int main(int argc, char** argv)
                 full = stream.avail_out == 0;
                 const std::size_t made = block_bytes - stream.avail_out;
                 const std::size_t size = made < left ? made : static_cast<std::size_t>(left);
-                if (size > 0 && write(out, out_block, size) != static_cast<ssize_t>(size)) die("write failed");
+                if (size > 0 && write(out, out_block, size) != static_cast<ssize_t>(size))
+                    die("write failed");
                 left -= size;
                 if (result == Z_STREAM_END) break;
             }
