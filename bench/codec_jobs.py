@@ -1,7 +1,8 @@
 """The PNG and JPEG companions' jobs for compare.py: pic2png (at its default
-and --fast), png2pic and jpeg2pic on one photograph-like picture, beside the
-peers at their default settings. Each job names the files whose sizes the
-table shows."""
+and --fast, on one thread, and held to 1, 2 and 8 processors), png2pic (beside
+zlib alone inflating the same image data) and jpeg2pic on one
+photograph-like picture, beside the peers at their default settings. Each job
+names the files whose sizes the table shows."""
 import os
 import subprocess
 
