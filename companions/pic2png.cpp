@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ namespace {
 
 constexpr const char* program = "pic2png";
 constexpr const char* truncated = "picture is truncated";
+constexpr const char* out_of_memory = "out of memory";
 constexpr unsigned most_threads = 256;
 // Each thread has this many stripes in flight: one being compressed, one
 // waiting its turn to be written, so no thread waits for the writing.
@@ -177,24 +179,35 @@ void write_stripes(std::FILE* in, pic::output_file& out, const pic::pic_header& 
     const std::size_t stripes = plan.count();
     const std::size_t row_bytes = plan.row_bytes;
     const std::size_t helpers = std::min<std::size_t>(threads, stripes);
-    std::vector<stripe_slot> slots(std::min(stripes, std::max<std::size_t>(helpers, 1) * stripes_per_thread));
-    for (stripe_slot& slot : slots) slot.rows.resize((std::size_t{plan.rows_per_stripe} + 1) * row_bytes);
     const png_codec::stripe_settings settings{
         options.fast ? fast_compression.zlib_level : default_compression.zlib_level,
         options.fast ? fast_compression.zlib_strategy : default_compression.zlib_strategy,
         options.fast ? fast_stripe_filter : default_stripe_filter,
         options.mask ? std::size_t{1} : pic::bytes_per_pixel};
+    std::vector<stripe_slot> slots;
     std::vector<std::unique_ptr<png_codec::stripe_compressor>> compressors;
-    for (std::size_t i = 0; i < std::max<std::size_t>(helpers, 1); ++i)
-        compressors.push_back(std::make_unique<png_codec::stripe_compressor>(settings));
+    try {
+        slots.resize(std::min(stripes, std::max<std::size_t>(helpers, 1) * stripes_per_thread));
+        for (stripe_slot& slot : slots) slot.rows.resize((std::size_t{plan.rows_per_stripe} + 1) * row_bytes);
+        for (std::size_t i = 0; i < std::max<std::size_t>(helpers, 1); ++i)
+            compressors.push_back(std::make_unique<png_codec::stripe_compressor>(settings));
+    } catch (const std::bad_alloc&) {
+        pic::fail(program, out_of_memory);
+    }
 
     // Declared last, so its helpers are stopped before what they use goes.
     stripe_workers workers(helpers > 1 ? helpers : 0, slots.size(), [&](std::size_t worker, std::size_t i) {
         stripe_slot& slot = slots[i];
         const std::span rows(slot.rows);
-        slot.compressed =
-            compressors[worker]->compress(rows.first(row_bytes), rows.subspan(row_bytes, slot.bytes),
-                                          row_bytes, slot.first, slot.last, slot.result);
+        // Nothing may leave a helper thread by an exception: the main thread
+        // reports a stripe that could not be made.
+        try {
+            slot.compressed =
+                compressors[worker]->compress(rows.first(row_bytes), rows.subspan(row_bytes, slot.bytes),
+                                              row_bytes, slot.first, slot.last, slot.result);
+        } catch (const std::bad_alloc&) {
+            slot.compressed = false;
+        }
     });
 
     out.write(png_codec::png_file_start(header.width, header.height, options.mask));
@@ -203,7 +216,7 @@ void write_stripes(std::FILE* in, pic::output_file& out, const pic::pic_header& 
     const auto write_next = [&] {
         const std::size_t i = written % slots.size();
         workers.wait(i);
-        if (!slots[i].compressed) pic::fail(program, "out of memory");
+        if (!slots[i].compressed) pic::fail(program, out_of_memory);
         chunks.write(slots[i].result, slots[i].last);
         ++written;
     };

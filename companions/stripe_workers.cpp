@@ -1,5 +1,6 @@
 #include "companions/stripe_workers.h"
 
+#include <system_error>
 #include <utility>
 
 #include "pic/platform.h"
@@ -10,8 +11,13 @@ stripe_workers::stripe_workers(std::size_t threads, std::size_t slots, job work)
     : work_(std::move(work)), busy_(slots, 0)
 {
     threads_.reserve(threads);
-    for (std::size_t worker = 0; worker < threads; ++worker)
-        threads_.emplace_back([this, worker] { serve(worker); });
+    // Where the system starts fewer threads than asked, the jobs run on those
+    // it did start, or on the main thread; only the time changes, never a byte.
+    try {
+        for (std::size_t worker = 0; worker < threads; ++worker)
+            threads_.emplace_back([this, worker] { serve(worker); });
+    } catch (const std::system_error&) {
+    }
 }
 
 stripe_workers::~stripe_workers()
