@@ -103,6 +103,12 @@ pic2png_options parse_options(std::span<char* const> arguments)
     return options;
 }
 
+// A picture that ended early: the system's reason where a read failed.
+[[noreturn]] void fail_short(const char* in_name, const pic::read_result& read)
+{
+    pic::fail(program, read.error != 0 ? pic::read_failure(in_name, read.error).c_str() : truncated);
+}
+
 // The bytes libpng made so far go to the out file.
 void hand_on(png_codec::png_writer& writer, pic::output_file& out)
 {
@@ -111,15 +117,16 @@ void hand_on(png_codec::png_writer& writer, pic::output_file& out)
 }
 
 // A picture of one stripe: one zlib stream through libpng, as it always was.
-void write_one_stream(std::FILE* in, pic::output_file& out, const pic::pic_header& header,
-                      const pic2png_options& options, std::size_t row_bytes)
+void write_one_stream(std::FILE* in, const char* in_name, pic::output_file& out,
+                      const pic::pic_header& header, const pic2png_options& options, std::size_t row_bytes)
 {
     png_codec::png_writer writer;
     if (!writer.start(header.width, header.height, options.mask,
                       options.fast ? fast_compression : default_compression))
         pic::fail(program, writer.failure().c_str());
     std::vector<std::uint8_t> rows(std::size_t{header.height} * row_bytes);
-    const std::size_t got = std::fread(rows.data(), 1, rows.size(), in);
+    const pic::read_result read = pic::read_bytes(in, rows);
+    const std::size_t got = read.bytes;
     // The whole rows of a short picture still go into the file.
     const std::size_t whole = got / row_bytes;
     if (!writer.write_rows(std::span(rows).first(whole * row_bytes), static_cast<std::uint32_t>(whole)))
@@ -127,7 +134,7 @@ void write_one_stream(std::FILE* in, pic::output_file& out, const pic::pic_heade
     hand_on(writer, out);
     if (got < rows.size()) {
         out.drain();
-        pic::fail(program, truncated);
+        fail_short(in_name, read);
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());
     hand_on(writer, out);
@@ -173,7 +180,7 @@ class idat_chunks {
 
 // A picture of many stripes, each filtered and compressed on a thread of its
 // own; the file's bytes depend on the picture alone.
-void write_stripes(std::FILE* in, pic::output_file& out, const pic::pic_header& header,
+void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, const pic::pic_header& header,
                    const pic2png_options& options, const png_codec::stripe_plan& plan, unsigned threads)
 {
     const std::size_t stripes = plan.count();
@@ -232,7 +239,8 @@ void write_stripes(std::FILE* in, pic::output_file& out, const pic::pic_header& 
                         slot.rows.begin());
         }
         const std::size_t wanted = std::size_t{plan.rows_in(stripe)} * row_bytes;
-        const std::size_t got = std::fread(slot.rows.data() + row_bytes, 1, wanted, in);
+        const pic::read_result read = pic::read_bytes(in, std::span(slot.rows).subspan(row_bytes, wanted));
+        const std::size_t got = read.bytes;
         // The whole rows of a short picture still go into the file.
         slot.bytes = got / row_bytes * row_bytes;
         slot.first = stripe == 0;
@@ -241,7 +249,7 @@ void write_stripes(std::FILE* in, pic::output_file& out, const pic::pic_header& 
         if (got < wanted) {
             while (written <= stripe) write_next();
             out.drain();
-            pic::fail(program, truncated);
+            fail_short(in_name, read);
         }
     }
     while (written < stripes) write_next();
@@ -261,6 +269,7 @@ int run_pic2png(int argc, char** argv)
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
+    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
     if (header.width == 0 || header.height == 0) {
@@ -274,12 +283,12 @@ int run_pic2png(int argc, char** argv)
     const png_codec::stripe_plan plan =
         png_codec::plan_stripes(header.width, header.height, options.mask ? 1 : pic::bytes_per_pixel);
     if (plan.count() == 1) {
-        write_one_stream(in, out, header, options, plan.row_bytes);
+        write_one_stream(in, names.input, out, header, options, plan.row_bytes);
     } else {
         const unsigned threads = options.threads != 0
                                      ? options.threads
                                      : std::min(most_threads, pic::platform::usable_processors());
-        write_stripes(in, out, header, options, plan, threads);
+        write_stripes(in, names.input, out, header, options, plan, threads);
     }
 
     pic::close_input(in);
