@@ -78,7 +78,8 @@ unsigned parse_thread_count(const char* text)
         count = count * 10 + static_cast<unsigned>(*digit - '0');
     }
     if (count < 1 || count > most_threads)
-        filters::fail_with_usage(messages, "--threads takes a number from 1 to 256");
+        filters::fail_with_usage(
+            messages, ("--threads takes a number from 1 to " + std::to_string(most_threads)).c_str());
     return count;
 }
 
