@@ -104,10 +104,12 @@ pic2png_options parse_options(std::span<char* const> arguments)
     return options;
 }
 
-// A picture that ended early: the system's reason where a read failed.
+// A picture that ended early, keeping the rows already written: the system's
+// reason where a read failed.
 [[noreturn]] void fail_short(const char* in_name, const pic::read_result& read)
 {
-    pic::fail(program, read.error != 0 ? pic::read_failure(in_name, read.error).c_str() : truncated);
+    pic::fail_keeping_written(program,
+                              read.error != 0 ? pic::read_failure(in_name, read.error).c_str() : truncated);
 }
 
 // The bytes libpng made so far go to the out file.
@@ -134,7 +136,6 @@ void write_one_stream(std::FILE* in, const char* in_name, pic::output_file& out,
         pic::fail(program, writer.failure().c_str());
     hand_on(writer, out);
     if (got < rows.size()) {
-        out.drain();
         fail_short(in_name, read);
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());
@@ -249,7 +250,6 @@ void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, co
         workers.submit(stripe % slots.size());
         if (got < wanted) {
             while (written <= stripe) write_next();
-            out.drain();
             fail_short(in_name, read);
         }
     }
@@ -261,8 +261,6 @@ void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, co
 
 int run_pic2png(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const pic2png_options options = parse_options(filters::arguments_of(argc, argv));
@@ -280,7 +278,7 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     const png_codec::stripe_plan plan =
         png_codec::plan_stripes(header.width, header.height, options.mask ? 1 : pic::bytes_per_pixel);
     if (plan.count() == 1) {
