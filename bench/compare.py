@@ -190,10 +190,10 @@ def compare(bin_folder, folder, args, progress):
         entries.append((index, "I/O floor", [a.format(bin=bin_folder) for a in job["floor"]], None))
         for label, argv, stdout_name in job["peers"]:
             command = tool_command(argv)
-            if shutil.which(command) is None:
+            if not command.startswith("{bin}") and shutil.which(command) is None:
                 skipped[label] = PEER_PACKAGES.get(command, command)
                 continue
-            entries.append((index, label, argv, stdout_name))
+            entries.append((index, label, [a.format(bin=bin_folder) for a in argv], stdout_name))
     outputs = written_files(["c", "s"] + ["v%d" % s for s in convert_sizes])
 
     times = {}
@@ -257,7 +257,10 @@ def compare(bin_folder, folder, args, progress):
                 # floor only shows what I/O costs.
                 if not job.get("codec") and not job.get("resampling"):
                     worst_floor = max(worst_floor, ours / median)
-            elif label != "ours" and (index, label) not in failed:
+            elif label.startswith("ours"):
+                # Our own runs beside ours (another setting, a floor) are no peers.
+                pass
+            elif (index, label) not in failed:
                 peer_medians.append(median)
                 peer_jobs += 1
                 if median > ours:

@@ -145,7 +145,10 @@ def written_files(prefixes):
 
 def tool_command(argv):
     """What a peer's run needs on PATH: for a shell line, its first command;
-    under env, the command after the settings."""
+    under env, the command after the settings; for a run held to some
+    processors, the command it runs."""
+    if argv[0] == "taskset":
+        return tool_command(argv[3:])
     if argv[0] == "sh":
         return argv[2].split()[0]
     if argv[0] == "env":

@@ -78,6 +78,8 @@ bool is_option(const char* argument);
 [[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message);
 // Fails with the usage line for an option the program does not know.
 [[noreturn]] void fail_unknown_option(const filter_messages& messages, const char* option);
+// Fails with the usage line, then the message.
+[[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message);
 
 std::FILE* open_filter_input(const filter_messages& messages, const char* name);
 
