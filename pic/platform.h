@@ -36,6 +36,13 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream);
 
 bool is_terminal(std::FILE* stream);
 
+// Opens path for writing without changing what it holds, creating the file (or
+// the missing target of a link) when there is none, which `created` tells: a
+// run empties its outputs only once every one is open and none clashes.
+std::FILE* open_for_writing(const char* path, bool& created);
+// Empties a plain file behind the stream; a device or pipe has nothing to cut.
+bool cut_to_empty(std::FILE* stream);
+
 // Sets aside [from, from + length) of the file for coming writes without
 // changing its size.
 enum class reservation { made, unsupported, disk_full };
@@ -50,5 +57,13 @@ void cut_at_position(int descriptor);
 // ends by the same signal so the caller sees it. A signal the run was started
 // with ignored stays ignored, and one that already has a handler keeps it.
 void on_terminating_signal(void (*release)());
+
+// How many processors this process may run on: its affinity mask, not the
+// machine's count; at least 1.
+unsigned usable_processors();
+
+// A helper thread calls this first, so that the terminating signals reach the
+// main thread, whose handler gives the outputs back, and never a helper.
+void keep_terminating_signals_off_this_thread();
 
 }  // namespace pic::platform

@@ -2,8 +2,11 @@
 // Win32 handles beneath them.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <bit>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -112,6 +115,24 @@ bool is_terminal(std::FILE* stream)
     return descriptor >= 0 && GetConsoleMode(handle_of(descriptor), &mode) != 0;
 }
 
+std::FILE* open_for_writing(const char* path, bool& created)
+{
+    int descriptor = _open(path, _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    created = descriptor >= 0;
+    if (descriptor < 0 && errno == EEXIST) descriptor = _open(path, _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) return nullptr;
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr) _close(descriptor);
+    return stream;
+}
+
+bool cut_to_empty(std::FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    if (GetFileType(handle_of(descriptor)) != FILE_TYPE_DISK) return true;
+    return _chsize_s(descriptor, 0) == 0;
+}
+
 // Windows grows a file's allocation as it is written; the programs ask for none.
 reservation reserve_space(int, std::uint64_t, std::uint64_t)
 {
@@ -147,5 +168,18 @@ void on_terminating_signal(void (*release)())
         if (previous == SIG_IGN) std::signal(signal_number, SIG_IGN);
     }
 }
+
+unsigned usable_processors()
+{
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) != 0 && process_mask != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process_mask)));
+    return 1;
+}
+
+// The C runtime runs a console signal's handler on a thread of its own, never
+// on one of the program's helpers.
+void keep_terminating_signals_off_this_thread() {}
 
 }  // namespace pic::platform
