@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/png_limits.h"
 #include "companions/png_reader.h"
 #include "companions/png_samples.h"
 #include "filters/filter_frame.h"
@@ -24,10 +25,7 @@ namespace companions {
 namespace {
 
 constexpr const char* program = "png2pic";
-constexpr std::uint32_t largest_size = 65535;
-// An interlaced file's rows come in seven passes over the whole image, so it
-// is held in memory whole, up to this much.
-constexpr std::uint64_t interlaced_bytes_limit = std::uint64_t{256} << 20;
+constexpr std::uint32_t largest_size = png_limits::largest_side;
 constexpr std::size_t largest_row_bytes = std::size_t{largest_size} * pic::bytes_per_pixel;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
@@ -84,24 +82,6 @@ bool same_destination(const char* a, const char* b)
            std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
 }
 
-void check_size(const png_codec::png_picture_info& info, bool as_mask)
-{
-    if (info.width > largest_size || info.height > largest_size) {
-        const std::string size = std::to_string(info.width) + " x " + std::to_string(info.height);
-        pic::fail(program, ("size " + size + " is above 65535").c_str());
-    }
-    if (as_mask && !png_samples::is_gray(info.format.kind))
-        pic::fail(program, "--as-mask takes a gray PNG file; this one is in colour");
-    const std::uint64_t image_bytes =
-        std::uint64_t{png_samples::row_bytes(info.format, info.width)} * info.height;
-    if (info.interlaced && image_bytes > interlaced_bytes_limit) {
-        pic::fail(program,
-                  ("interlaced PNG files are taken up to " + std::to_string(interlaced_bytes_limit >> 20) +
-                   " MiB of pixels; this one has " + std::to_string(image_bytes >> 20) + " MiB")
-                      .c_str());
-    }
-}
-
 // Where the unpacked rows come from: libpng, a block at a time, or the whole
 // image an interlaced file was read into.
 struct row_source {
@@ -148,7 +128,9 @@ int run_png2pic(int argc, char** argv)
     png_codec::png_reader reader(in);
     if (!reader.read_info()) pic::fail(program, reader.failure().c_str());
     const png_codec::png_picture_info& info = reader.info();
-    check_size(info, options.as_mask);
+    const std::string refusal =
+        png_limits::size_refusal(info.format, info.width, info.height, info.interlaced, options.as_mask);
+    if (!refusal.empty()) pic::fail(program, refusal.c_str());
     if (!reader.start_rows()) pic::fail(program, reader.failure().c_str());
 
     // Every refusal comes before the first output is created.
