@@ -79,8 +79,6 @@ void hand_on(png_codec::png_writer& writer, pic::output_file& out)
 
 int run_pic2png(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const pic2png_options options = parse_options(filters::arguments_of(argc, argv));
@@ -88,6 +86,7 @@ int run_pic2png(int argc, char** argv)
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
+    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
     if (header.width == 0 || header.height == 0) {
@@ -97,7 +96,7 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     png_codec::png_writer writer;
     if (!writer.start(header.width, header.height, options.mask,
                       options.fast ? fast_compression : default_compression))
@@ -108,15 +107,16 @@ int run_pic2png(int argc, char** argv)
     std::vector<std::uint8_t> block(block_rows * row_bytes);
     for (std::size_t y = 0; y < header.height; y += block_rows) {
         const std::size_t wanted = std::min<std::size_t>(block_rows, header.height - y) * row_bytes;
-        const std::size_t got = std::fread(block.data(), 1, wanted, in);
+        const pic::read_result read = pic::read_bytes(in, std::span(block).first(wanted));
+        const std::size_t got = read.bytes;
         // The whole rows of a short block still go into the file.
         const std::size_t rows = got / row_bytes;
         if (!writer.write_rows(std::span(block).first(rows * row_bytes), static_cast<std::uint32_t>(rows)))
             pic::fail(program, writer.failure().c_str());
         hand_on(writer, out);
         if (got < wanted) {
-            out.drain();
-            pic::fail(program, truncated);
+            pic::fail_keeping_written(
+                program, read.error != 0 ? pic::read_failure(names.input, read.error).c_str() : truncated);
         }
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());

@@ -31,8 +31,6 @@ constexpr pic::program_description description{
 
 int run_pic2ppm(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     std::span<char* const> arguments = filters::arguments_of(argc, argv);
@@ -46,18 +44,19 @@ int run_pic2ppm(int argc, char** argv)
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
+    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     const std::string ppm_header = (mask ? "P5\n" : "P6\n") + std::to_string(header.width) + " " +
                                    std::to_string(header.height) + "\n255\n";
     const std::uint64_t raster =
         std::uint64_t{header.width} * header.height * (mask ? 1 : pic::bytes_per_pixel);
     out.expect_size(ppm_header.size() + raster);
     out.write({reinterpret_cast<const std::uint8_t*>(ppm_header.data()), ppm_header.size()});
-    filters::copy_stream(program, in, out, raster, truncated);
+    filters::copy_stream(program, in, names.input, out, raster, truncated);
 
     pic::close_input(in);
     out.finish();

@@ -10,7 +10,6 @@
 // come in seven passes over the whole image.
 namespace companions::png_limits {
 
-inline constexpr std::uint32_t largest_side = 65535;
 inline constexpr std::uint64_t interlaced_bytes_limit = std::uint64_t{256} << 20;
 
 // Why a file of this kind and size is refused, or empty when it is taken.

@@ -28,18 +28,17 @@ constexpr pic::program_description description{
 
 int run_ppm2pic(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const companions::netpbm_header header = companions::read_netpbm_header(in);
+    if (header.read_error != 0) pic::fail(program, pic::read_failure(names.input, header.read_error).c_str());
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     const pic::pic_header size{static_cast<std::uint16_t>(header.width),
                                static_cast<std::uint16_t>(header.height)};
     // A P6 raster is a PIC pixel area as it stands; a P5 raster a mask's.
@@ -47,7 +46,7 @@ int run_ppm2pic(int argc, char** argv)
         std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
     out.expect_size(pic::pic_header_bytes + raster);
     out.write(pic::encode_pic_header(size));
-    filters::copy_stream(program, in, out, raster, "input is truncated");
+    filters::copy_stream(program, in, names.input, out, raster, "input is truncated");
 
     pic::close_input(in);
     out.finish();

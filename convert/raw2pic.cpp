@@ -29,8 +29,6 @@ constexpr pic::program_description description{
 
 int run_raw2pic(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
@@ -38,19 +36,19 @@ int run_raw2pic(int argc, char** argv)
     std::FILE* in = filters::open_filter_input(messages, names.input);
     // In one call: the stream is unbuffered.
     std::array<std::uint8_t, convert::alchemy_raw_header_bytes> start{};
-    const std::size_t got = std::fread(start.data(), 1, start.size(), in);
+    const std::size_t got = pic::read_or_fail(program, names.input, in, start);
     const convert::alchemy_raw_reading reading =
         convert::read_alchemy_raw_header(std::span(start).first(got));
     if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     // The RAW pixel area is a PIC pixel area as it stands.
     const std::uint64_t area =
         std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;
     out.expect_size(pic::pic_header_bytes + area);
     out.write(pic::encode_pic_header(reading.header));
-    filters::copy_stream(program, in, out, area, "input is truncated");
+    filters::copy_stream(program, in, names.input, out, area, "input is truncated");
 
     pic::close_input(in);
     out.finish();

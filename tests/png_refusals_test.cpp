@@ -99,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"height_above_65535", png_header_only(2, 65536, 8, PNG_COLOR_TYPE_RGB, false), with_mask,
                 "size 2 x 65536 is above 65535"},
         refusal{"interlaced_above_the_bound", png_header_only(65535, 600, 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
-                plain, "interlaced PNG files are taken up to 256 MiB of pixels; this one has 299 MiB"},
+                plain, "interlaced PNG files are taken up to 256 MiB of pixels; this one has 300 MiB"},
+        refusal{"interlaced_just_above_the_bound_rounds_up",
+                png_header_only(65535, 513, 16, PNG_COLOR_TYPE_RGB_ALPHA, true), plain,
+                "interlaced PNG files are taken up to 256 MiB of pixels; this one has 257 MiB"},
         // 256 MiB exactly is taken and read (into memory, out to /dev/null):
         // the file then holds no pixels.
         refusal{"interlaced_at_the_bound_is_read",
