@@ -46,8 +46,14 @@ end-to-end-test: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test_programs
 	@$(SUMMARY) ctest $(TALLY) "end-to-end tests" $(BUILD) -j $(JOBS) -L end_to_end
 
+# The sanitizer and fuzz builds at -O1 with line tables only: their reports
+# still name every frame's file and line, and they compile in well under half
+# the time of -O2 with full debug information.
+SANITIZER_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+FUZZ_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
+
 build-asan/CMakeCache.txt:
-	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_BUILD_FLAGS) \
 		-DPICTOOLS_SANITIZE=address,undefined
 
 sanitize-test: build-asan/CMakeCache.txt
@@ -58,7 +64,7 @@ build-fuzz/CMakeCache.txt:
 	@command -v clang++ >/dev/null || \
 		{ echo "the fuzz targets need clang with libFuzzer: apt-get install clang libclang-rt-dev"; exit 1; }
 	cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DPICTOOLS_TESTS=OFF -DPICTOOLS_FUZZ=ON -DPICTOOLS_CATCHABLE_EXIT=ON \
+		$(FUZZ_BUILD_FLAGS) -DPICTOOLS_TESTS=OFF -DPICTOOLS_FUZZ=ON -DPICTOOLS_CATCHABLE_EXIT=ON \
 		-DPICTOOLS_SANITIZE=fuzzer-no-link,address,undefined
 
 fuzz-build: build-fuzz/CMakeCache.txt
