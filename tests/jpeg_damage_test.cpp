@@ -147,13 +147,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 class jpeg_taken : public temp_folder_test {};
 
+// Rows that change slowly from top to bottom: the high frequencies are zero
+// in every block.
+bytes smooth_scene(std::uint32_t width, std::uint32_t height)
+{
+    bytes samples;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width * 3; ++x)
+            samples.push_back(static_cast<std::uint8_t>(y * 255 / height));
+    return samples;
+}
+
 // The scans under the limit are decoded as the library decodes them; so is a
 // flat arithmetic-coded picture, whose data ends early by the coding's own
-// rule, within the rows the cut rule allows.
+// rule, within the rows the cut rule allows, and a smooth progressive one of
+// 75 rows of blocks, whose scans of high frequencies end at once.
 TEST_F(jpeg_taken, many_scans_under_the_limit_and_a_flat_arithmetic_picture)
 {
-    for (const bytes& file : {encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 3),
-                              encode_jpeg(jpeg_kind::arithmetic, 256, 256, bytes(256 * 256 * 3, 128))}) {
+    for (const bytes& file :
+         {encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 3),
+          encode_jpeg(jpeg_kind::arithmetic, 256, 256, bytes(256 * 256 * 3, 128)),
+          encode_jpeg(jpeg_kind::arithmetic_progressive, 16, 1200, smooth_scene(16, 1200))}) {
         put("in.jpg", file);
         expect_run(run(jpeg2pic, {"in.jpg", "out.pic"}), "", decode_jpeg_as_pic(file));
         std::filesystem::remove(path("out.pic"));
