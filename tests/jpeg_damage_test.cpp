@@ -130,6 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
                     decode_jpeg_as_pic(tall_arithmetic)},
         damage_case{"precision_12", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 12),
                     "jpeg2pic: 12-bit JPEG files are not supported\n"},
+        // Only 8 and 12 bits are valid where blocks are coded: the others are damage.
+        damage_case{"precision_7", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 7),
+                    "jpeg2pic: corrupt JPEG file: a sample precision of 7 bits\n"},
+        damage_case{"precision_0", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 0),
+                    "jpeg2pic: corrupt JPEG file: a sample precision of 0 bits\n"},
         damage_case{"lossless", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 1, 0xC3),
                     "jpeg2pic: lossless JPEG files are not supported\n"},
         damage_case{"hierarchical", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 1, 0xC5),
