@@ -18,7 +18,6 @@ struct png_reader::state {
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool truncated = false;
-    bool image_data_done = false;  // every row is read: what follows is the end chunks
     int read_error = 0;
     int passes = 1;
     std::uint32_t rows_done = 0;
@@ -41,33 +40,9 @@ void on_error(png_structp png, png_const_charp message)
 
 void on_warning(png_structp, png_const_charp) {}
 
-constexpr png_size_t chunk_header_bytes = 8;
-
-// An IDAT chunk with data once the image data is complete holds image data to
-// spare, as the same bytes at the end of the last IDAT would. libpng passes
-// over such a chunk once its zlib stream has ended, so it is caught here, in
-// the chunk headers it reads.
-void refuse_data_past_the_image(png_structp png, const png_reader::state& s, png_const_bytep header,
-                                png_size_t length)
-{
-#ifdef PNG_IO_STATE_SUPPORTED
-    if (!s.image_data_done || length != chunk_header_bytes || !(png_get_io_state(png) & PNG_IO_CHUNK_HDR))
-        return;
-    const bool has_data = header[0] != 0 || header[1] != 0 || header[2] != 0 || header[3] != 0;
-    if (has_data && std::memcmp(header + 4, "IDAT", 4) == 0) png_error(png, "IDAT: Too much image data");
-#else
-    (void)png;
-    (void)s;
-    (void)header;
-    (void)length;
-#endif
-}
-
 void on_read(png_structp png, png_bytep data, png_size_t length)
 {
     auto* s = static_cast<png_reader::state*>(png_get_io_ptr(png));
-    const png_const_bytep start = data;
-    const png_size_t wanted = length;
     while (length > 0) {
         if (s->taken == s->buffered) {
             s->taken = 0;
@@ -85,7 +60,6 @@ void on_read(png_structp png, png_bytep data, png_size_t length)
         data += part;
         length -= part;
     }
-    refuse_data_past_the_image(png, *s, start, wanted);
 }
 
 // The only frames that libpng's longjmp returns to. They hold nothing that
@@ -278,7 +252,6 @@ bool png_reader::read_interlaced_image(std::span<std::uint8_t> image)
 
 bool png_reader::read_end()
 {
-    state_->image_data_done = true;
     if (!guarded_read_end(state_->png)) return failed(*state_, failure_);
     return true;
 }

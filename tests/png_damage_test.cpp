@@ -87,23 +87,6 @@ bytes with_index(bytes rows, std::size_t at, std::uint8_t index)
     return rows;
 }
 
-// The file with one more chunk of `type` and `data` before its end chunk.
-bytes with_chunk_before_the_end(bytes png, const char* type, const bytes& data)
-{
-    const std::size_t end = chunk_offset(png, "IEND");
-    const auto length = static_cast<std::uint32_t>(data.size());
-    bytes chunk{static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
-                static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)};
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    chunk.insert(chunk.end(), 4, 0);
-    png.insert(png.begin() + static_cast<std::ptrdiff_t>(end), chunk.begin(), chunk.end());
-    fix_crc(png, end);
-    return png;
-}
-
-const bytes rgb_file = assemble_png(4, 3, 8, PNG_COLOR_TYPE_RGB, {}, zlib_stream(rgb_rows));
-
 INSTANTIATE_TEST_SUITE_P(
     cases, png_damage,
     ::testing::Values(damage_case{"palette_index_beyond_the_palette",
@@ -125,17 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   "corrupt PNG file: tRNS: invalid"}),
     [](const auto& info) { return info.param.title; });
 
-// libpng passes over a whole chunk of image data after the zlib stream's end;
-// it is found once every row is written, and those stay.
-TEST_F(png_damage, image_data_in_an_idat_chunk_after_the_zlib_stream)
-{
-    const bytes file = with_chunk_before_the_end(rgb_file, "IDAT", to_bytes("junk"));
-    put("in.png", file);
-    expect_run(run(png2pic, {"in.png", "out.pic"}), "png2pic: corrupt PNG file: IDAT: Too much image data\n",
-               rgb_picture);
-    EXPECT_EQ(get("in.png"), file);
-}
-
 // Colour space and text chunks are passed over unread: a bad value in one
 // leaves the picture as it is.
 TEST_F(png_damage, bad_values_in_chunks_it_does_not_use_are_no_refusal)
@@ -148,9 +120,6 @@ TEST_F(png_damage, bad_values_in_chunks_it_does_not_use_are_no_refusal)
                                      {"pHYs", {1}}},
                                     zlib_stream(rgb_rows));
     put("in.png", file);
-    expect_run(run(png2pic, {"in.png", "out.pic"}), "", rgb_picture);
-    // An empty IDAT chunk after the last one is allowed.
-    put("in.png", with_chunk_before_the_end(rgb_file, "IDAT", {}));
     expect_run(run(png2pic, {"in.png", "out.pic"}), "", rgb_picture);
     const bytes palette_file =
         assemble_png(4, 3, 8, PNG_COLOR_TYPE_PALETTE, {two_colours, {"tRNS", {0, 128}}, {"bKGD", {7}}},
