@@ -258,7 +258,6 @@ bool jpeg_reader::start()
 bool jpeg_reader::hold_whole_file()
 {
     state& s = *state_;
-    const std::size_t limit = whole_file_memory_bytes;
     held_.assign(s.source.next_input_byte, s.source.next_input_byte + s.source.bytes_in_buffer);
     for (;;) {
         const std::size_t start = held_.size();
@@ -269,7 +268,7 @@ bool jpeg_reader::hold_whole_file()
             failure_ = pic::read_failure(s.input_name, read.error);
             return false;
         }
-        if (held_.size() > limit) {
+        if (!memory_left_after_holding(held_.size(), whole_file_memory_bytes)) {
             failure_ = several_scans_need_more_memory();
             return false;
         }
@@ -284,7 +283,7 @@ bool jpeg_reader::hold_whole_file()
     s.held_whole = true;
     s.source.next_input_byte = held_.data();
     s.source.bytes_in_buffer = held_.size();
-    s.decoder.mem->max_memory_to_use = static_cast<long>(limit - held_.size());
+    s.decoder.mem->max_memory_to_use = *memory_left_after_holding(held_.size(), whole_file_memory_bytes);
     return true;
 }
 
