@@ -23,6 +23,7 @@ const std::string ppm2pic = PPM2PIC_PROGRAM;
 const std::string pic2ppm = PIC2PPM_PROGRAM;
 const std::string rgbjoin = RGBJOIN_PROGRAM;
 const std::string raw2pic = RAW2PIC_PROGRAM;
+const std::string picinfo = PICINFO_PROGRAM;
 
 struct described_program {
     const char* name;
@@ -79,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       described_program{"rgbjoin", rgbjoin, "usage: rgbjoin base width height [out.pic|-]\n",
                                         "unknown option --help"},
                       described_program{"raw2pic", raw2pic, "usage: raw2pic [in.raw|-] [out.pic|-]\n",
+                                        "unknown option --help"},
+                      described_program{"picinfo", picinfo, "usage: picinfo [--json] FILE...\n",
                                         "unknown option --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
