@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "companions/exif_orientation.h"
+
 // jpeglib.h needs size_t and FILE declared before it, and jerror.h needs it.
 #include <jpeglib.h>
 // (kept apart so that sorting leaves the order)
@@ -146,6 +148,7 @@ jpeg_reader::jpeg_reader(std::FILE* input) : state_(std::make_unique<state>())
     s.created = guarded_create(&s);
     if (!s.created) return;
     s.decoder.mem->max_memory_to_use = progressive_memory_bytes;
+    jpeg_save_markers(&s.decoder, JPEG_APP0 + 1, 0xFFFF);
     s.source.init_source = on_source_start;
     s.source.fill_input_buffer = on_fill_input;
     s.source.skip_input_data = on_skip_input;
@@ -202,6 +205,15 @@ std::uint32_t jpeg_reader::width() const
 std::uint32_t jpeg_reader::height() const
 {
     return state_->decoder.output_height;
+}
+
+std::span<const std::uint8_t> jpeg_reader::exif_block() const
+{
+    for (jpeg_saved_marker_ptr marker = state_->decoder.marker_list; marker != nullptr; marker = marker->next) {
+        const std::span<const std::uint8_t> data(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 1 && companions::is_exif_block(data)) return data;
+    }
+    return {};
 }
 
 bool jpeg_reader::read_rows(std::span<std::uint8_t> rows, std::uint32_t count)

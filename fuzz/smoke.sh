@@ -7,7 +7,7 @@ seconds=${2:-4}
 corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in headers wmerge maskcomp rgbsplit rawconv rgbjoin raw2pic png2pic jpeg2pic; do
+for target in headers wmerge maskcomp rgbsplit rawconv rgbjoin raw2pic picinfo png2pic jpeg2pic; do
     # The PNG and JPEG targets are built only where their libraries are.
     if [ ! -x "$bin/fuzz_$target" ]; then
         echo "fuzz_$target: not built, skipped"
