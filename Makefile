@@ -87,9 +87,10 @@ install: build
 # The Debian package of the whole set, pictools_<version>_<arch>.deb in the
 # build folder; the build makes its configuration only where every companion's
 # library was found.
-package: build
+package: $(BUILD)/CMakeCache.txt
 	@test -f $(BUILD)/CPackConfig.cmake || \
-		{ echo "make package needs libpng and libjpeg: apt-get install libpng-dev libjpeg-dev"; exit 1; }
+		{ echo "make package needs libpng and libjpeg found: apt-get install libpng-dev libjpeg-dev"; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
 
 demo: build

@@ -108,25 +108,31 @@ void orient_rows(std::span<const std::uint8_t> stored, picture_size size, int or
         std::ptrdiff_t step = pixel;
         switch (orientation) {
             case 2:
-                start = at(width - 1, y), step = -pixel;
+                start = at(width - 1, y);
+                step = -pixel;
                 break;
             case 3:
-                start = at(width - 1, height - 1 - y), step = -pixel;
+                start = at(width - 1, height - 1 - y);
+                step = -pixel;
                 break;
             case 4:
                 start = at(0, height - 1 - y);
                 break;
             case 5:
-                start = at(y, 0), step = width * pixel;
+                start = at(y, 0);
+                step = width * pixel;
                 break;
             case 6:
-                start = at(y, height - 1), step = -width * pixel;
+                start = at(y, height - 1);
+                step = -width * pixel;
                 break;
             case 7:
-                start = at(width - 1 - y, height - 1), step = -width * pixel;
+                start = at(width - 1 - y, height - 1);
+                step = -width * pixel;
                 break;
             case 8:
-                start = at(width - 1 - y, 0), step = width * pixel;
+                start = at(width - 1 - y, 0);
+                step = width * pixel;
                 break;
             default:
                 start = at(0, y);

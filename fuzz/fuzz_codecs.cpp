@@ -49,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t channels = choice == 2 ? 1 : 3;
 #endif
 #ifdef FUZZ_JPEG2PIC
-    const int status = run_main(run_jpeg2pic, {"jpeg2pic", in, scratch("out.pic")});
+    // The last byte picks --auto-orient half the time.
+    std::vector<std::string> args{"jpeg2pic"};
+    if (size > 0 && data[size - 1] % 2 == 1) args.push_back("--auto-orient");
+    args.insert(args.end(), {in, scratch("out.pic")});
+    const int status = run_main(run_jpeg2pic, args);
     const int choice = 0;
     const std::size_t channels = 3;
 #endif

@@ -145,7 +145,7 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     put("huge.jpg", huge_progressive());
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
     put("in.jpg", small_jpeg);
-    const std::string usage = "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n";
+    const std::string usage = "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
         {{"huge.jpg", "out.pic"}, "jpeg2pic: progressive JPEG file needs more than 512 MiB to decode\n"},
@@ -156,6 +156,9 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
         {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
         {{"in.jpg", "no/out.pic"}, "jpeg2pic: unable to open out picture\n"},
         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+        {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+        {{"in.jpg", "--auto-orient"}, usage + "jpeg2pic: unknown option --auto-orient\n"},
+        {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
     for (const auto& [args, err] : cases) {
         const program_result result = run(jpeg2pic, args);
@@ -181,8 +184,8 @@ TEST_F(jpeg2pic_refusals, help_and_version)
 {
     const program_result help = run(jpeg2pic, {"--help"});
     EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("usage: jpeg2pic [in.jpg|-] [out.pic|-]\n", 0), 0u);
-    EXPECT_NE(help.out.find("EXIF orientation is not"), std::string::npos);
+    EXPECT_EQ(help.out.rfind("usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n", 0), 0u);
+    EXPECT_NE(help.out.find("EXIF orientation"), std::string::npos);
     const program_result version = run(jpeg2pic, {"--version"});
     EXPECT_EQ(version.exit_status, 0);
     EXPECT_EQ(version.out.rfind("jpeg2pic (pictools) ", 0), 0u);
