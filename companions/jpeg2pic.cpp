@@ -9,12 +9,14 @@
 #include <string>
 
 #include "companions/exif_orientation.h"
-#include "companions/filter_frame.h"
 #include "companions/jpeg_reader.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
+
+namespace companions {
 
 namespace {
 
@@ -22,8 +24,8 @@ constexpr const char* program = "jpeg2pic";
 // JPEG files are at most 65500 pixels wide.
 constexpr std::size_t largest_row_bytes = std::size_t{65535} * pic::bytes_per_pixel;
 
-constexpr companions::filter_messages messages =
-    companions::picture_maker_messages(program, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n");
+constexpr filters::filter_messages messages =
+    filters::picture_maker_messages(program, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
@@ -58,7 +60,7 @@ void write_as_stored(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pic
 
 // Any turn takes rows from all over the stored picture: it is decoded whole
 // and checked to its end before a pixel is written.
-void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, companions::picture_size stored,
+void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, picture_size stored,
                   int orientation, pic::pic_header header)
 {
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
@@ -77,7 +79,7 @@ void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, compan
     for (std::uint32_t y = 0; y < header.height;) {
         const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
         const auto rows = static_cast<std::uint32_t>(part / row_bytes);
-        companions::orient_rows(picture, stored, orientation, y, rows, out.room().first(part));
+        orient_rows(picture, stored, orientation, y, rows, out.room().first(part));
         out.commit(part);
         y += rows;
     }
@@ -91,27 +93,27 @@ int run_jpeg2pic(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    std::span<char* const> arguments = companions::arguments_of(argc, argv);
+    std::span<char* const> arguments = filters::arguments_of(argc, argv);
     bool auto_orient = false;
-    for (; !arguments.empty() && companions::is_option(arguments.front()); arguments = arguments.subspan(1)) {
+    for (; !arguments.empty() && filters::is_option(arguments.front()); arguments = arguments.subspan(1)) {
         if (std::strcmp(arguments.front(), "--auto-orient") != 0)
-            companions::fail_unknown_option(messages, arguments.front());
+            filters::fail_unknown_option(messages, arguments.front());
         auto_orient = true;
     }
     for (const char* argument : arguments) {
-        if (companions::is_option(argument)) companions::fail_unknown_option(messages, argument);
+        if (filters::is_option(argument)) filters::fail_unknown_option(messages, argument);
     }
-    const companions::filter_names names = companions::split_filter_names(messages, arguments);
+    const filters::filter_names names = filters::split_filter_names(messages, arguments);
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     jpeg_codec::jpeg_reader reader(in);
     if (!reader.start()) pic::fail(program, reader.failure().c_str());
-    const companions::picture_size stored{reader.width(), reader.height()};
-    const int orientation = auto_orient ? companions::exif_orientation(reader.exif_block()) : 1;
+    const picture_size stored{reader.width(), reader.height()};
+    const int orientation = auto_orient ? exif_orientation(reader.exif_block()) : 1;
 
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
-    const companions::picture_size shown = companions::oriented_size(stored, orientation);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    const picture_size shown = oriented_size(stored, orientation);
     const pic::pic_header header{static_cast<std::uint16_t>(shown.width),
                                  static_cast<std::uint16_t>(shown.height)};
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
@@ -127,3 +129,5 @@ int run_jpeg2pic(int argc, char** argv)
     out.finish();
     return 0;
 }
+
+}  // namespace companions

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "companions/filter_frame.h"
 #include "companions/png_writer.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
+
+namespace companions {
 
 namespace {
 
@@ -35,8 +37,8 @@ constexpr png_codec::png_compression default_compression{1, Z_RLE, PNG_FILTER_AV
 // picture. Every compressing setting measured within 10% of the default's time.
 constexpr png_codec::png_compression fast_compression{0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
 
-constexpr companions::filter_messages messages =
-    companions::picture_reader_messages(program, "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n");
+constexpr filters::filter_messages messages =
+    filters::picture_reader_messages(program, "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"
@@ -53,13 +55,13 @@ pic2png_options parse_options(std::span<char* const> arguments)
 {
     pic2png_options options;
     std::size_t next = 0;
-    for (; next < arguments.size() && companions::is_option(arguments[next]); ++next) {
+    for (; next < arguments.size() && filters::is_option(arguments[next]); ++next) {
         if (std::strcmp(arguments[next], "--mask") == 0) {
             options.mask = true;
         } else if (std::strcmp(arguments[next], "--fast") == 0) {
             options.fast = true;
         } else {
-            companions::fail_unknown_option(messages, arguments[next]);
+            filters::fail_unknown_option(messages, arguments[next]);
         }
     }
     options.names = arguments.subspan(next);
@@ -81,10 +83,10 @@ int run_pic2png(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const pic2png_options options = parse_options(companions::arguments_of(argc, argv));
-    const companions::filter_names names = companions::split_filter_names(messages, options.names);
+    const pic2png_options options = parse_options(filters::arguments_of(argc, argv));
+    const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
@@ -95,7 +97,7 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
     png_codec::png_writer writer;
     if (!writer.start(header.width, header.height, options.mask,
                       options.fast ? fast_compression : default_compression))
@@ -124,3 +126,5 @@ int run_pic2png(int argc, char** argv)
     out.finish();
     return 0;
 }
+
+}  // namespace companions

@@ -8,12 +8,14 @@
 #include <span>
 #include <string>
 
-#include "companions/filter_frame.h"
 #include "companions/pic_survey.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
+
+namespace companions {
 
 namespace {
 
@@ -39,10 +41,10 @@ std::string system_reason(const char* what)
 
 // Reads the first bytes, then the size: a plain file's from the system, any
 // other stream's (standard input, a pipe, a device) by reading it through.
-companions::survey survey_stream(std::FILE* stream)
+survey survey_stream(std::FILE* stream)
 {
     static std::array<std::uint8_t, 1 << 16> block;
-    std::array<std::uint8_t, companions::signature_bytes> first{};
+    std::array<std::uint8_t, signature_bytes> first{};
     const std::size_t first_count = std::fread(first.data(), 1, first.size(), stream);
     std::uint64_t size = first_count;
     const std::optional<std::uint64_t> plain_size =
@@ -52,16 +54,16 @@ companions::survey survey_stream(std::FILE* stream)
     } else {
         for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), stream)) > 0;) size += got;
     }
-    if (std::ferror(stream)) return companions::unreadable_file(system_reason("cannot read"));
-    return companions::survey_file(std::span(first).first(first_count), size);
+    if (std::ferror(stream)) return unreadable_file(system_reason("cannot read"));
+    return survey_file(std::span(first).first(first_count), size);
 }
 
-companions::survey survey_named(const char* name)
+survey survey_named(const char* name)
 {
     if (std::strcmp(name, "-") == 0) return survey_stream(pic::open_standard_input());
     std::FILE* stream = pic::open_for_reading(name);
-    if (stream == nullptr) return companions::unreadable_file(system_reason("cannot open"));
-    companions::survey result = survey_stream(stream);
+    if (stream == nullptr) return unreadable_file(system_reason("cannot open"));
+    survey result = survey_stream(stream);
     pic::close_input(stream);
     return result;
 }
@@ -72,9 +74,9 @@ int run_picinfo(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    std::span<char* const> arguments = companions::arguments_of(argc, argv);
+    std::span<char* const> arguments = filters::arguments_of(argc, argv);
     bool json = false;
-    while (!arguments.empty() && companions::is_option(arguments.front())) {
+    while (!arguments.empty() && filters::is_option(arguments.front())) {
         const char* option = arguments.front();
         arguments = arguments.subspan(1);
         if (std::strcmp(option, "--") == 0) break;
@@ -86,11 +88,11 @@ int run_picinfo(int argc, char** argv)
     bool all_complete = true;
     if (json) std::fputs("[\n", stdout);
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const companions::survey result = survey_named(arguments[i]);
-        all_complete = all_complete && result.status == companions::survey_status::complete;
-        const std::string text = json ? "  " + companions::survey_json(arguments[i], result) +
-                                            (i + 1 < arguments.size() ? ",\n" : "\n")
-                                      : companions::survey_line(arguments[i], result) + "\n";
+        const survey result = survey_named(arguments[i]);
+        all_complete = all_complete && result.status == survey_status::complete;
+        const std::string text =
+            json ? "  " + survey_json(arguments[i], result) + (i + 1 < arguments.size() ? ",\n" : "\n")
+                 : survey_line(arguments[i], result) + "\n";
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
     if (json) std::fputs("]\n", stdout);
@@ -98,3 +100,5 @@ int run_picinfo(int argc, char** argv)
         pic::fail(program, system_reason("cannot write standard output").c_str());
     return all_complete ? 0 : 1;
 }
+
+}  // namespace companions

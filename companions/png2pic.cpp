@@ -10,14 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "companions/filter_frame.h"
 #include "companions/png_reader.h"
 #include "companions/png_samples.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
+
+namespace companions {
 
 namespace {
 
@@ -28,9 +30,9 @@ constexpr std::uint32_t largest_size = 65535;
 constexpr std::uint64_t interlaced_bytes_limit = std::uint64_t{256} << 20;
 constexpr std::size_t largest_row_bytes = std::size_t{largest_size} * pic::bytes_per_pixel;
 
-constexpr companions::filter_messages messages = companions::picture_maker_messages(
+constexpr filters::filter_messages messages = filters::picture_maker_messages(
     program, "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n");
-constexpr companions::filter_messages mask_messages{
+constexpr filters::filter_messages mask_messages{
     program,
     messages.usage_line,
     messages.cannot_open_input,
@@ -55,13 +57,13 @@ png2pic_options parse_options(std::span<char* const> arguments)
 {
     png2pic_options options;
     std::size_t next = 0;
-    for (; next < arguments.size() && companions::is_option(arguments[next]); ++next) {
+    for (; next < arguments.size() && filters::is_option(arguments[next]); ++next) {
         if (std::strcmp(arguments[next], "--as-mask") == 0) {
             options.as_mask = true;
         } else if (std::strcmp(arguments[next], "--alpha-mask") == 0 && next + 1 < arguments.size()) {
             options.alpha_mask = arguments[++next];
         } else {
-            companions::fail_unknown_option(messages, arguments[next]);
+            filters::fail_unknown_option(messages, arguments[next]);
         }
     }
     if (options.as_mask && options.alpha_mask != nullptr)
@@ -131,8 +133,8 @@ int run_png2pic(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const png2pic_options options = parse_options(companions::arguments_of(argc, argv));
-    const companions::filter_names names = companions::split_filter_names(messages, options.names);
+    const png2pic_options options = parse_options(filters::arguments_of(argc, argv));
+    const filters::filter_names names = filters::split_filter_names(messages, options.names);
     const char* mask_name = options.alpha_mask == nullptr || std::strcmp(options.alpha_mask, "-") != 0
                                 ? options.alpha_mask
                                 : nullptr;
@@ -142,7 +144,7 @@ int run_png2pic(int argc, char** argv)
                                : "mask picture is the same file as the out picture");
     }
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     png_codec::png_reader reader(in);
     if (!reader.read_info()) pic::fail(program, reader.failure().c_str());
     const png_codec::png_picture_info& info = reader.info();
@@ -156,10 +158,10 @@ int run_png2pic(int argc, char** argv)
     if (options.alpha_mask != nullptr && mask_name == nullptr && pic::platform::is_terminal(stdout))
         pic::fail(program, "will not write a picture to a terminal; name an out file or redirect");
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
     std::optional<pic::output_file> mask;
     if (options.alpha_mask != nullptr)
-        mask.emplace(companions::open_filter_output(mask_messages, mask_name, inputs, mask_buffer));
+        mask.emplace(filters::open_filter_output(mask_messages, mask_name, inputs, mask_buffer));
     const pic::pic_header header{static_cast<std::uint16_t>(info.width),
                                  static_cast<std::uint16_t>(info.height)};
     const std::size_t out_row = info.width * (options.as_mask ? 1 : pic::bytes_per_pixel);
@@ -220,3 +222,5 @@ int run_png2pic(int argc, char** argv)
     if (mask) mask->finish();
     return 0;
 }
+
+}  // namespace companions

@@ -7,20 +7,22 @@
 #include <cstring>
 #include <string>
 
-#include "companions/filter_frame.h"
 #include "convert/dimension.h"
 #include "convert/plane_files.h"
 #include "convert/plane_join.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
 
+namespace convert {
+
 namespace {
 
 constexpr const char* program = "rgbjoin";
-constexpr companions::filter_messages messages{
+constexpr filters::filter_messages messages{
     program,
     "usage: rgbjoin base width height [out.pic|-]\n",
     "unable to open a plane",  // unused: each plane's own line names it
@@ -66,9 +68,9 @@ int run_rgbjoin(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const std::span<char* const> arguments = companions::arguments_of(argc, argv);
+    const std::span<char* const> arguments = filters::arguments_of(argc, argv);
     for (char* argument : arguments) {
-        if (companions::is_option(argument)) companions::fail_unknown_option(messages, argument);
+        if (filters::is_option(argument)) filters::fail_unknown_option(messages, argument);
     }
     if (arguments.size() != 3 && arguments.size() != 4) {
         std::fputs(messages.usage_line, stderr);
@@ -84,7 +86,7 @@ int run_rgbjoin(int argc, char** argv)
     convert::plane_files files = convert::open_plane_files(program, base, size);
     refuse_a_plane_as_output(files, out_name);
     const std::array inputs{files.planes[0].stream, files.planes[1].stream, files.planes[2].stream};
-    pic::output_file out = companions::open_filter_output(messages, out_name, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, out_name, inputs, out_buffer);
     out.expect_size(pic::pic_header_bytes + files.pixels * pic::bytes_per_pixel);
     out.write(pic::encode_pic_header(size));
 
@@ -117,3 +119,5 @@ int run_rgbjoin(int argc, char** argv)
     out.finish();
     return 0;
 }
+
+}  // namespace convert

@@ -28,9 +28,11 @@ bool is_clean_utf8(std::string_view text)
     for (std::size_t at = 0; at < text.size();) {
         const auto lead = static_cast<std::uint8_t>(text[at]);
         if (lead < 0x20) return false;
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                      : lead >= 0xF0 && lead <= 0xF4       ? 4
-                                                                                                           : 0;
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
         if (length == 0 || at + length > text.size()) return false;
         std::uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
         for (std::size_t i = 1; i < length; ++i) {
@@ -59,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string in = scratch("in.pic");
     write_file(in, input);
     const bool json = size > 0 && data[size - 1] % 2 == 1;
-    const int status = run_main(run_picinfo, json ? std::vector<std::string>{"picinfo", "--json", in}
-                                                  : std::vector<std::string>{"picinfo", in});
+    const int status =
+        run_main(companions::run_picinfo, json ? std::vector<std::string>{"picinfo", "--json", in}
+                                               : std::vector<std::string>{"picinfo", in});
     require(status == (fits_a_picture(input) ? 0 : 1), "exit status 0 exactly for a complete picture");
     require(read_file(in) == input, "the input changed");
 

@@ -10,7 +10,7 @@
 // "-" is standard input or output on either side; one name is the input and
 // the result goes to standard output; with none, standard input goes to
 // standard output. Every failure prints "<program>: <message>" and ends with 1.
-namespace companions {
+namespace filters {
 
 // The program's own texts for the frame's failures.
 struct filter_messages {
@@ -72,4 +72,4 @@ std::FILE* open_filter_input(const filter_messages& messages, const char* name);
 pic::output_file open_filter_output(const filter_messages& messages, const char* name,
                                     std::span<std::FILE* const> inputs, std::span<std::uint8_t> buffer);
 
-}  // namespace companions
+}  // namespace filters

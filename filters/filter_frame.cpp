@@ -1,11 +1,11 @@
-#include "companions/filter_frame.h"
+#include "filters/filter_frame.h"
 
 #include <cstring>
 #include <string>
 
 #include "pic/checked_io.h"
 
-namespace companions {
+namespace filters {
 
 namespace {
 
@@ -85,4 +85,4 @@ pic::output_file open_filter_output(const filter_messages& messages, const char*
     return output;
 }
 
-}  // namespace companions
+}  // namespace filters
