@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t channels = choice == 2 ? 1 : 3;
 #endif
 #ifdef FUZZ_JPEG2PIC
-    // The last byte picks --auto-orient half the time.
+    // The size picks --auto-orient half the time.
     std::vector<std::string> args{"jpeg2pic"};
-    if (size > 0 && data[size - 1] % 2 == 1) args.push_back("--auto-orient");
+    if (size % 2 == 1) args.push_back("--auto-orient");
     args.insert(args.end(), {in, scratch("out.pic")});
     const int status = run_main(companions::run_jpeg2pic, args);
     const int choice = 0;
