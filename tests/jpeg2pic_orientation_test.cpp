@@ -2,21 +2,19 @@
 // the same pixels as ImageMagick's -auto-orient gives, and without the option
 // the pixels as stored, equal to the library's own decoding.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/support/exif_blocks.h"
 #include "tests/support/jpeg_files.h"
-#include "tests/support/peers.h"
+#include "tests/support/needs.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string jpeg2pic = JPEG2PIC_PROGRAM;
 
 // Odd sizes, so that no turn lands on a block boundary, and no symmetry.
 constexpr std::uint32_t stored_width = 37;
@@ -78,12 +76,10 @@ TEST_P(auto_orient, turns_as_imagemagick_does_and_only_when_asked)
                                                             quarter ? stored_width : stored_height));
             EXPECT_EQ(get("in.jpg"), file);
 
-            REQUIRE_PEER("convert", "imagemagick");
-            const std::string folder = folder_.string();
-            ASSERT_EQ(
-                std::system(("cd '" + folder + "' && convert in.jpg -auto-orient ppm:magick.ppm").c_str()),
-                0);
-            EXPECT_EQ(out, ppm_as_pic(get("magick.ppm")));
+            NEEDS_TOOL("convert", "imagemagick");
+            const program_result magick = run("convert", {"in.jpg", "-auto-orient", "ppm:-"});
+            ASSERT_EQ(magick.exit_status, 0) << magick.err;
+            EXPECT_EQ(out, ppm_as_pic(to_bytes(magick.out)));
         }
     }
 }

@@ -3,21 +3,19 @@
 // reads back.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/support/spawn_program.h"
+#include "tests/support/needs.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string picinfo = PICINFO_PROGRAM;
 
 bytes sized(std::uint16_t width, std::uint16_t height, std::size_t pixel_bytes)
 {
@@ -55,6 +53,7 @@ const std::vector<described_file> files{
 };
 
 class picinfo_lines : public temp_folder_test {};
+class picinfo_on_posix : public posix_only<> {};
 
 TEST_F(picinfo_lines, one_line_a_file_and_status_0_only_for_complete_pictures)
 {
@@ -93,7 +92,7 @@ TEST_F(picinfo_lines, a_file_it_cannot_read_is_its_line_and_the_others_follow)
 }
 
 // /proc/self/mem opens, but its first page is not mapped: the read fails.
-TEST_F(picinfo_lines, a_read_error_names_the_system_reason)
+TEST_F(picinfo_on_posix, a_read_error_names_the_system_reason)
 {
     if (!target().emulator.empty() || !std::filesystem::exists("/proc/self/mem"))
         GTEST_SKIP() << "needs Linux's /proc, natively";
@@ -123,51 +122,25 @@ TEST_F(picinfo_lines, wrong_command_lines_print_the_usage)
     EXPECT_EQ(named.out, "--json: 640 x 480 colour picture, 921604 bytes, complete\n");
 }
 
-class picinfo_standard_input : public temp_folder_test {
-   protected:
-    std::pair<ending, std::string> run_with_input(const std::vector<std::string>& args, int input)
-    {
-        const int output = open(path("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const ending end = wait_for(launch(picinfo, args, folder_, {{input, output, output}}));
-        close(output);
-        const bytes out = get("out.txt");
-        return {end, std::string(out.begin(), out.end())};
-    }
-};
-
 // Read through for its size, from a file or a pipe alike; a second "-" finds it spent.
-TEST_F(picinfo_standard_input, is_read_through_for_its_size)
+TEST_F(picinfo_on_posix, standard_input_is_read_through_for_its_size)
 {
-    if (posix_only_test_on_windows()) GTEST_SKIP();
     put("m.pic", files[1].content);
     const int file = open(path("m.pic").c_str(), O_RDONLY);
-    const auto [end, out] = run_with_input({"-", "m.pic", "-"}, file);
+    const program_result from_file = run(picinfo, {"-", "m.pic", "-"},
+                                         {.descriptors = {file, inherited_descriptor, inherited_descriptor}});
     close(file);
-    EXPECT_EQ(end.exit_status, 1);
-    EXPECT_EQ(out,
+    EXPECT_EQ(from_file.exit_status, 1);
+    EXPECT_EQ(from_file.out,
               "-: 640 x 480 mask picture, 307204 bytes, complete\n"
               "m.pic: 640 x 480 mask picture, 307204 bytes, complete\n"
               "-: 0 bytes: 4 bytes short of a PIC header\n");
+    EXPECT_EQ(from_file.err, "");
 
-    int pipe_ends[2];
-    ASSERT_EQ(pipe(pipe_ends), 0);
-    const pid_t writer = fork();
-    if (writer == 0) {
-        close(pipe_ends[0]);
-        const bytes& picture = files[0].content;
-        for (std::size_t at = 0; at < picture.size();) {
-            const ssize_t put_now = write(pipe_ends[1], picture.data() + at, picture.size() - at);
-            if (put_now <= 0) _exit(1);
-            at += static_cast<std::size_t>(put_now);
-        }
-        _exit(0);
-    }
-    close(pipe_ends[1]);
-    const auto [piped_end, piped_out] = run_with_input({"-"}, pipe_ends[0]);
-    close(pipe_ends[0]);
-    wait_for(writer);
-    EXPECT_EQ(piped_end.exit_status, 0);
-    EXPECT_EQ(piped_out, "-: 640 x 480 colour picture, 921604 bytes, complete\n");
+    const bytes& picture = files[0].content;
+    const program_result piped = run(picinfo, {"-"}, {.input = std::string(picture.begin(), picture.end())});
+    EXPECT_EQ(piped.exit_status, 0);
+    EXPECT_EQ(piped.out, "-: 640 x 480 colour picture, 921604 bytes, complete\n");
 }
 
 class picinfo_json : public temp_folder_test {
@@ -180,20 +153,20 @@ class picinfo_json : public temp_folder_test {
         EXPECT_EQ(result.exit_status, expected_status);
         EXPECT_EQ(result.err, "");
         put("out.json", to_bytes(result.out));
-        const std::string script =
-            "import json,sys; d=json.load(open(sys.argv[1],'rb')); "
-            "print(json.dumps(d, sort_keys=True, ensure_ascii=True))";
-        const std::string command = "python3 -c \"" + script + "\" '" + path("out.json").string() + "' > '" +
-                                    path("parsed.txt").string() + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << result.out;
-        const bytes text = get("parsed.txt");
-        return std::string(text.begin(), text.end());
+        const program_result parser =
+            run("python3", {"-c",
+                            "import json,sys; d=json.load(open(sys.argv[1],'rb')); "
+                            "print(json.dumps(d, sort_keys=True, ensure_ascii=True))",
+                            "out.json"});
+        EXPECT_EQ(parser.exit_status, 0) << result.out << parser.err;
+        return parser.out;
     }
 };
+class picinfo_json_on_posix : public posix_only<picinfo_json> {};
 
 TEST_F(picinfo_json, every_status_as_a_parser_reads_it)
 {
-    if (!tools_installed({"python3"}, "python3")) GTEST_SKIP() << "python3 is not installed";
+    NEEDS_TOOL("python3", "python3");
     for (const described_file& f : files) put(f.name, f.content);
     std::filesystem::create_directory(path("folder"));
     const std::string parsed_array =
@@ -229,10 +202,9 @@ TEST_F(picinfo_json, every_status_as_a_parser_reads_it)
 
 // Names are bytes on POSIX systems: quotes, control characters and broken
 // UTF-8 all come out as a string that parses.
-TEST_F(picinfo_json, names_of_any_bytes_are_proper_strings)
+TEST_F(picinfo_json_on_posix, names_of_any_bytes_are_proper_strings)
 {
-    if (posix_only_test_on_windows()) GTEST_SKIP();
-    if (!tools_installed({"python3"}, "python3")) GTEST_SKIP() << "python3 is not installed";
+    NEEDS_TOOL("python3", "python3");
     const std::vector<std::pair<std::string, std::string>> names{
         {"say \"hi\"\\now.pic", "say \\\"hi\\\"\\\\now.pic"},
         {"two\nlines\t.pic", "two\\nlines\\t.pic"},
