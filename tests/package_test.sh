@@ -15,6 +15,12 @@ skip() {
     if [ "${CI:-}" = true ]; then exit 1; fi
     exit 77
 }
+# The package is the host build's: runs against another target's programs have
+# nothing to add.
+if [ -n "${PICTOOLS_PROGRAM_DIR:-}" ]; then
+    echo "skipped: the package is checked once, with the host's own build"
+    exit 77
+fi
 for tool in cpack dpkg-deb dpkg make; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
 done
