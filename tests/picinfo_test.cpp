@@ -122,6 +122,18 @@ TEST_F(picinfo_lines, wrong_command_lines_print_the_usage)
     EXPECT_EQ(named.out, "--json: 640 x 480 colour picture, 921604 bytes, complete\n");
 }
 
+TEST_F(picinfo_on_posix, lines_that_cannot_be_written_are_a_failure)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    put("photo.pic", files[0].content);
+    const int full = open("/dev/full", O_WRONLY);
+    const program_result result =
+        run(picinfo, {"photo.pic"}, {.descriptors = {inherited_descriptor, full, inherited_descriptor}});
+    close(full);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "picinfo: cannot write standard output: No space left on device\n");
+}
+
 // Read through for its size, from a file or a pipe alike; a second "-" finds it spent.
 TEST_F(picinfo_on_posix, standard_input_is_read_through_for_its_size)
 {
