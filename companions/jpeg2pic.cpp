@@ -33,8 +33,8 @@ constexpr pic::program_description description{
     "EXIF orientation says; without it the pixels stay as stored. A missing name\n"
     "or - is standard input or output.\n"};
 
-// A picture to turn is held whole, under the same bound as a progressive file.
-constexpr std::uint64_t held_picture_bytes = jpeg_codec::progressive_memory_bytes;
+// A picture to turn is held whole, under the same bound as a file of several scans.
+constexpr std::uint64_t held_picture_bytes = jpeg_codec::whole_file_memory_bytes;
 
 // Rows are decoded straight into the output, a piece up to a write boundary at
 // a time; those decoded before a failure stay written.
@@ -106,7 +106,7 @@ int run_jpeg2pic(int argc, char** argv)
     const filters::filter_names names = filters::split_filter_names(messages, arguments);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    jpeg_codec::jpeg_reader reader(in);
+    jpeg_codec::jpeg_reader reader(in, names.input);
     if (!reader.start()) pic::fail(program, reader.failure().c_str());
     const picture_size stored{reader.width(), reader.height()};
     const int orientation = auto_orient ? exif_orientation(reader.exif_block()) : 1;

@@ -88,6 +88,7 @@ int run_pic2png(int argc, char** argv)
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
+    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
     if (header.width == 0 || header.height == 0) {
@@ -108,7 +109,8 @@ int run_pic2png(int argc, char** argv)
     std::vector<std::uint8_t> block(block_rows * row_bytes);
     for (std::size_t y = 0; y < header.height; y += block_rows) {
         const std::size_t wanted = std::min<std::size_t>(block_rows, header.height - y) * row_bytes;
-        const std::size_t got = std::fread(block.data(), 1, wanted, in);
+        const pic::read_result read = pic::read_bytes(in, std::span(block).first(wanted));
+        const std::size_t got = read.bytes;
         // The whole rows of a short block still go into the file.
         const std::size_t rows = got / row_bytes;
         if (!writer.write_rows(std::span(block).first(rows * row_bytes), static_cast<std::uint32_t>(rows)))
@@ -116,7 +118,8 @@ int run_pic2png(int argc, char** argv)
         hand_on(writer, out);
         if (got < wanted) {
             out.drain();
-            pic::fail(program, truncated);
+            pic::fail(program,
+                      read.error != 0 ? pic::read_failure(names.input, read.error).c_str() : truncated);
         }
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());

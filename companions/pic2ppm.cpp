@@ -46,6 +46,7 @@ int run_pic2ppm(int argc, char** argv)
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::header_read read = pic::read_pic_header(in);
+    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
     if (!read.complete()) pic::fail(program, truncated);
     const pic::pic_header header = read.header();
 
@@ -57,7 +58,7 @@ int run_pic2ppm(int argc, char** argv)
         std::uint64_t{header.width} * header.height * (mask ? 1 : pic::bytes_per_pixel);
     out.expect_size(ppm_header.size() + raster);
     out.write({reinterpret_cast<const std::uint8_t*>(ppm_header.data()), ppm_header.size()});
-    filters::copy_stream(program, in, out, raster, truncated);
+    filters::copy_stream(program, in, names.input, out, raster, truncated);
 
     pic::close_input(in);
     out.finish();

@@ -36,6 +36,7 @@ int run_ppm2pic(int argc, char** argv)
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const companions::netpbm_header header = companions::read_netpbm_header(in);
+    if (header.read_error != 0) pic::fail(program, pic::read_failure(names.input, header.read_error).c_str());
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
 
     const std::array inputs{in};
@@ -47,7 +48,7 @@ int run_ppm2pic(int argc, char** argv)
         std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
     out.expect_size(pic::pic_header_bytes + raster);
     out.write(pic::encode_pic_header(size));
-    filters::copy_stream(program, in, out, raster, "input is truncated");
+    filters::copy_stream(program, in, names.input, out, raster, "input is truncated");
 
     pic::close_input(in);
     out.finish();

@@ -38,7 +38,7 @@ int run_raw2pic(int argc, char** argv)
     std::FILE* in = filters::open_filter_input(messages, names.input);
     // In one call: the stream is unbuffered.
     std::array<std::uint8_t, convert::alchemy_raw_header_bytes> start{};
-    const std::size_t got = std::fread(start.data(), 1, start.size(), in);
+    const std::size_t got = pic::read_or_fail(program, names.input, in, start);
     const convert::alchemy_raw_reading reading =
         convert::read_alchemy_raw_header(std::span(start).first(got));
     if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
@@ -50,7 +50,7 @@ int run_raw2pic(int argc, char** argv)
         std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;
     out.expect_size(pic::pic_header_bytes + area);
     out.write(pic::encode_pic_header(reading.header));
-    filters::copy_stream(program, in, out, area, "input is truncated");
+    filters::copy_stream(program, in, names.input, out, area, "input is truncated");
 
     pic::close_input(in);
     out.finish();

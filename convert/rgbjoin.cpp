@@ -106,8 +106,7 @@ int run_rgbjoin(int argc, char** argv)
                     });
         if (block.short_plane != nullptr) {
             out.drain();
-            pic::fail(program,
-                      convert::plane_size_failure(files, *block.short_plane, block.short_plane_held).c_str());
+            pic::fail(program, convert::short_plane_failure(files, block).c_str());
         }
         done += block.pixels;
     }

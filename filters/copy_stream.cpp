@@ -6,19 +6,19 @@
 
 namespace filters {
 
-void copy_stream(const char* program, std::FILE* in, pic::output_file& out, std::uint64_t count,
-                 const char* truncated)
+void copy_stream(const char* program, std::FILE* in, const char* in_name, pic::output_file& out,
+                 std::uint64_t count, const char* truncated)
 {
     for (std::uint64_t done = 0; done < count;) {
         const std::size_t wanted = out.to_boundary(
             static_cast<std::size_t>(std::min<std::uint64_t>(pic::output_page_bytes, count - done)), 1);
-        const std::size_t got = std::fread(out.room().data(), 1, wanted, in);
-        out.commit(got);
-        if (got < wanted) {
+        const pic::read_result read = pic::read_bytes(in, out.room().first(wanted));
+        out.commit(read.bytes);
+        if (read.bytes < wanted) {
             out.drain();
-            pic::fail(program, truncated);
+            pic::fail(program, read.error != 0 ? pic::read_failure(in_name, read.error).c_str() : truncated);
         }
-        done += got;
+        done += read.bytes;
     }
 }
 
