@@ -34,9 +34,9 @@ constexpr pic::program_description description{
     pic::fail(program, message.c_str());
 }
 
-std::string system_reason(const char* what)
+std::string system_reason(const char* what, int error)
 {
-    return std::string(what) + ": " + std::strerror(errno);
+    return std::string(what) + ": " + std::strerror(error);
 }
 
 // Reads the first bytes, then the size: a plain file's from the system, any
@@ -45,24 +45,28 @@ survey survey_stream(std::FILE* stream)
 {
     static std::array<std::uint8_t, 1 << 16> block;
     std::array<std::uint8_t, signature_bytes> first{};
-    const std::size_t first_count = std::fread(first.data(), 1, first.size(), stream);
-    std::uint64_t size = first_count;
+    const pic::read_result start = pic::read_bytes(stream, first);
+    if (start.error != 0) return unreadable_file(system_reason("cannot read", start.error));
+    std::uint64_t size = start.bytes;
     const std::optional<std::uint64_t> plain_size =
         stream == stdin ? std::nullopt : pic::platform::regular_file_size(stream);
     if (plain_size) {
         size = *plain_size;
-    } else {
-        for (std::size_t got; (got = std::fread(block.data(), 1, block.size(), stream)) > 0;) size += got;
+    } else if (start.bytes == first.size()) {
+        for (pic::read_result more{block.size(), 0}; more.bytes == block.size();) {
+            more = pic::read_bytes(stream, block);
+            if (more.error != 0) return unreadable_file(system_reason("cannot read", more.error));
+            size += more.bytes;
+        }
     }
-    if (std::ferror(stream)) return unreadable_file(system_reason("cannot read"));
-    return survey_file(std::span(first).first(first_count), size);
+    return survey_file(std::span(first).first(start.bytes), size);
 }
 
 survey survey_named(const char* name)
 {
     if (std::strcmp(name, "-") == 0) return survey_stream(pic::open_standard_input());
     std::FILE* stream = pic::open_for_reading(name);
-    if (stream == nullptr) return unreadable_file(system_reason("cannot open"));
+    if (stream == nullptr) return unreadable_file(system_reason("cannot open", errno));
     survey result = survey_stream(stream);
     pic::close_input(stream);
     return result;
@@ -97,7 +101,7 @@ int run_picinfo(int argc, char** argv)
     }
     if (json) std::fputs("]\n", stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        pic::fail(program, system_reason("cannot write standard output").c_str());
+        pic::fail(program, system_reason("cannot write standard output", errno).c_str());
     return all_complete ? 0 : 1;
 }
 
