@@ -21,8 +21,8 @@ namespace companions {
 namespace {
 
 constexpr const char* program = "jpeg2pic";
-// JPEG files are at most 65500 pixels wide.
-constexpr std::size_t largest_row_bytes = std::size_t{65535} * pic::bytes_per_pixel;
+// JPEG files are at most 65500 pixels wide, within a PIC picture's 65535.
+constexpr std::size_t largest_row_bytes = std::size_t{pic::max_dimension} * pic::bytes_per_pixel;
 
 constexpr filters::filter_messages messages =
     filters::picture_maker_messages(program, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n");
@@ -46,36 +46,33 @@ void write_as_stored(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pic
         const auto rows = static_cast<std::uint32_t>(part / row_bytes);
         if (!reader.read_rows(out.room().first(part), rows)) {
             out.commit(reader.rows_read() * row_bytes);
-            out.drain();
-            pic::fail(program, reader.failure().c_str());
+            pic::fail_keeping_written(program, reader.failure().c_str());
         }
         out.commit(part);
         y += rows;
     }
-    if (!reader.finish()) {
-        out.drain();
-        pic::fail(program, reader.failure().c_str());
-    }
+    if (!reader.finish()) pic::fail_keeping_written(program, reader.failure().c_str());
 }
 
 // Any turn takes rows from all over the stored picture: it is decoded whole
-// and checked to its end before a pixel is written.
+// and checked to its end before a pixel is written; a file that fails leaves
+// no output, since none of its rows would be in its place.
 void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, picture_size stored,
                   int orientation, pic::pic_header header)
 {
+    const auto fail_unwritten = [&out](const std::string& message) {
+        out.discard();
+        pic::fail(program, message.c_str());
+    };
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
     const std::uint64_t picture_bytes = std::uint64_t{row_bytes} * header.height;
     if (picture_bytes > held_picture_bytes)
-        pic::fail(program,
-                  ("turning the picture needs more than " + std::to_string(held_picture_bytes >> 20) + " MiB")
-                      .c_str());
+        fail_unwritten("turning the picture needs more than " + std::to_string(held_picture_bytes >> 20) +
+                       " MiB");
     const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[picture_bytes]);
-    if (held == nullptr) pic::fail(program, "out of memory");
+    if (held == nullptr) fail_unwritten("out of memory");
     const std::span<std::uint8_t> picture(held.get(), picture_bytes);
-    if (!reader.read_rows(picture, stored.height) || !reader.finish()) {
-        out.drain();
-        pic::fail(program, reader.failure().c_str());
-    }
+    if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
     for (std::uint32_t y = 0; y < header.height;) {
         const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
         const auto rows = static_cast<std::uint32_t>(part / row_bytes);
@@ -89,8 +86,6 @@ void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pictur
 
 int run_jpeg2pic(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes + largest_row_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     std::span<char* const> arguments = filters::arguments_of(argc, argv);
@@ -112,7 +107,7 @@ int run_jpeg2pic(int argc, char** argv)
     const int orientation = auto_orient ? exif_orientation(reader.exif_block()) : 1;
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, largest_row_bytes);
     const picture_size shown = oriented_size(stored, orientation);
     const pic::pic_header header{static_cast<std::uint16_t>(shown.width),
                                  static_cast<std::uint16_t>(shown.height)};

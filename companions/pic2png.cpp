@@ -79,8 +79,6 @@ void hand_on(png_codec::png_writer& writer, pic::output_file& out)
 
 int run_pic2png(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const pic2png_options options = parse_options(filters::arguments_of(argc, argv));
@@ -98,7 +96,7 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     png_codec::png_writer writer;
     if (!writer.start(header.width, header.height, options.mask,
                       options.fast ? fast_compression : default_compression))
@@ -117,9 +115,8 @@ int run_pic2png(int argc, char** argv)
             pic::fail(program, writer.failure().c_str());
         hand_on(writer, out);
         if (got < wanted) {
-            out.drain();
-            pic::fail(program,
-                      read.error != 0 ? pic::read_failure(names.input, read.error).c_str() : truncated);
+            pic::fail_keeping_written(
+                program, read.error != 0 ? pic::read_failure(names.input, read.error).c_str() : truncated);
         }
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());

@@ -31,8 +31,6 @@ constexpr pic::program_description description{
 
 int run_pic2ppm(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     std::span<char* const> arguments = filters::arguments_of(argc, argv);
@@ -51,7 +49,7 @@ int run_pic2ppm(int argc, char** argv)
     const pic::pic_header header = read.header();
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     const std::string ppm_header = (mask ? "P5\n" : "P6\n") + std::to_string(header.width) + " " +
                                    std::to_string(header.height) + "\n255\n";
     const std::uint64_t raster =

@@ -15,8 +15,8 @@ void copy_stream(const char* program, std::FILE* in, const char* in_name, pic::o
         const pic::read_result read = pic::read_bytes(in, out.room().first(wanted));
         out.commit(read.bytes);
         if (read.bytes < wanted) {
-            out.drain();
-            pic::fail(program, read.error != 0 ? pic::read_failure(in_name, read.error).c_str() : truncated);
+            pic::fail_keeping_written(
+                program, read.error != 0 ? pic::read_failure(in_name, read.error).c_str() : truncated);
         }
         done += read.bytes;
     }

@@ -121,10 +121,12 @@ TEST_F(auto_orient_refusals, a_picture_too_large_to_hold_is_refused)
     const program_result result = run(jpeg2pic, {"--auto-orient", "in.jpg", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "jpeg2pic: turning the picture needs more than 512 MiB\n");
+    EXPECT_FALSE(exists("out.pic"));
 }
 
-// A file cut short is refused whole: none of its rows is in its place yet.
-TEST_F(auto_orient_refusals, a_truncated_file_writes_no_pixel)
+// A file cut short is refused whole, leaving no output: none of its rows is in
+// its place yet.
+TEST_F(auto_orient_refusals, a_truncated_file_leaves_no_output)
 {
     const bytes file = with_app1(
         encode_jpeg(jpeg_kind::baseline, stored_width, stored_height, gradient(stored_width, stored_height)),
@@ -133,9 +135,7 @@ TEST_F(auto_orient_refusals, a_truncated_file_writes_no_pixel)
     const program_result result = run(jpeg2pic, {"--auto-orient", "in.jpg", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "jpeg2pic: input is truncated\n");
-    if (exists("out.pic")) {
-        EXPECT_LE(get("out.pic").size(), 4u);
-    }
+    EXPECT_FALSE(exists("out.pic"));
 }
 
 }  // namespace
