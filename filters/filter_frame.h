@@ -74,8 +74,12 @@ filter_names take_filter_names(const filter_messages& messages, int argc, char**
 // Any argument that starts with "--" and is not a name: the program's options
 // come first, and "-" alone is a name.
 bool is_option(const char* argument);
+// Prints the usage line, then fails with the message.
+[[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message);
 // Fails with the usage line for an option the program does not know.
 [[noreturn]] void fail_unknown_option(const filter_messages& messages, const char* option);
+// Fails with the usage line, then the message.
+[[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message);
 
 std::FILE* open_filter_input(const filter_messages& messages, const char* name);
 
