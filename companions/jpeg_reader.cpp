@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "companions/exif_orientation.h"
 #include "companions/jpeg_failures.h"
 #include "companions/jpeg_scans.h"
 #include "pic/checked_io.h"
@@ -204,6 +205,7 @@ jpeg_reader::jpeg_reader(std::FILE* input, const char* input_name) : state_(std:
     s.decoder.mem->max_memory_to_use = whole_file_memory_bytes;
     s.progress.progress_monitor = on_progress;
     s.decoder.progress = &s.progress;
+    jpeg_save_markers(&s.decoder, JPEG_APP0 + 1, 0xFFFF);
     s.source.init_source = on_source_start;
     s.source.fill_input_buffer = on_fill_input;
     s.source.skip_input_data = on_skip_input;
@@ -295,6 +297,16 @@ std::uint32_t jpeg_reader::width() const
 std::uint32_t jpeg_reader::height() const
 {
     return state_->decoder.output_height;
+}
+
+std::span<const std::uint8_t> jpeg_reader::exif_block() const
+{
+    for (jpeg_saved_marker_ptr marker = state_->decoder.marker_list; marker != nullptr;
+         marker = marker->next) {
+        const std::span<const std::uint8_t> data(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 1 && companions::is_exif_block(data)) return data;
+    }
+    return {};
 }
 
 bool jpeg_reader::read_rows(std::span<std::uint8_t> rows, std::uint32_t count)

@@ -39,7 +39,11 @@ void start_messages()
 std::FILE* open_for_reading(const char* path)
 {
     std::FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr) return nullptr;
+    if (stream == nullptr) {
+        // Some systems refuse to open a directory at all, with a reason of their own.
+        if (platform::identity_of(path).directory) errno = EISDIR;
+        return nullptr;
+    }
     if (platform::identity_of(stream).directory) {
         std::fclose(stream);
         errno = EISDIR;

@@ -154,7 +154,7 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     put("huge.jpg", huge_progressive());
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
     put("in.jpg", small_jpeg);
-    const std::string usage = "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n";
+    const std::string usage = "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
         {{"huge.jpg", "out.pic"},
@@ -166,6 +166,9 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
         {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
         {{"in.jpg", "no/out.pic"}, "jpeg2pic: unable to open out picture\n"},
         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+        {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+        {{"in.jpg", "--auto-orient"}, usage + "jpeg2pic: unknown option --auto-orient\n"},
+        {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
     for (const auto& [args, err] : cases) {
         const program_result result = run(jpeg2pic, args);
@@ -191,8 +194,8 @@ TEST_F(jpeg2pic_on_a_terminal, gets_no_picture)
 
 INSTANTIATE_TEST_SUITE_P(jpeg_companion, self_description,
                          ::testing::Values(described_program{
-                             "jpeg2pic", jpeg2pic, "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n",
-                             "unknown option --help", "EXIF orientation is not"}),
+                             "jpeg2pic", jpeg2pic, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n",
+                             "unknown option --help", "EXIF orientation"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(jpeg2pic_refusals, standard_streams)
