@@ -1,9 +1,11 @@
 #include "companions/filter_frame.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 
 namespace companions {
 
@@ -36,30 +38,12 @@ std::span<char* const> arguments_of(int argc, char** argv)
     return {argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
 }
 
-filter_names take_filter_names(const filter_messages& messages, int argc, char** argv)
-{
-    const std::span<char* const> arguments = arguments_of(argc, argv);
-    for (const char* argument : arguments) {
-        if (is_option(argument)) fail_unknown_option(messages, argument);
-    }
-    return split_filter_names(messages, arguments);
-}
-
-bool is_option(const char* argument)
-{
-    return std::strncmp(argument, "--", 2) == 0;
-}
-
-void fail_unknown_option(const filter_messages& messages, const char* option)
-{
-    fail_with_usage(messages, (std::string("unknown option ") + option).c_str());
-}
-
-std::FILE* open_filter_input(const filter_messages& messages, const char* name)
+std::FILE* open_filter_input(const filter_messages& messages, const char* name, input_reading reading)
 {
     if (name == nullptr) return pic::open_standard_input();
-    std::FILE* input = pic::open_for_reading(name);
-    if (input == nullptr) pic::fail(messages.program, messages.cannot_open_input);
+    std::FILE* input = reading == input_reading::in_blocks ? pic::open_for_reading(name)
+                                                           : pic::open_for_reading_buffered(name);
+    if (input == nullptr) pic::fail(messages.program, pic::cannot_open(name, errno).c_str());
     return input;
 }
 
@@ -70,13 +54,13 @@ pic::output_file open_filter_output(const filter_messages& messages, const char*
         const bool same = name == nullptr ? pic::standard_output_is(input) : pic::is_same_file(name, input);
         if (same) pic::fail(messages.program, messages.output_is_input);
     }
-    pic::output_file output(
-        name == nullptr ? "standard output" : name, buffer,
-        [&messages](const pic::output_file&) { pic::fail(messages.program, messages.cannot_write_output); });
+    pic::output_file output(pic::output_name_of(name), buffer, [&messages](const pic::output_file& failed) {
+        pic::fail(messages.program, pic::cannot_write(failed.name(), errno).c_str());
+    });
     if (name == nullptr) {
         output.use_standard_output();
     } else if (!output.create(name)) {
-        pic::fail(messages.program, messages.cannot_open_output);
+        pic::fail(messages.program, pic::cannot_create(name, errno).c_str());
     }
     // Named or not: /dev/tty is a terminal as much as standard output is.
     if (output.is_terminal()) {

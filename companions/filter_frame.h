@@ -9,39 +9,28 @@
 // The companions' way with their file names, the habit of picture filters:
 // "-" is standard input or output on either side; one name is the input and
 // the result goes to standard output; with none, standard input goes to
-// standard output. Every failure prints "<program>: <message>" and ends with 1.
+// standard output. Every failure prints "<program>: <message>" and ends with 1;
+// a file that cannot be opened, created or written is named with the system's
+// reason (pic/file_messages.h).
 namespace companions {
 
 // The program's own texts for the frame's failures.
 struct filter_messages {
     const char* program;
-    const char* usage_line;           // "usage: ...\n", printed before "bad number of arguments"
-    const char* cannot_open_input;    // "unable to open input"
-    const char* output_is_input;      // "out picture is the same file as the input"
-    const char* cannot_open_output;   // "unable to open out picture"
-    const char* cannot_write_output;  // "unable to write out picture"
+    const char* usage_line;       // "usage: ...\n", printed before "bad number of arguments"
+    const char* output_is_input;  // "out picture is the same file as the input"
 };
 
 // The texts of every companion that makes a PIC picture out of another file.
 constexpr filter_messages picture_maker_messages(const char* program, const char* usage_line)
 {
-    return {program,
-            usage_line,
-            "unable to open input",
-            "out picture is the same file as the input",
-            "unable to open out picture",
-            "unable to write out picture"};
+    return {program, usage_line, "out picture is the same file as the input"};
 }
 
 // The texts of every companion that makes another file out of a PIC picture.
 constexpr filter_messages picture_reader_messages(const char* program, const char* usage_line)
 {
-    return {program,
-            usage_line,
-            "unable to open picture",
-            "out file is the same file as the picture",
-            "unable to open out file",
-            "unable to write out file"};
+    return {program, usage_line, "out file is the same file as the picture"};
 }
 
 // The arguments after the program's own name.
@@ -54,17 +43,13 @@ struct filter_names {
     const char* output;
 };
 filter_names split_filter_names(const filter_messages& messages, std::span<char* const> names);
-// For a program without options of its own: every argument after the program's
-// name is a file name, and one that looks like an option is refused.
-filter_names take_filter_names(const filter_messages& messages, int argc, char** argv);
 
-// Any argument that starts with "--" and is not a name: the program's options
-// come first, and "-" alone is a name.
-bool is_option(const char* argument);
-// Fails with the usage line for an option the program does not know.
-[[noreturn]] void fail_unknown_option(const filter_messages& messages, const char* option);
-
-std::FILE* open_filter_input(const filter_messages& messages, const char* name);
+// How a program reads its input: in large blocks from the first byte on, or a
+// header of any length a few bytes at a time first (a netpbm file's comments),
+// which a named file then reads through a buffer, as standard input does.
+enum class input_reading { in_blocks, header_by_bytes };
+std::FILE* open_filter_input(const filter_messages& messages, const char* name,
+                             input_reading reading = input_reading::in_blocks);
 
 // Creating the output truncates it, so one that is an input by any name
 // (standard output included) is refused before it is opened; so is a picture

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "companions/command_line.h"
 #include "companions/filter_frame.h"
 #include "companions/jpeg_reader.h"
 #include "pic/checked_io.h"

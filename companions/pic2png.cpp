@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "companions/command_line.h"
 #include "companions/filter_frame.h"
+#include "companions/picture_input.h"
 #include "companions/png_writer.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
@@ -21,7 +24,6 @@
 namespace {
 
 constexpr const char* program = "pic2png";
-constexpr const char* truncated = "picture is truncated";
 // Rows are read and compressed a block of about this many bytes at a time.
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
@@ -43,28 +45,8 @@ constexpr pic::program_description description{
     "into an 8-bit gray one. --fast stores the rows uncompressed, the quickest file\n"
     "to write. A missing name or - is standard input or output.\n"};
 
-struct pic2png_options {
-    bool mask = false;
-    bool fast = false;
-    std::span<char* const> names;
-};
-
-pic2png_options parse_options(std::span<char* const> arguments)
-{
-    pic2png_options options;
-    std::size_t next = 0;
-    for (; next < arguments.size() && companions::is_option(arguments[next]); ++next) {
-        if (std::strcmp(arguments[next], "--mask") == 0) {
-            options.mask = true;
-        } else if (std::strcmp(arguments[next], "--fast") == 0) {
-            options.fast = true;
-        } else {
-            companions::fail_unknown_option(messages, arguments[next]);
-        }
-    }
-    options.names = arguments.subspan(next);
-    return options;
-}
+enum option_index : std::size_t { mask_option, fast_option };
+constexpr std::array<companions::option_spec, 2> options{{{"--mask", nullptr}, {"--fast", nullptr}}};
 
 // The bytes libpng made so far go to the out file.
 void hand_on(png_codec::png_writer& writer, pic::output_file& out)
@@ -81,13 +63,14 @@ int run_pic2png(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const pic2png_options options = parse_options(companions::arguments_of(argc, argv));
-    const companions::filter_names names = companions::split_filter_names(messages, options.names);
+    const companions::command_line line = companions::read_command_line(messages, argc, argv, options);
+    const bool mask = line.given(mask_option);
+    const companions::filter_names names = companions::split_filter_names(messages, line.names);
 
     std::FILE* in = companions::open_filter_input(messages, names.input);
-    const pic::header_read read = pic::read_pic_header(in);
-    if (!read.complete()) pic::fail(program, truncated);
-    const pic::pic_header header = read.header();
+    const std::string in_name = pic::input_name_of(names.input);
+    const pic::pic_header header = companions::read_picture_header(
+        program, in_name, in, mask ? companions::picture_kind::mask : companions::picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
         pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
                             std::to_string(header.height) + " pixels")
@@ -97,11 +80,11 @@ int run_pic2png(int argc, char** argv)
     const std::array inputs{in};
     pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
     png_codec::png_writer writer;
-    if (!writer.start(header.width, header.height, options.mask,
-                      options.fast ? fast_compression : default_compression))
+    if (!writer.start(header.width, header.height, mask,
+                      line.given(fast_option) ? fast_compression : default_compression))
         pic::fail(program, writer.failure().c_str());
 
-    const std::size_t row_bytes = std::size_t{header.width} * (options.mask ? 1 : pic::bytes_per_pixel);
+    const std::size_t row_bytes = std::size_t{header.width} * (mask ? 1 : pic::bytes_per_pixel);
     const std::size_t block_rows = std::max<std::size_t>(1, block_bytes / row_bytes);
     std::vector<std::uint8_t> block(block_rows * row_bytes);
     for (std::size_t y = 0; y < header.height; y += block_rows) {
@@ -114,7 +97,7 @@ int run_pic2png(int argc, char** argv)
         hand_on(writer, out);
         if (got < wanted) {
             out.drain();
-            pic::fail(program, truncated);
+            pic::fail(program, pic::truncated(in_name).c_str());
         }
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "companions/command_line.h"
 #include "companions/copy_stream.h"
 #include "companions/filter_frame.h"
+#include "companions/picture_input.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr const char* program = "pic2ppm";
-constexpr const char* truncated = "picture is truncated";
 constexpr companions::filter_messages messages =
     companions::picture_reader_messages(program, "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n");
 constexpr pic::program_description description{
@@ -24,6 +25,7 @@ constexpr pic::program_description description{
     "Turns a PIC picture into a binary PPM (P6), for any reader of netpbm files;\n"
     "with --mask, a mask picture into a binary PGM (P5). A missing name or - is\n"
     "standard input or output.\n"};
+constexpr std::array<companions::option_spec, 1> options{{{"--mask", nullptr}}};
 
 }  // namespace
 
@@ -33,19 +35,15 @@ int run_pic2ppm(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    std::span<char* const> arguments = companions::arguments_of(argc, argv);
+    const companions::command_line line = companions::read_command_line(messages, argc, argv, options);
     // Said, not guessed: a truncated colour picture can have a mask picture's size.
-    bool mask = false;
-    for (; !arguments.empty() && companions::is_option(arguments[0]); arguments = arguments.subspan(1)) {
-        if (std::strcmp(arguments[0], "--mask") != 0) companions::fail_unknown_option(messages, arguments[0]);
-        mask = true;
-    }
-    const companions::filter_names names = companions::split_filter_names(messages, arguments);
+    const bool mask = line.given(0);
+    const companions::filter_names names = companions::split_filter_names(messages, line.names);
 
     std::FILE* in = companions::open_filter_input(messages, names.input);
-    const pic::header_read read = pic::read_pic_header(in);
-    if (!read.complete()) pic::fail(program, truncated);
-    const pic::pic_header header = read.header();
+    const std::string in_name = pic::input_name_of(names.input);
+    const pic::pic_header header = companions::read_picture_header(
+        program, in_name, in, mask ? companions::picture_kind::mask : companions::picture_kind::colour);
 
     const std::array inputs{in};
     pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
@@ -55,7 +53,7 @@ int run_pic2ppm(int argc, char** argv)
         std::uint64_t{header.width} * header.height * (mask ? 1 : pic::bytes_per_pixel);
     out.expect_size(ppm_header.size() + raster);
     out.write({reinterpret_cast<const std::uint8_t*>(ppm_header.data()), ppm_header.size()});
-    companions::copy_stream(program, in, out, raster, truncated);
+    companions::copy_stream(program, in, out, raster, pic::truncated(in_name).c_str());
 
     pic::close_input(in);
     out.finish();

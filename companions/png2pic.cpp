@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/command_line.h"
 #include "companions/filter_frame.h"
 #include "companions/png_reader.h"
 #include "companions/png_samples.h"
@@ -30,14 +31,8 @@ constexpr std::size_t largest_row_bytes = std::size_t{largest_size} * pic::bytes
 
 constexpr companions::filter_messages messages = companions::picture_maker_messages(
     program, "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n");
-constexpr companions::filter_messages mask_messages{
-    program,
-    messages.usage_line,
-    messages.cannot_open_input,
-    "mask picture is the same file as the input",
-    "unable to open mask picture",
-    "unable to write mask picture",
-};
+constexpr companions::filter_messages mask_messages{program, messages.usage_line,
+                                                    "mask picture is the same file as the input"};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a PNG file of any kind into a PIC picture: 16-bit samples are rounded to\n"
@@ -45,29 +40,23 @@ constexpr pic::program_description description{
     "writes the alpha as a mask picture (255 - alpha); --as-mask makes a gray PNG\n"
     "into a mask picture. A missing name or - is standard input or output.\n"};
 
+enum option_index : std::size_t { alpha_mask_option, as_mask_option };
+constexpr std::array<companions::option_spec, 2> options{
+    {{"--alpha-mask", "a file name"}, {"--as-mask", nullptr}}};
+
 struct png2pic_options {
-    const char* alpha_mask = nullptr;  // --alpha-mask FILE; "-" is standard output
-    bool as_mask = false;              // --as-mask
-    std::span<char* const> names;
+    const char* alpha_mask;  // --alpha-mask FILE; "-" is standard output
+    bool as_mask;
+    std::vector<char*> names;
 };
 
-png2pic_options parse_options(std::span<char* const> arguments)
+png2pic_options parse_options(int argc, char** argv)
 {
-    png2pic_options options;
-    std::size_t next = 0;
-    for (; next < arguments.size() && companions::is_option(arguments[next]); ++next) {
-        if (std::strcmp(arguments[next], "--as-mask") == 0) {
-            options.as_mask = true;
-        } else if (std::strcmp(arguments[next], "--alpha-mask") == 0 && next + 1 < arguments.size()) {
-            options.alpha_mask = arguments[++next];
-        } else {
-            companions::fail_unknown_option(messages, arguments[next]);
-        }
-    }
-    if (options.as_mask && options.alpha_mask != nullptr)
+    companions::command_line line = companions::read_command_line(messages, argc, argv, options);
+    png2pic_options taken{line.value(alpha_mask_option), line.given(as_mask_option), std::move(line.names)};
+    if (taken.as_mask && taken.alpha_mask != nullptr)
         pic::fail(program, "--as-mask and --alpha-mask do not go together");
-    options.names = arguments.subspan(next);
-    return options;
+    return taken;
 }
 
 // Whether two out names are one file, by any name, also before either exists.
@@ -131,7 +120,7 @@ int run_png2pic(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const png2pic_options options = parse_options(companions::arguments_of(argc, argv));
+    const png2pic_options options = parse_options(argc, argv);
     const companions::filter_names names = companions::split_filter_names(messages, options.names);
     const char* mask_name = options.alpha_mask == nullptr || std::strcmp(options.alpha_mask, "-") != 0
                                 ? options.alpha_mask

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "companions/command_line.h"
 #include "companions/copy_stream.h"
 #include "companions/filter_frame.h"
 #include "companions/netpbm_header.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
@@ -32,7 +34,8 @@ int run_ppm2pic(int argc, char** argv)
     pic::answer_help_or_version(argc, argv, description);
     const companions::filter_names names = companions::take_filter_names(messages, argc, argv);
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in =
+        companions::open_filter_input(messages, names.input, companions::input_reading::header_by_bytes);
     const companions::netpbm_header header = companions::read_netpbm_header(in);
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
 
@@ -45,7 +48,8 @@ int run_ppm2pic(int argc, char** argv)
         std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
     out.expect_size(pic::pic_header_bytes + raster);
     out.write(pic::encode_pic_header(size));
-    companions::copy_stream(program, in, out, raster, "input is truncated");
+    companions::copy_stream(program, in, out, raster,
+                            pic::truncated(pic::input_name_of(names.input)).c_str());
 
     pic::close_input(in);
     out.finish();

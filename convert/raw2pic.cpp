@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "companions/command_line.h"
 #include "companions/copy_stream.h"
 #include "companions/filter_frame.h"
 #include "convert/alchemy_raw.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
@@ -48,7 +50,7 @@ int run_raw2pic(int argc, char** argv)
         std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;
     out.expect_size(pic::pic_header_bytes + area);
     out.write(pic::encode_pic_header(reading.header));
-    companions::copy_stream(program, in, out, area, "input is truncated");
+    companions::copy_stream(program, in, out, area, pic::truncated(pic::input_name_of(names.input)).c_str());
 
     pic::close_input(in);
     out.finish();

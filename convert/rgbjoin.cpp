@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "companions/command_line.h"
 #include "companions/filter_frame.h"
 #include "convert/dimension.h"
 #include "convert/plane_files.h"
@@ -20,14 +22,8 @@
 namespace {
 
 constexpr const char* program = "rgbjoin";
-constexpr companions::filter_messages messages{
-    program,
-    "usage: rgbjoin base width height [out.pic|-]\n",
-    "unable to open a plane",  // unused: each plane's own line names it
-    "out picture is the same file as a plane",
-    "unable to open out picture",
-    "unable to write out picture",
-};
+constexpr companions::filter_messages messages{program, "usage: rgbjoin base width height [out.pic|-]\n",
+                                               "out picture is the same file as a plane"};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Joins the plane files base.r8, base.g8 and base.b8, one byte a pixel each and\n"
@@ -66,10 +62,7 @@ int run_rgbjoin(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const std::span<char* const> arguments = companions::arguments_of(argc, argv);
-    for (char* argument : arguments) {
-        if (companions::is_option(argument)) companions::fail_unknown_option(messages, argument);
-    }
+    const std::vector<char*> arguments = companions::read_command_line(messages, argc, argv, {}).names;
     if (arguments.size() != 3 && arguments.size() != 4) {
         std::fputs(messages.usage_line, stderr);
         pic::fail(program, "bad number of arguments");

@@ -13,7 +13,7 @@ void fail(const char* program, const char* message)
     end_process(1);
 }
 
-std::FILE* open_for_reading(const char* path)
+std::FILE* open_for_reading_buffered(const char* path)
 {
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr) return nullptr;
@@ -22,8 +22,14 @@ std::FILE* open_for_reading(const char* path)
         errno = EISDIR;
         return nullptr;
     }
-    std::setvbuf(stream, nullptr, _IONBF, 0);
     track_stream(stream);
+    return stream;
+}
+
+std::FILE* open_for_reading(const char* path)
+{
+    std::FILE* stream = open_for_reading_buffered(path);
+    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 

@@ -11,6 +11,10 @@ namespace pic {
 // blocks, which go straight from the file into memory. A directory is refused
 // like a missing file: it opens on some systems but holds no picture.
 std::FILE* open_for_reading(const char* path);
+// The same for a file whose start is read a few bytes at a time (a netpbm
+// header of any length): through the stream's buffer, as a pipe is. Reads of a
+// buffer's size and more still go straight into memory.
+std::FILE* open_for_reading_buffered(const char* path);
 // Standard input, as bytes.
 std::FILE* open_standard_input();
 

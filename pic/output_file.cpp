@@ -1,6 +1,7 @@
 #include "pic/output_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "pic/checked_io.h"
@@ -209,7 +210,10 @@ void output_file::release_reserved()
 
 void output_file::report_failure()
 {
+    // The report names the system's reason for the failed write.
+    const int error = errno;
     release_reserved();
+    errno = error;
     if (report_) report_(*this);
     end_process(1);
 }

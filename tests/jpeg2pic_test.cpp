@@ -150,11 +150,11 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
         {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
         {{"huge.jpg", "out.pic"}, "jpeg2pic: progressive JPEG file needs more than 512 MiB to decode\n"},
         {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
-        {{"none.jpg", "out.pic"}, "jpeg2pic: unable to open input\n"},
-        {{".", "out.pic"}, "jpeg2pic: unable to open input\n"},
+        {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
+        {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
         {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
         {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
-        {{"in.jpg", "no/out.pic"}, "jpeg2pic: unable to open out picture\n"},
+        {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
     for (const auto& [args, err] : cases) {
@@ -164,7 +164,8 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     }
     EXPECT_FALSE(exists("out.pic"));
     EXPECT_EQ(get("in.jpg"), small_jpeg);
-    EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err, "jpeg2pic: unable to write out picture\n");
+    EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err,
+              "jpeg2pic: cannot write /dev/full: No space left on device\n");
 }
 
 TEST_F(jpeg2pic_refusals, a_terminal_gets_no_picture)

@@ -110,8 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                 rgb_png,
                 {"--as-mask", "--alpha-mask", "mask.pic", "in.png", "out.pic"},
                 "--as-mask and --alpha-mask do not go together"},
-        refusal{"no_such_input", rgb_png, {"none.png", "out.pic"}, "unable to open input"},
-        refusal{"folder_as_input", rgb_png, {".", "out.pic"}, "unable to open input"},
+        refusal{"no_such_input",
+                rgb_png,
+                {"none.png", "out.pic"},
+                "cannot open none.png: No such file or directory"},
+        refusal{"folder_as_input", rgb_png, {".", "out.pic"}, "cannot open .: Is a directory"},
         refusal{
             "out_is_the_input", rgb_png, {"in.png", "in.png"}, "out picture is the same file as the input"},
         refusal{"out_is_the_input_by_another_path",
@@ -130,10 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                 rgb_png,
                 {"--alpha-mask", "-", "in.png"},
                 "out picture and mask picture cannot both go to standard output"},
-        refusal{"out_folder_missing", rgb_png, {"in.png", "no/out.pic"}, "unable to open out picture"},
+        refusal{"out_folder_missing",
+                rgb_png,
+                {"in.png", "no/out.pic"},
+                "cannot create no/out.pic: No such file or directory"},
         refusal{
             "unknown_option", rgb_png, {"--quality", "in.png", "out.pic"}, "unknown option --quality", true},
-        refusal{"alpha_mask_without_a_name", rgb_png, {"--alpha-mask"}, "unknown option --alpha-mask", true},
+        refusal{"alpha_mask_without_a_name",
+                rgb_png,
+                {"--alpha-mask"},
+                "option --alpha-mask needs a file name",
+                true},
         refusal{"three_names", rgb_png, {"in.png", "out.pic", "more.pic"}, "bad number of arguments", true}),
     [](const auto& info) { return info.param.title; });
 
@@ -144,7 +154,7 @@ TEST_F(png2pic_refusals, a_mask_that_cannot_be_opened_fails_the_run)
     put("in.png", rgb_png);
     const program_result result = run(png2pic, {"--alpha-mask", "no/mask.pic", "in.png", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "png2pic: unable to open mask picture\n");
+    EXPECT_EQ(result.err, "png2pic: cannot create no/mask.pic: No such file or directory\n");
     EXPECT_EQ(get("out.pic"), bytes{});
 }
 
@@ -248,7 +258,7 @@ TEST_F(png2pic_streams, a_terminal_gets_no_picture)
         {png2pic, {"in.png"}},
         {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
         {PIC2PNG_PROGRAM, {"in.pic"}},
-        {PIC2PNG_PROGRAM, {"--mask", "in.pic", terminal.name}}};
+        {PIC2PNG_PROGRAM, {"--fast", "in.pic", terminal.name}}};
     for (const auto& [program, args] : runs) {
         const terminal_run result = run_on_terminal(terminal, program, args, folder_);
         const std::string name = std::filesystem::path(program).filename().string();
@@ -262,9 +272,10 @@ TEST_F(png2pic_streams, a_terminal_gets_no_picture)
 TEST_F(png2pic_streams, a_full_disk_is_a_failure)
 {
     put("in.png", rgb_png);
-    EXPECT_EQ(run(png2pic, {"in.png", "/dev/full"}).err, "png2pic: unable to write out picture\n");
+    EXPECT_EQ(run(png2pic, {"in.png", "/dev/full"}).err,
+              "png2pic: cannot write /dev/full: No space left on device\n");
     EXPECT_EQ(run(png2pic, {"--alpha-mask", "/dev/full", "in.png", "out.pic"}).err,
-              "png2pic: unable to write mask picture\n");
+              "png2pic: cannot write /dev/full: No space left on device\n");
 }
 
 TEST_F(png2pic_streams, help_and_version)

@@ -62,14 +62,14 @@ const std::vector<file_case> cases{
      {{"photo.raw", first_bytes(small_raw, 32 + 30)}},
      {},
      {},
-     failure("input is truncated"),
+     failure("photo.raw is truncated"),
      first_bytes(small, 4 + 30)},
     {"huge_header_few_bytes",
      {"photo.raw", "out.pic"},
      {{"photo.raw", concat(raw_file(pic_header_bytes(65535, 65535)), {1, 2, 3})}},
      {},
      {},
-     failure("input is truncated"),
+     failure("photo.raw is truncated"),
      concat(pic_header_bytes(65535, 65535), {1, 2, 3})},
     {"three_names",
      {"photo.raw", "out.pic", "more.pic"},
@@ -85,20 +85,26 @@ const std::vector<file_case> cases{
      {},
      usage + failure("unknown option --palette"),
      std::nullopt},
-    {"missing_input", {"none.raw", "out.pic"}, {}, {}, {}, failure("unable to open input"), std::nullopt},
+    {"missing_input",
+     {"none.raw", "out.pic"},
+     {},
+     {},
+     {},
+     failure("cannot open none.raw: No such file or directory"),
+     std::nullopt},
     {"input_is_a_folder",
      {"folder", "out.pic"},
      {},
      {"folder"},
      {},
-     failure("unable to open input"),
+     failure("cannot open folder: Is a directory"),
      std::nullopt},
     {"input_name_of_300_bytes",
      {std::string(300, 'r'), "out.pic"},
      {},
      {},
      {},
-     failure("unable to open input"),
+     failure("cannot open " + std::string(300, 'r') + ": File name too long"),
      std::nullopt},
     {"long_names_in_a_folder",
      {"sub/" + std::string(200, 'r'), "out.pic"},
@@ -140,14 +146,14 @@ const std::vector<file_case> cases{
      {{"photo.raw", small_raw}},
      {},
      {},
-     failure("unable to open out picture"),
+     failure("cannot create none/out.pic: No such file or directory"),
      std::nullopt},
     {"out_on_a_full_disk",
      {"photo.raw", "/dev/full"},
      {{"photo.raw", small_raw}},
      {},
      {},
-     failure("unable to write out picture"),
+     failure("cannot write /dev/full: No space left on device"),
      std::nullopt},
 };
 
@@ -203,7 +209,7 @@ TEST_F(raw2pic_streams, a_pipe_that_ends_early_is_truncated)
 {
     const program_result result = shell("head -c 40 photo.raw | \"$0\" > out.pic");
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
+    EXPECT_EQ(result.err, "raw2pic: standard input is truncated\n");
     EXPECT_EQ(get("out.pic"), first_bytes(small, 4 + 8));
 }
 
@@ -214,7 +220,7 @@ TEST_F(raw2pic_streams, a_huge_header_with_few_bytes_leaves_no_space_set_aside)
     put("huge.raw", concat(raw_file(pic_header_bytes(65535, 65535)), bytes(5000, 7)));
     const program_result result = run(raw2pic, {"huge.raw", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
+    EXPECT_EQ(result.err, "raw2pic: huge.raw is truncated\n");
     EXPECT_EQ(get("out.pic"), concat(pic_header_bytes(65535, 65535), bytes(5000, 7)));
     struct stat status {};
     ASSERT_EQ(stat(path("out.pic").c_str(), &status), 0);
@@ -241,7 +247,7 @@ TEST_F(raw2pic_streams, every_length_of_a_raw_file_short_of_whole_fails)
                                       std::to_string(length) + " of its 32 bytes\n");
             EXPECT_FALSE(exists("out.pic"));
         } else {
-            EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
+            EXPECT_EQ(result.err, "raw2pic: cut.raw is truncated\n");
             EXPECT_EQ(get("out.pic"), first_bytes(picture, 4 + length - 32));
         }
     }
