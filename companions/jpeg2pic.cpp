@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "companions/command_line.h"
-#include "companions/filter_frame.h"
 #include "companions/jpeg_reader.h"
+#include "filters/command_line.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
+
+namespace companions {
 
 namespace {
 
@@ -18,8 +20,8 @@ constexpr const char* program = "jpeg2pic";
 // JPEG files are at most 65500 pixels wide.
 constexpr std::size_t largest_row_bytes = std::size_t{65535} * pic::bytes_per_pixel;
 
-constexpr companions::filter_messages messages =
-    companions::picture_maker_messages(program, "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n");
+constexpr filters::filter_messages messages =
+    filters::picture_maker_messages(program, "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
@@ -34,14 +36,14 @@ int run_jpeg2pic(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const companions::filter_names names = companions::take_filter_names(messages, argc, argv);
+    const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     jpeg_codec::jpeg_reader reader(in);
     if (!reader.start()) pic::fail(program, reader.failure().c_str());
 
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
     const pic::pic_header header{static_cast<std::uint16_t>(reader.width()),
                                  static_cast<std::uint16_t>(reader.height())};
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
@@ -67,3 +69,5 @@ int run_jpeg2pic(int argc, char** argv)
     out.finish();
     return 0;
 }
+
+}  // namespace companions

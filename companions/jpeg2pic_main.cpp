@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_jpeg2pic(argc, argv);
+    return companions::run_jpeg2pic(argc, argv);
 }

@@ -10,7 +10,7 @@
 // (kept apart so that sorting leaves the order)
 #include <jerror.h>
 
-namespace jpeg_codec {
+namespace companions::jpeg_codec {
 
 // Plain data only: the library's callbacks fill it and leave by longjmp.
 struct jpeg_reader::state {
@@ -223,4 +223,4 @@ bool jpeg_reader::finish()
     return true;
 }
 
-}  // namespace jpeg_codec
+}  // namespace companions::jpeg_codec

@@ -11,7 +11,7 @@
 // however the run ends. Every call that can fail returns false and leaves one
 // line in failure(). The library's warnings about damaged data are failures
 // here: it would otherwise fill what is missing with gray and go on.
-namespace jpeg_codec {
+namespace companions::jpeg_codec {
 
 // A progressive file is decoded from all its scans at once, held in memory;
 // a larger one is refused rather than let grow without bound.
@@ -45,4 +45,4 @@ class jpeg_reader {
     std::string failure_;
 };
 
-}  // namespace jpeg_codec
+}  // namespace companions::jpeg_codec

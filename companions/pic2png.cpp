@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "companions/command_line.h"
-#include "companions/filter_frame.h"
 #include "companions/picture_input.h"
 #include "companions/png_writer.h"
+#include "filters/command_line.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
+
+namespace companions {
 
 namespace {
 
@@ -37,8 +39,8 @@ constexpr png_codec::png_compression default_compression{1, Z_RLE, PNG_FILTER_AV
 // picture. Every compressing setting measured within 10% of the default's time.
 constexpr png_codec::png_compression fast_compression{0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
 
-constexpr companions::filter_messages messages =
-    companions::picture_reader_messages(program, "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n");
+constexpr filters::filter_messages messages =
+    filters::picture_reader_messages(program, "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"
@@ -46,7 +48,7 @@ constexpr pic::program_description description{
     "to write. A missing name or - is standard input or output.\n"};
 
 enum option_index : std::size_t { mask_option, fast_option };
-constexpr std::array<companions::option_spec, 2> options{{{"--mask", nullptr}, {"--fast", nullptr}}};
+constexpr std::array<filters::option_spec, 2> options{{{"--mask", nullptr}, {"--fast", nullptr}}};
 
 // The bytes libpng made so far go to the out file.
 void hand_on(png_codec::png_writer& writer, pic::output_file& out)
@@ -63,11 +65,11 @@ int run_pic2png(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const companions::command_line line = companions::read_command_line(messages, argc, argv, options);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, options);
     const bool mask = line.given(mask_option);
-    const companions::filter_names names = companions::split_filter_names(messages, line.names);
+    const filters::filter_names names = filters::split_filter_names(messages, line.names);
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     const std::string in_name = pic::input_name_of(names.input);
     const pic::pic_header header = companions::read_picture_header(
         program, in_name, in, mask ? companions::picture_kind::mask : companions::picture_kind::colour);
@@ -78,7 +80,7 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
     png_codec::png_writer writer;
     if (!writer.start(header.width, header.height, mask,
                       line.given(fast_option) ? fast_compression : default_compression))
@@ -107,3 +109,5 @@ int run_pic2png(int argc, char** argv)
     out.finish();
     return 0;
 }
+
+}  // namespace companions

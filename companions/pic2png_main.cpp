@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_pic2png(argc, argv);
+    return companions::run_pic2png(argc, argv);
 }

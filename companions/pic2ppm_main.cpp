@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_pic2ppm(argc, argv);
+    return companions::run_pic2ppm(argc, argv);
 }

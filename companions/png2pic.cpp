@@ -10,15 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "companions/command_line.h"
-#include "companions/filter_frame.h"
 #include "companions/png_reader.h"
 #include "companions/png_samples.h"
+#include "filters/command_line.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
+
+namespace companions {
 
 namespace {
 
@@ -29,10 +31,10 @@ constexpr std::uint32_t largest_size = 65535;
 constexpr std::uint64_t interlaced_bytes_limit = std::uint64_t{256} << 20;
 constexpr std::size_t largest_row_bytes = std::size_t{largest_size} * pic::bytes_per_pixel;
 
-constexpr companions::filter_messages messages = companions::picture_maker_messages(
+constexpr filters::filter_messages messages = filters::picture_maker_messages(
     program, "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n");
-constexpr companions::filter_messages mask_messages{program, messages.usage_line,
-                                                    "mask picture is the same file as the input"};
+constexpr filters::filter_messages mask_messages{program, messages.usage_line,
+                                                 "mask picture is the same file as the input"};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a PNG file of any kind into a PIC picture: 16-bit samples are rounded to\n"
@@ -41,7 +43,7 @@ constexpr pic::program_description description{
     "into a mask picture. A missing name or - is standard input or output.\n"};
 
 enum option_index : std::size_t { alpha_mask_option, as_mask_option };
-constexpr std::array<companions::option_spec, 2> options{
+constexpr std::array<filters::option_spec, 2> options{
     {{"--alpha-mask", "a file name"}, {"--as-mask", nullptr}}};
 
 struct png2pic_options {
@@ -52,7 +54,7 @@ struct png2pic_options {
 
 png2pic_options parse_options(int argc, char** argv)
 {
-    companions::command_line line = companions::read_command_line(messages, argc, argv, options);
+    filters::command_line line = filters::read_command_line(messages, argc, argv, options);
     png2pic_options taken{line.value(alpha_mask_option), line.given(as_mask_option), std::move(line.names)};
     if (taken.as_mask && taken.alpha_mask != nullptr)
         pic::fail(program, "--as-mask and --alpha-mask do not go together");
@@ -121,7 +123,7 @@ int run_png2pic(int argc, char** argv)
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const png2pic_options options = parse_options(argc, argv);
-    const companions::filter_names names = companions::split_filter_names(messages, options.names);
+    const filters::filter_names names = filters::split_filter_names(messages, options.names);
     const char* mask_name = options.alpha_mask == nullptr || std::strcmp(options.alpha_mask, "-") != 0
                                 ? options.alpha_mask
                                 : nullptr;
@@ -131,7 +133,7 @@ int run_png2pic(int argc, char** argv)
                                : "mask picture is the same file as the out picture");
     }
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     png_codec::png_reader reader(in);
     if (!reader.read_info()) pic::fail(program, reader.failure().c_str());
     const png_codec::png_picture_info& info = reader.info();
@@ -145,10 +147,10 @@ int run_png2pic(int argc, char** argv)
     if (options.alpha_mask != nullptr && mask_name == nullptr && pic::platform::is_terminal(stdout))
         pic::fail(program, "will not write a picture to a terminal; name an out file or redirect");
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
     std::optional<pic::output_file> mask;
     if (options.alpha_mask != nullptr)
-        mask.emplace(companions::open_filter_output(mask_messages, mask_name, inputs, mask_buffer));
+        mask.emplace(filters::open_filter_output(mask_messages, mask_name, inputs, mask_buffer));
     const pic::pic_header header{static_cast<std::uint16_t>(info.width),
                                  static_cast<std::uint16_t>(info.height)};
     const std::size_t out_row = info.width * (options.as_mask ? 1 : pic::bytes_per_pixel);
@@ -209,3 +211,5 @@ int run_png2pic(int argc, char** argv)
     if (mask) mask->finish();
     return 0;
 }
+
+}  // namespace companions

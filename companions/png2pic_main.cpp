@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_png2pic(argc, argv);
+    return companions::run_png2pic(argc, argv);
 }

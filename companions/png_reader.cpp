@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 
-namespace png_codec {
+namespace companions::png_codec {
 
 // What libpng's callbacks leave for the C++ side: plain data only, since a
 // failure leaves them by longjmp.
@@ -232,4 +232,4 @@ bool png_reader::read_end()
     return true;
 }
 
-}  // namespace png_codec
+}  // namespace companions::png_codec

@@ -12,7 +12,7 @@
 // and frees it however the run ends. Every call that can fail returns false and
 // leaves one line in failure(); libpng's own warnings are silenced, and damage
 // anywhere (a bad CRC in any chunk included) is a failure.
-namespace png_codec {
+namespace companions::png_codec {
 
 struct png_picture_info {
     std::uint32_t width;
@@ -56,4 +56,4 @@ class png_reader {
     std::string failure_;
 };
 
-}  // namespace png_codec
+}  // namespace companions::png_codec

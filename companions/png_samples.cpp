@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace png_samples {
+namespace companions::png_samples {
 
 namespace {
 
@@ -144,4 +144,4 @@ void gray_to_mask(const sample_format& format, std::span<const std::uint8_t> raw
     each_gray(format, raw, mask.size(), [&](std::size_t j, std::uint8_t v) { mask[j] = v; });
 }
 
-}  // namespace png_samples
+}  // namespace companions::png_samples

@@ -10,7 +10,7 @@
 // is asked only to unpack samples below 8 bits to one a byte (values kept as
 // they are); every other step is here, where it can be tested on its own:
 // scaling to 8 bits, gray and palette to RGB, alpha to a mask.
-namespace png_samples {
+namespace companions::png_samples {
 
 enum class colour_kind { gray, gray_alpha, rgb, rgba, palette };
 
@@ -60,4 +60,4 @@ void alpha_to_mask(const sample_format& format, std::span<const std::uint8_t> ra
 void gray_to_mask(const sample_format& format, std::span<const std::uint8_t> raw,
                   std::span<std::uint8_t> mask);
 
-}  // namespace png_samples
+}  // namespace companions::png_samples

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace png_codec {
+namespace companions::png_codec {
 
 // Plain data only: libpng's callbacks fill it and may leave by longjmp.
 struct png_writer::state {
@@ -134,4 +134,4 @@ void png_writer::clear_pending()
     state_->size = 0;
 }
 
-}  // namespace png_codec
+}  // namespace companions::png_codec

@@ -9,7 +9,7 @@
 // libpng's state; the file's bytes collect in memory until the caller takes
 // them (pending, then clear_pending), so that writing them out, and a failure
 // to, stay outside libpng's calls.
-namespace png_codec {
+namespace companions::png_codec {
 
 struct png_compression {
     int zlib_level;     // 0 to 9
@@ -43,4 +43,4 @@ class png_writer {
     std::string failure_;
 };
 
-}  // namespace png_codec
+}  // namespace companions::png_codec

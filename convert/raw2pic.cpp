@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "companions/command_line.h"
-#include "companions/copy_stream.h"
-#include "companions/filter_frame.h"
 #include "convert/alchemy_raw.h"
+#include "filters/command_line.h"
+#include "filters/copy_stream.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
 #include "pic/output_file.h"
@@ -15,11 +15,13 @@
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
 
+namespace convert {
+
 namespace {
 
 constexpr const char* program = "raw2pic";
-constexpr companions::filter_messages messages =
-    companions::picture_maker_messages(program, "usage: raw2pic [in.raw|-] [out.pic|-]\n");
+constexpr filters::filter_messages messages =
+    filters::picture_maker_messages(program, "usage: raw2pic [in.raw|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns an Alchemy RAW file as rawconv writes it (version 4, no palette) back\n"
@@ -33,9 +35,9 @@ int run_raw2pic(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const companions::filter_names names = companions::take_filter_names(messages, argc, argv);
+    const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 
-    std::FILE* in = companions::open_filter_input(messages, names.input);
+    std::FILE* in = filters::open_filter_input(messages, names.input);
     // In one call: the stream is unbuffered.
     std::array<std::uint8_t, convert::alchemy_raw_header_bytes> start{};
     const std::size_t got = std::fread(start.data(), 1, start.size(), in);
@@ -44,15 +46,17 @@ int run_raw2pic(int argc, char** argv)
     if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
 
     const std::array inputs{in};
-    pic::output_file out = companions::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
     // The RAW pixel area is a PIC pixel area as it stands.
     const std::uint64_t area =
         std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;
     out.expect_size(pic::pic_header_bytes + area);
     out.write(pic::encode_pic_header(reading.header));
-    companions::copy_stream(program, in, out, area, pic::truncated(pic::input_name_of(names.input)).c_str());
+    filters::copy_stream(program, in, out, area, pic::truncated(pic::input_name_of(names.input)).c_str());
 
     pic::close_input(in);
     out.finish();
     return 0;
 }
+
+}  // namespace convert

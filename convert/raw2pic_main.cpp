@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_raw2pic(argc, argv);
+    return convert::run_raw2pic(argc, argv);
 }

@@ -8,6 +8,8 @@
 #include "convert/converter_frame.h"
 #include "pic/pic_header.h"
 
+namespace convert {
+
 namespace {
 
 // Pixels move in chunks of this many, and a truncated picture leaves the
@@ -48,3 +50,5 @@ int run_rawconv(int argc, char** argv)
     convert::finish_conversion(run);
     return 0;
 }
+
+}  // namespace convert

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_rawconv(argc, argv);
+    return convert::run_rawconv(argc, argv);
 }

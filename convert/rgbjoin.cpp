@@ -8,22 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "companions/command_line.h"
-#include "companions/filter_frame.h"
 #include "convert/dimension.h"
 #include "convert/plane_files.h"
 #include "convert/plane_join.h"
+#include "filters/command_line.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
 
+namespace convert {
+
 namespace {
 
 constexpr const char* program = "rgbjoin";
-constexpr companions::filter_messages messages{program, "usage: rgbjoin base width height [out.pic|-]\n",
-                                               "out picture is the same file as a plane"};
+constexpr filters::filter_messages messages{program, "usage: rgbjoin base width height [out.pic|-]\n",
+                                            "out picture is the same file as a plane"};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Joins the plane files base.r8, base.g8 and base.b8, one byte a pixel each and\n"
@@ -62,7 +64,7 @@ int run_rgbjoin(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const std::vector<char*> arguments = companions::read_command_line(messages, argc, argv, {}).names;
+    const std::vector<char*> arguments = filters::read_command_line(messages, argc, argv, {}).names;
     if (arguments.size() != 3 && arguments.size() != 4) {
         std::fputs(messages.usage_line, stderr);
         pic::fail(program, "bad number of arguments");
@@ -77,7 +79,7 @@ int run_rgbjoin(int argc, char** argv)
     convert::plane_files files = convert::open_plane_files(program, base, size);
     refuse_a_plane_as_output(files, out_name);
     const std::array inputs{files.planes[0].stream, files.planes[1].stream, files.planes[2].stream};
-    pic::output_file out = companions::open_filter_output(messages, out_name, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, out_name, inputs, out_buffer);
     out.expect_size(pic::pic_header_bytes + files.pixels * pic::bytes_per_pixel);
     out.write(pic::encode_pic_header(size));
 
@@ -110,3 +112,5 @@ int run_rgbjoin(int argc, char** argv)
     out.finish();
     return 0;
 }
+
+}  // namespace convert

@@ -9,6 +9,8 @@
 #include "convert/plane_split.h"
 #include "pic/pic_header.h"
 
+namespace convert {
+
 namespace {
 
 // Pixels move in chunks of this many, and a truncated picture leaves the
@@ -54,3 +56,5 @@ int run_rgbsplit(int argc, char** argv)
     convert::finish_conversion(run);
     return 0;
 }
+
+}  // namespace convert

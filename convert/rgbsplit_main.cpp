@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_rgbsplit(argc, argv);
+    return convert::run_rgbsplit(argc, argv);
 }

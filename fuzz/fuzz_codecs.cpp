@@ -45,11 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (choice == 1) args.insert(args.end(), {"--alpha-mask", scratch("mask.pic")});
     if (choice == 2) args.push_back("--as-mask");
     args.insert(args.end(), {in, scratch("out.pic")});
-    const int status = run_main(run_png2pic, args);
+    const int status = run_main(companions::run_png2pic, args);
     const std::size_t channels = choice == 2 ? 1 : 3;
 #endif
 #ifdef FUZZ_JPEG2PIC
-    const int status = run_main(run_jpeg2pic, {"jpeg2pic", in, scratch("out.pic")});
+    const int status = run_main(companions::run_jpeg2pic, {"jpeg2pic", in, scratch("out.pic")});
     const int choice = 0;
     const std::size_t channels = 3;
 #endif

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "maskcomp/maskcomp.h"
+#ifdef FUZZ_WMERGE
 #include "wmerge/weight.h"
 #include "wmerge/wmerge.h"
+#endif
+#ifdef FUZZ_MASKCOMP
+#include "maskcomp/maskcomp.h"
+#endif
 
 using namespace fuzz_support;
 
@@ -53,7 +57,8 @@ int fuzz_one(FuzzedDataProvider& input)
     write_file(input_name(0), pictures[0]);
     write_file(input_name(1), pictures[1]);
     remove_file(scratch("out.pic"));
-    const int status = run_main(run_wmerge, {"wmerge", input_name(0), input_name(1), weight1, weight2, out});
+    const int status =
+        run_main(wmerge::run_wmerge, {"wmerge", input_name(0), input_name(1), weight1, weight2, out});
     require(status == 0 || status == 1, "exit status");
     check_inputs_kept(pictures, 2);
     if (status == 0) {
@@ -79,7 +84,8 @@ int fuzz_one(FuzzedDataProvider& input)
         input.ConsumeRemainingBytes<std::uint8_t>()};
     for (int i = 0; i < 3; ++i) write_file(input_name(i), pictures[i]);
     remove_file(scratch("out.pic"));
-    const int status = run_main(run_maskcomp, {"maskcomp", input_name(0), input_name(1), input_name(2), out});
+    const int status =
+        run_main(maskcomp::run_maskcomp, {"maskcomp", input_name(0), input_name(1), input_name(2), out});
     require(status == 0 || status == 1, "exit status");
     check_inputs_kept(pictures, 3);
     if (status == 0) {

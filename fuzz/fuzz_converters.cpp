@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t pixels =
         size < 4 ? 0 : std::size_t(picture[0] | picture[1] << 8) * (picture[2] | picture[3] << 8);
 #ifdef FUZZ_RGBSPLIT
-    const int status = run_main(run_rgbsplit, {"rgbsplit", scratch("photo")});
+    const int status = run_main(convert::run_rgbsplit, {"rgbsplit", scratch("photo")});
     require(status == 0 || status == 1, "exit status");
     require(status == 1 || (size >= 4 && size - 4 >= 3 * pixels), "success only with every pixel there");
     if (status == 0) {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 #endif
 #ifdef FUZZ_RAWCONV
-    const int status = run_main(run_rawconv, {"rawconv", scratch("photo")});
+    const int status = run_main(convert::run_rawconv, {"rawconv", scratch("photo")});
     require(status == 0 || status == 1, "exit status");
     require(status == 1 || (size >= 4 && size - 4 >= 3 * pixels), "success only with every pixel there");
     if (status == 0) {

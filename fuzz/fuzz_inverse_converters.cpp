@@ -55,7 +55,8 @@ int fuzz_one(FuzzedDataProvider& input)
     for (int i = 0; i < 3; ++i) write_file(scratch(names[i]), planes[i]);
     remove_file(scratch("out.pic"));
 
-    const int status = run_main(run_rgbjoin, {"rgbjoin", scratch("photo"), width_text, height_text, out});
+    const int status =
+        run_main(convert::run_rgbjoin, {"rgbjoin", scratch("photo"), width_text, height_text, out});
     require(status == 0 || status == 1, "exit status");
     for (int i = 0; i < 3; ++i) require(read_file(scratch(names[i])) == planes[i], "a plane changed");
     const bool whole =
@@ -81,7 +82,7 @@ int fuzz_one(FuzzedDataProvider& input)
     write_file(in, raw);
     remove_file(scratch("out.pic"));
 
-    const int status = run_main(run_raw2pic, {"raw2pic", in, out});
+    const int status = run_main(convert::run_raw2pic, {"raw2pic", in, out});
     require(status == 0 || status == 1, "exit status");
     require(read_file(in) == raw, "the input changed");
     const auto reading = convert::read_alchemy_raw_header(

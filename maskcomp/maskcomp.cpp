@@ -13,6 +13,8 @@
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
 
+namespace maskcomp {
+
 namespace {
 
 constexpr const char* program = "maskcomp";
@@ -80,3 +82,5 @@ int run_maskcomp(int argc, char** argv)
     combine::close_pictures(inputs, out);
     return 0;
 }
+
+}  // namespace maskcomp

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace png_samples;
+using namespace companions::png_samples;
 using bytes = std::vector<std::uint8_t>;
 
 TEST(sample_scaling, every_16_bit_value_rounds_to_the_nearest_8_bit_one)

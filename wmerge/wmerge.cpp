@@ -14,6 +14,8 @@
 #include "wmerge/blend_kernel.h"
 #include "wmerge/weight.h"
 
+namespace wmerge {
+
 namespace {
 
 constexpr const char* program = "wmerge";
@@ -88,3 +90,5 @@ int run_wmerge(int argc, char** argv)
     combine::close_pictures(inputs, out);
     return 0;
 }
+
+}  // namespace wmerge

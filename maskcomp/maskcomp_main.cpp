@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_maskcomp(argc, argv);
+    return maskcomp::run_maskcomp(argc, argv);
 }

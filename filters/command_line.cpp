@@ -1,4 +1,4 @@
-#include "companions/command_line.h"
+#include "filters/command_line.h"
 
 #include <cstring>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "pic/checked_io.h"
 
-namespace companions {
+namespace filters {
 
 namespace {
 
@@ -68,4 +68,4 @@ filter_names take_filter_names(const filter_messages& messages, int argc, char**
     return split_filter_names(messages, read_command_line(messages, argc, argv, {}).names);
 }
 
-}  // namespace companions
+}  // namespace filters

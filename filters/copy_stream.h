@@ -5,7 +5,7 @@
 
 #include "pic/output_file.h"
 
-namespace companions {
+namespace filters {
 
 // Copies `count` bytes from in to out, read straight into the output's room.
 // An input that ends early fails with "<program>: <truncated>" once what it
@@ -13,4 +13,4 @@ namespace companions {
 void copy_stream(const char* program, std::FILE* in, pic::output_file& out, std::uint64_t count,
                  const char* truncated);
 
-}  // namespace companions
+}  // namespace filters

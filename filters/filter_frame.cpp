@@ -1,4 +1,4 @@
-#include "companions/filter_frame.h"
+#include "filters/filter_frame.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
 
-namespace companions {
+namespace filters {
 
 namespace {
 
@@ -69,4 +69,4 @@ pic::output_file open_filter_output(const filter_messages& messages, const char*
     return output;
 }
 
-}  // namespace companions
+}  // namespace filters

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return run_wmerge(argc, argv);
+    return wmerge::run_wmerge(argc, argv);
 }

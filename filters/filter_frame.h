@@ -12,7 +12,7 @@
 // standard output. Every failure prints "<program>: <message>" and ends with 1;
 // a file that cannot be opened, created or written is named with the system's
 // reason (pic/file_messages.h).
-namespace companions {
+namespace filters {
 
 // The program's own texts for the frame's failures.
 struct filter_messages {
@@ -57,4 +57,4 @@ std::FILE* open_filter_input(const filter_messages& messages, const char* name,
 pic::output_file open_filter_output(const filter_messages& messages, const char* name,
                                     std::span<std::FILE* const> inputs, std::span<std::uint8_t> buffer);
 
-}  // namespace companions
+}  // namespace filters

@@ -1,10 +1,10 @@
-#include "companions/copy_stream.h"
+#include "filters/copy_stream.h"
 
 #include <algorithm>
 
 #include "pic/checked_io.h"
 
-namespace companions {
+namespace filters {
 
 void copy_stream(const char* program, std::FILE* in, pic::output_file& out, std::uint64_t count,
                  const char* truncated)
@@ -22,4 +22,4 @@ void copy_stream(const char* program, std::FILE* in, pic::output_file& out, std:
     }
 }
 
-}  // namespace companions
+}  // namespace filters

@@ -4,9 +4,9 @@
 #include <span>
 #include <vector>
 
-#include "companions/filter_frame.h"
+#include "filters/filter_frame.h"
 
-namespace companions {
+namespace filters {
 
 // An option a program takes.
 struct option_spec {
@@ -37,4 +37,4 @@ command_line read_command_line(const filter_messages& messages, int argc, char**
 // For a program without options of its own: the input and output names.
 filter_names take_filter_names(const filter_messages& messages, int argc, char** argv);
 
-}  // namespace companions
+}  // namespace filters
