@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=86:abort_on_error=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build test unit-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install clean test-cross
+.PHONY: all build test unit-test end-to-end-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install clean test-cross
 
 all: build
 
@@ -31,19 +31,27 @@ test: $(BUILD)/CMakeCache.txt
 		{ echo "make test needs GoogleTest: apt-get install libgtest-dev"; exit 1; }
 	@$(SUMMARY) reset $(TALLY)
 	@$(SUMMARY) step $(TALLY) unit-test $(MAKE) --no-print-directory unit-test
+	@$(SUMMARY) step $(TALLY) end-to-end-test $(MAKE) --no-print-directory end-to-end-test
 	@$(SUMMARY) step $(TALLY) sanitize-test $(MAKE) --no-print-directory sanitize-test
 	@$(SUMMARY) step $(TALLY) fuzz-smoke $(MAKE) --no-print-directory fuzz-smoke
 	@$(SUMMARY) total $(TALLY)
 
-unit-test: build
-	@$(SUMMARY) ctest $(TALLY) "unit and end-to-end tests" $(BUILD) -j $(JOBS)
+# Each step builds only what its tests need: the unit tests link the kernels
+# and headers, the end-to-end tests the programs they run.
+unit-test: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target unit_test_programs
+	@$(SUMMARY) ctest $(TALLY) "unit tests" $(BUILD) -j $(JOBS) -L '^(unit|scripts)$$'
+
+end-to-end-test: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test_programs
+	@$(SUMMARY) ctest $(TALLY) "end-to-end tests" $(BUILD) -j $(JOBS) -L end_to_end
 
 build-asan/CMakeCache.txt:
 	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DPICTOOLS_SANITIZE=address,undefined
 
 sanitize-test: build-asan/CMakeCache.txt
-	cmake --build build-asan -j $(JOBS)
+	cmake --build build-asan -j $(JOBS) --target unit_test_programs end_to_end_test_programs
 	@$(SANITIZER_ENV) $(SUMMARY) ctest $(TALLY) "the same under ASan and UBSan" build-asan -j $(JOBS)
 
 build-fuzz/CMakeCache.txt:

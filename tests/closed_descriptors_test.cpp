@@ -8,24 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/spawn_program.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string wmerge = WMERGE_PROGRAM;
-const std::string maskcomp = MASKCOMP_PROGRAM;
-const std::string rgbsplit = RGBSPLIT_PROGRAM;
-const std::string rawconv = RAWCONV_PROGRAM;
-const std::string pic2ppm = PIC2PPM_PROGRAM;
-
-class closed_descriptors : public temp_folder_test {
+class closed_descriptors : public posix_only<> {
    protected:
-    ending run_closed(const std::string& program, const std::vector<std::string>& args)
+    program_result run_closed(const std::string& program, const std::vector<std::string>& args)
     {
-        return wait_for(launch(program, args, folder_, {}));
+        return run(program, args, {.descriptors = {closed_descriptor, closed_descriptor, closed_descriptor}});
     }
 };
 

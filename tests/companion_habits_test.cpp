@@ -9,59 +9,15 @@
 #include <vector>
 
 #include "tests/support/file_cases.h"
-#include "tests/support/spawn_program.h"
+#include "tests/support/needs.h"
+#include "tests/support/programs.h"
+#include "tests/support/self_description.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string wmerge = WMERGE_PROGRAM;
-const std::string maskcomp = MASKCOMP_PROGRAM;
-const std::string rgbsplit = RGBSPLIT_PROGRAM;
-const std::string ppm2pic = PPM2PIC_PROGRAM;
-const std::string pic2ppm = PIC2PPM_PROGRAM;
-const std::string rgbjoin = RGBJOIN_PROGRAM;
-const std::string raw2pic = RAW2PIC_PROGRAM;
-
-struct described_program {
-    const char* name;
-    std::string program;
-    std::string usage_line;
-    std::string among_others;  // what --help among other arguments gives
-};
-
-void PrintTo(const described_program& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class self_description : public temp_folder_test, public ::testing::WithParamInterface<described_program> {};
-
-TEST_P(self_description, help_prints_the_usage_line_first_and_succeeds)
-{
-    const program_result result = run(GetParam().program, {"--help"});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.err, "");
-    ASSERT_GT(result.out.size(), GetParam().usage_line.size());
-    EXPECT_EQ(result.out.substr(0, GetParam().usage_line.size()), GetParam().usage_line);
-}
-
-TEST_P(self_description, version_names_the_program_and_the_version)
-{
-    const program_result result = run(GetParam().program, {"--version"});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, std::string(GetParam().name) + " (pictools) " PICTOOLS_VERSION "\n");
-}
-
-// Only alone: with other arguments the words are what they always were.
-TEST_P(self_description, help_among_other_arguments_is_no_request)
-{
-    const program_result result = run(GetParam().program, {"--help", "a", "b", "c", "d", "e"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, GetParam().usage_line + GetParam().name + ": " + GetParam().among_others + "\n");
-}
 
 INSTANTIATE_TEST_SUITE_P(
     programs, self_description,
@@ -96,16 +52,14 @@ class filter_habit : public temp_folder_test {
    protected:
     // Runs program with standard input from `in` (a file in the folder, or
     // /dev/null when empty) and standard output into out.bin.
-    std::pair<ending, bytes> run_filter(const std::string& program, const std::vector<std::string>& args,
-                                        const std::string& in)
+    std::pair<program_result, bytes> run_filter(const std::string& program,
+                                                const std::vector<std::string>& args, const std::string& in)
     {
         const int input = open(in.empty() ? "/dev/null" : path(in).c_str(), O_RDONLY);
         const int output = open(path("out.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int error = open("/dev/null", O_WRONLY);
-        const ending end = wait_for(launch(program, args, folder_, {{input, output, error}}));
+        const program_result end = run(program, args, {.descriptors = {input, output, inherited_descriptor}});
         close(input);
         close(output);
-        close(error);
         return {end, get("out.bin")};
     }
 
@@ -148,10 +102,12 @@ TEST_F(filter_habit, reads_standard_input_and_writes_standard_output)
     EXPECT_FALSE(exists("-")) << "a dash is never a file name";
 }
 
-TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
+class filter_habit_on_a_terminal : public posix_only<filter_habit> {};
+
+TEST_F(filter_habit_on_a_terminal, refuses_to_write_a_picture_to_a_terminal)
 {
     const pseudo_terminal terminal;
-    if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
+    NEEDS(terminal.missing());
     put("in.ppm", ppm);
     put("in.pic", picture);
     put("in.raw", raw);
@@ -166,9 +122,9 @@ TEST_F(filter_habit, refuses_to_write_a_picture_to_a_terminal)
         runs.push_back(std::move(named));
     }
     for (const auto& [program, args] : runs) {
-        const terminal_run result = run_on_terminal(terminal, program, args, folder_);
+        const program_result result = run_on_terminal(terminal, program, args, folder_);
         const std::string name = std::filesystem::path(program).filename().string();
-        EXPECT_EQ(result.end.exit_status, 1) << name;
+        EXPECT_EQ(result.exit_status, 1) << name;
         EXPECT_EQ(result.err,
                   name + ": will not write a picture to a terminal; name an out file or redirect\n");
     }

@@ -7,28 +7,23 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/converter_cases.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string wmerge = WMERGE_PROGRAM;
-const std::string maskcomp = MASKCOMP_PROGRAM;
-const std::string rgbsplit = RGBSPLIT_PROGRAM;
-const std::string rawconv = RAWCONV_PROGRAM;
-
-const std::string rgb_progress = "PIC to RGB converter\nReading PIC photo.pic\nWriting photo (.R8 .G8 .B8)\n";
-const std::string raw_progress =
-    "PIC to Alchemy RAW converter\nReading PIC photo.pic\nWriting RAW photo.raw\n";
+using converter_tests::raw_progress;
+using converter_tests::rgb_progress;
 
 // Both converters, run on photo.pic, stop with "ERROR: premature EOF".
 void expect_premature_eof(const program_result& split, const program_result& raw)
 {
     EXPECT_EQ(split.exit_status, 1);
-    EXPECT_EQ(split.out, rgb_progress + "ERROR: premature EOF\n");
+    EXPECT_EQ(split.out, rgb_progress("photo") + "ERROR: premature EOF\n");
     EXPECT_EQ(raw.exit_status, 1);
-    EXPECT_EQ(raw.out, raw_progress + "ERROR: premature EOF\n");
+    EXPECT_EQ(raw.out, raw_progress("photo") + "ERROR: premature EOF\n");
 }
 
 // What a combining program says about input `which` cut to `length` bytes.
@@ -177,7 +172,10 @@ TEST_F(awkward_files, unreadable_inputs)
     EXPECT_FALSE(exists("out.pic"));
 }
 
-TEST_F(awkward_files, names_with_spaces_percent_signs_and_other_bytes)
+// A Windows program is given its arguments in the system's code page.
+class names_that_are_bytes : public posix_only<awkward_files> {};
+
+TEST_F(names_that_are_bytes, with_spaces_percent_signs_and_other_bytes)
 {
     for (const std::string& base : {std::string("my photo"), std::string("100%s %d %n"),
                                     std::string("caf\xc3\xa9 \xff\xfe"), std::string(200, 'z')}) {
@@ -188,8 +186,7 @@ TEST_F(awkward_files, names_with_spaces_percent_signs_and_other_bytes)
         EXPECT_EQ(blend.err, "");
         const program_result split = run(rgbsplit, {base});
         EXPECT_EQ(split.exit_status, 0);
-        EXPECT_EQ(split.out,
-                  "PIC to RGB converter\nReading PIC " + base + ".pic\nWriting " + base + " (.R8 .G8 .B8)\n");
+        EXPECT_EQ(split.out, rgb_progress(base));
         EXPECT_EQ(get(base + ".g8").size(), 16u);
         const program_result missing = run(rawconv, {base + "-none"});
         EXPECT_EQ(missing.out, "ERROR: cannot read " + base + "-none.pic\n");
@@ -212,11 +209,11 @@ TEST_F(awkward_files, concurrent_runs_agree)
         put(folder + "/m.pic", mask);
     }
     const auto run_all = [this](const std::string& folder) {
-        const std::filesystem::path where = path(folder);
-        run_program(wmerge, {"a.pic", "b.pic", "3", "5", "blend.pic"}, where);
-        run_program(maskcomp, {"a.pic", "b.pic", "m.pic", "composite.pic"}, where);
-        run_program(rgbsplit, {"composite"}, where);
-        run_program(rawconv, {"blend"}, where);
+        const program_options where{.folder = path(folder)};
+        EXPECT_EQ(run_program(wmerge, {"a.pic", "b.pic", "3", "5", "blend.pic"}, where).exit_status, 0);
+        EXPECT_EQ(run_program(maskcomp, {"a.pic", "b.pic", "m.pic", "composite.pic"}, where).exit_status, 0);
+        EXPECT_EQ(run_program(rgbsplit, {"composite"}, where).exit_status, 0);
+        EXPECT_EQ(run_program(rawconv, {"blend"}, where).exit_status, 0);
     };
     run_all("run0");
     std::vector<std::thread> threads;

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "tests/support/jpeg_files.h"
-#include "tests/support/peers.h"
-#include "tests/support/spawn_program.h"
+#include "tests/support/needs.h"
+#include "tests/support/programs.h"
+#include "tests/support/self_description.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string jpeg2pic = JPEG2PIC_PROGRAM;
 
 // Soft shapes, as a camera sees them, so that the coder has real work.
 bytes scene(std::uint32_t width, std::uint32_t height, int channels)
@@ -59,10 +59,10 @@ TEST_P(jpeg_kinds, pixels_equal_the_library_and_djpeg)
     expect_run(run(jpeg2pic, {"in.jpg", "out.pic"}), "", reference);
     EXPECT_EQ(get("in.jpg"), file);
 
-    REQUIRE_PEER("djpeg", "libjpeg-turbo-progs");
-    const std::string folder = folder_.string();
-    ASSERT_EQ(std::system(("cd '" + folder + "' && djpeg -pnm in.jpg > djpeg.pnm").c_str()), 0);
-    const bytes pnm = get("djpeg.pnm");
+    NEEDS_TOOL("djpeg", "libjpeg-turbo-progs");
+    const program_result djpeg = run("djpeg", {"-pnm", "in.jpg"});
+    ASSERT_EQ(djpeg.exit_status, 0);
+    const bytes pnm = to_bytes(djpeg.out);
     const std::string header = (c.kind == jpeg_kind::gray ? "P5\n" : "P6\n") + std::to_string(c.width) + " " +
                                std::to_string(c.height) + "\n255\n";
     ASSERT_EQ(first_bytes(pnm, header.size()), to_bytes(header));
@@ -168,26 +168,23 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
               "jpeg2pic: cannot write /dev/full: No space left on device\n");
 }
 
-TEST_F(jpeg2pic_refusals, a_terminal_gets_no_picture)
+class jpeg2pic_on_a_terminal : public posix_only<jpeg2pic_refusals> {};
+
+TEST_F(jpeg2pic_on_a_terminal, gets_no_picture)
 {
     const pseudo_terminal terminal;
-    if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
+    NEEDS(terminal.missing());
     put("in.jpg", small_jpeg);
-    const terminal_run result = run_on_terminal(terminal, jpeg2pic, {"in.jpg"}, folder_);
-    EXPECT_EQ(result.end.exit_status, 1);
+    const program_result result = run_on_terminal(terminal, jpeg2pic, {"in.jpg"}, folder_);
+    EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "jpeg2pic: will not write a picture to a terminal; name an out file or redirect\n");
 }
 
-TEST_F(jpeg2pic_refusals, help_and_version)
-{
-    const program_result help = run(jpeg2pic, {"--help"});
-    EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("usage: jpeg2pic [in.jpg|-] [out.pic|-]\n", 0), 0u);
-    EXPECT_NE(help.out.find("EXIF orientation is not"), std::string::npos);
-    const program_result version = run(jpeg2pic, {"--version"});
-    EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.out.rfind("jpeg2pic (pictools) ", 0), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(jpeg_companion, self_description,
+                         ::testing::Values(described_program{
+                             "jpeg2pic", jpeg2pic, "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n",
+                             "unknown option --help", "EXIF orientation is not"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(jpeg2pic_refusals, standard_streams)
 {

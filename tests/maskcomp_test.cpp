@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST_P(maskcomp_run, exit_status_messages_and_out_picture)
     put("p.pic", c.picture);
     put("b.pic", c.background);
     put("m.pic", c.mask);
-    expect_run(run(MASKCOMP_PROGRAM, c.args), c.err, c.out);
+    expect_run(run(maskcomp, c.args), c.err, c.out);
     EXPECT_EQ(get("p.pic"), c.picture);
     EXPECT_EQ(get("b.pic"), c.background);
     EXPECT_EQ(get("m.pic"), c.mask);
@@ -184,7 +185,7 @@ TEST_F(maskcomp_files, refuses_an_input_as_out_picture)
                                                                  {"hard.pic", "picture 2"},
                                                                  {"soft.pic", "mask picture"}};
     for (const auto& [out, name] : cases) {
-        const program_result result = run(MASKCOMP_PROGRAM, {"p.pic", "b.pic", "m.pic", out});
+        const program_result result = run(maskcomp, {"p.pic", "b.pic", "m.pic", out});
         EXPECT_EQ(result.exit_status, 1) << out;
         EXPECT_EQ(result.err, error("out picture is the same file as " + name)) << out;
     }
@@ -196,7 +197,7 @@ TEST_F(maskcomp_files, refuses_an_input_as_out_picture)
 TEST_F(maskcomp_files, header_failures_come_before_the_same_file_check)
 {
     put("b.pic", make_picture(70, 4, 2));
-    const program_result result = run(MASKCOMP_PROGRAM, {"p.pic", "b.pic", "m.pic", "p.pic"});
+    const program_result result = run(maskcomp, {"p.pic", "b.pic", "m.pic", "p.pic"});
     EXPECT_EQ(result.err, error("different height pictures"));
     EXPECT_EQ(get("p.pic"), top);
 }
@@ -204,7 +205,7 @@ TEST_F(maskcomp_files, header_failures_come_before_the_same_file_check)
 TEST_F(maskcomp_files, reports_a_full_disk)
 {
     std::filesystem::create_symlink("/dev/full", path("full.pic"));
-    const program_result result = run(MASKCOMP_PROGRAM, {"p.pic", "b.pic", "m.pic", "full.pic"});
+    const program_result result = run(maskcomp, {"p.pic", "b.pic", "m.pic", "full.pic"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, error("unable to write out picture"));
 }

@@ -6,18 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/peers.h"
+#include "tests/support/needs.h"
 #include "tests/support/png_files.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string pic2png = PIC2PNG_PROGRAM;
-const std::string png2pic = PNG2PIC_PROGRAM;
-const std::string pic2ppm = PIC2PPM_PROGRAM;
-const std::string maskcomp = MASKCOMP_PROGRAM;
 
 class pic2png_runs : public temp_folder_test {};
 
@@ -144,32 +140,22 @@ TEST_F(pic2png_runs, refusals)
     EXPECT_FALSE(exists("x.png"));
 }
 
-TEST_F(pic2png_runs, help_and_version)
-{
-    const program_result help = run(pic2png, {"--help"});
-    EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n", 0), 0u);
-    const program_result version = run(pic2png, {"--version"});
-    EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.out.rfind("pic2png (pictools) ", 0), 0u);
-}
-
 // netpbm, where installed, reads what pic2png writes, and png2pic what
 // netpbm writes.
 TEST_F(pic2png_runs, agree_with_netpbm)
 {
-    REQUIRE_PEER("pngtopnm", "netpbm");
+    NEEDS_TOOL("pngtopnm", "netpbm");
+    NEEDS_TOOL("pnmtopng", "netpbm");
     const bytes picture = photo_like(64, 48);
     put("in.pic", picture);
     ASSERT_EQ(run(pic2png, {"in.pic", "ours.png"}).exit_status, 0);
     ASSERT_EQ(run(pic2ppm, {"in.pic", "in.ppm"}).exit_status, 0);
-    const std::string folder = folder_.string();
-    ASSERT_EQ(std::system(("cd '" + folder +
-                           "' && pngtopnm ours.png > back.ppm 2>/dev/null && "
-                           "pnmtopng in.ppm > theirs.png 2>/dev/null")
-                              .c_str()),
-              0);
-    EXPECT_EQ(get("back.ppm"), get("in.ppm"));
+    const program_result back = run("pngtopnm", {"ours.png"});
+    ASSERT_EQ(back.exit_status, 0);
+    EXPECT_EQ(to_bytes(back.out), get("in.ppm"));
+    const program_result theirs = run("pnmtopng", {"in.ppm"});
+    ASSERT_EQ(theirs.exit_status, 0);
+    put("theirs.png", to_bytes(theirs.out));
     expect_run(run(png2pic, {"theirs.png", "out.pic"}), "", picture);
 }
 

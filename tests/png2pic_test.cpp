@@ -4,19 +4,17 @@
 #include <png.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "tests/support/peers.h"
+#include "tests/support/needs.h"
 #include "tests/support/png_files.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string png2pic = PNG2PIC_PROGRAM;
 
 std::uint8_t to_8_bits(unsigned value, int depth)
 {
@@ -209,16 +207,20 @@ bytes netpbm_raster(const bytes& file, bool as_rgb)
 // alpha, scaled to 8 bits by its own rounding.
 TEST_F(png_kinds, agree_with_netpbm)
 {
-    REQUIRE_PEER("pngtopnm", "netpbm");
+    NEEDS_TOOL("pngtopnm", "netpbm");
+    NEEDS_TOOL("pamdepth", "netpbm");
+    // pngtopnm's output through pamdepth, into `name`.
+    const auto to_8_bit_file = [this](const std::vector<std::string>& args, const std::string& name) {
+        const program_result decoded = run("pngtopnm", args);
+        const program_result scaled = run("pamdepth", {"255"}, {.input = decoded.out});
+        put(name, to_bytes(scaled.out));
+        return decoded.exit_status == 0 && scaled.exit_status == 0;
+    };
     for (const png_kind& kind : kinds) {
         SCOPED_TRACE(kind.title);
         put("in.png", encode_png(kind.fixture));
-        const std::string folder = folder_.string();
-        ASSERT_EQ(std::system(("cd '" + folder +
-                               "' && pngtopnm in.png 2>/dev/null | pamdepth 255 > peer.pnm && "
-                               "pngtopnm -alpha in.png 2>/dev/null | pamdepth 255 > alpha.pgm")
-                                  .c_str()),
-                  0);
+        ASSERT_TRUE(to_8_bit_file({"in.png"}, "peer.pnm"));
+        ASSERT_TRUE(to_8_bit_file({"-alpha", "in.png"}, "alpha.pgm"));
         ASSERT_EQ(run(png2pic, {"--alpha-mask", "mask.pic", "in.png", "out.pic"}).exit_status, 0);
         EXPECT_EQ(concat(pic_header_bytes(37, 11), netpbm_raster(get("peer.pnm"), true)), get("out.pic"));
         bytes mask = pic_header_bytes(37, 11);

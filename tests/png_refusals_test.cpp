@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/needs.h"
 #include "tests/support/png_files.h"
-#include "tests/support/spawn_program.h"
+#include "tests/support/programs.h"
+#include "tests/support/self_description.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/terminal.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string png2pic = PNG2PIC_PROGRAM;
 const std::string usage = "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n";
 
 // A small RGB file, three rows, and its picture.
@@ -273,21 +275,23 @@ TEST_F(png2pic_streams, links_to_the_input_are_refused_and_long_names_work)
 }
 
 // A picture or mask bound for a terminal is refused before any file is made.
-TEST_F(png2pic_streams, a_terminal_gets_no_picture)
+class png_companions_on_a_terminal : public posix_only<png2pic_streams> {};
+
+TEST_F(png_companions_on_a_terminal, get_no_picture)
 {
     const pseudo_terminal terminal;
-    if (!terminal.opened()) GTEST_SKIP() << "no pseudo-terminal here";
+    NEEDS(terminal.missing());
     put("in.png", rgb_png);
     put("in.pic", rgb_pic);
     const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
         {png2pic, {"in.png"}},
         {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
-        {PIC2PNG_PROGRAM, {"in.pic"}},
-        {PIC2PNG_PROGRAM, {"--fast", "in.pic", terminal.name}}};
+        {pic2png, {"in.pic"}},
+        {pic2png, {"--fast", "in.pic", terminal.name}}};
     for (const auto& [program, args] : runs) {
-        const terminal_run result = run_on_terminal(terminal, program, args, folder_);
+        const program_result result = run_on_terminal(terminal, program, args, folder_);
         const std::string name = std::filesystem::path(program).filename().string();
-        EXPECT_EQ(result.end.exit_status, 1) << name;
+        EXPECT_EQ(result.exit_status, 1) << name;
         EXPECT_EQ(result.err,
                   name + ": will not write a picture to a terminal; name an out file or redirect\n");
         EXPECT_FALSE(exists("out.pic"));
@@ -303,15 +307,12 @@ TEST_F(png2pic_streams, a_full_disk_is_a_failure)
               "png2pic: cannot write /dev/full: No space left on device\n");
 }
 
-TEST_F(png2pic_streams, help_and_version)
-{
-    const program_result help = run(png2pic, {"--help"});
-    EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.substr(0, usage.size()), usage);
-    EXPECT_EQ(help.err, "");
-    const program_result version = run(png2pic, {"--version"});
-    EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.out.rfind("png2pic (pictools) ", 0), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    png_companions, self_description,
+    ::testing::Values(described_program{"png2pic", png2pic, usage, "unknown option --help"},
+                      described_program{"pic2png", pic2png,
+                                        "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n",
+                                        "unknown option --help"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

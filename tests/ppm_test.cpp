@@ -1,19 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/needs.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string ppm2pic = PPM2PIC_PROGRAM;
-const std::string pic2ppm = PIC2PPM_PROGRAM;
 
 bytes netpbm_file(const std::string& header, const bytes& raster)
 {
@@ -191,15 +189,16 @@ TEST_F(ppm_files, ppm2pic_refusals)
 // netpbm, where installed, reads what pic2ppm writes and writes what ppm2pic reads.
 TEST_F(ppm_files, agrees_with_netpbm)
 {
-    if (!tools_installed({"pnmtopnm", "pgmramp"}, "netpbm")) {
-        GTEST_SKIP() << "netpbm is not installed (apt-get install netpbm)";
-    }
+    NEEDS_TOOL("pnmtopnm", "netpbm");
+    NEEDS_TOOL("pgmramp", "netpbm");
     put("a.pic", picture);
     ASSERT_EQ(run(pic2ppm, {"a.pic", "a.ppm"}).exit_status, 0);
-    const std::string folder = folder_.string();
-    ASSERT_EQ(std::system(("cd '" + folder + "' && pnmtopnm a.ppm > netpbm.ppm 2>/dev/null").c_str()), 0);
-    EXPECT_EQ(get("netpbm.ppm"), get("a.ppm"));
-    ASSERT_EQ(std::system(("cd '" + folder + "' && pgmramp -lr 7 2 > ramp.pgm 2>/dev/null").c_str()), 0);
+    const program_result netpbm = run("pnmtopnm", {"a.ppm"});
+    ASSERT_EQ(netpbm.exit_status, 0);
+    EXPECT_EQ(to_bytes(netpbm.out), get("a.ppm"));
+    const program_result ramp_pgm = run("pgmramp", {"-lr", "7", "2"});
+    ASSERT_EQ(ramp_pgm.exit_status, 0);
+    put("ramp.pgm", to_bytes(ramp_pgm.out));
     ASSERT_EQ(run(ppm2pic, {"ramp.pgm", "ramp.pic"}).exit_status, 0);
     const bytes ramp = get("ramp.pic");
     ASSERT_EQ(ramp.size(), 4u + 14u);

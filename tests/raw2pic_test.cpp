@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "tests/support/file_cases.h"
+#include "tests/support/programs.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string raw2pic = RAW2PIC_PROGRAM;
 const std::string usage = "usage: raw2pic [in.raw|-] [out.pic|-]\n";
 
 const bytes small = make_picture(4, 3, 1);

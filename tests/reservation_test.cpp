@@ -11,22 +11,19 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/spawn_program.h"
+#include "tests/support/converter_cases.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string wmerge = WMERGE_PROGRAM;
-const std::string rgbsplit = RGBSPLIT_PROGRAM;
-const std::string rawconv = RAWCONV_PROGRAM;
-
 // Large enough that outputs set space aside well past what they write first.
 constexpr std::uint16_t side = 2048;
 constexpr std::uint64_t slack = std::uint64_t{64} << 10;
 
-class reservation : public temp_folder_test {
+class reservation : public posix_only<> {
    protected:
     std::uint64_t allocated(const std::string& name) const
     {
@@ -52,9 +49,7 @@ TEST_F(reservation, is_given_back_by_the_other_planes_when_one_fails)
     std::filesystem::create_symlink("/dev/full", path("photo.g8"));
     const program_result result = run(rgbsplit, {"photo"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.out,
-              "PIC to RGB converter\nReading PIC photo.pic\nWriting photo (.R8 .G8 .B8)\n"
-              "ERROR: cannot write photo.g8\n");
+    EXPECT_EQ(result.out, converter_tests::rgb_progress("photo") + "ERROR: cannot write photo.g8\n");
     EXPECT_GT(size("photo.r8"), 0u);
     expect_no_spare_space("photo.r8");
     expect_no_spare_space("photo.b8");
@@ -85,7 +80,8 @@ TEST_P(ended_by_signal, gives_back_every_output_s_space_and_ends_by_the_signal)
     if (combining) put("b.pic", make_picture(side, side, 2));
     ASSERT_EQ(mkfifo(path(piped).c_str(), 0644), 0);
     const int null_device = open("/dev/null", O_RDWR);
-    const pid_t child = launch(c.program, c.args, folder_, {{null_device, null_device, null_device}});
+    program_options options{.folder = folder_, .descriptors = {null_device, null_device, null_device}};
+    started_program child(c.program, c.args, options);
     close(null_device);
     const int writer = open(path(piped).c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
@@ -108,8 +104,8 @@ TEST_P(ended_by_signal, gives_back_every_output_s_space_and_ends_by_the_signal)
         EXPECT_GT(allocated(output), size(output) + slack)
             << output << ": nothing was set aside, the case shows nothing";
     }
-    kill(child, c.signal);
-    const ending end = wait_for(child);
+    kill(child.pid(), c.signal);
+    const ending end = child.wait();
     close(writer);
     EXPECT_EQ(end.signal, c.signal);
     for (const std::string& output : c.outputs) expect_no_spare_space(output);

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "tests/support/file_cases.h"
+#include "tests/support/programs.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string rgbjoin = RGBJOIN_PROGRAM;
 const bytes small = make_picture(4, 3, 1);
 const file_map small_planes = plane_files("photo", small);
 
@@ -47,17 +47,21 @@ TEST_F(rgbjoin_streams, standard_output_that_is_a_plane_is_refused)
     EXPECT_EQ(get("photo.g8"), small_planes.at("photo.g8"));
 }
 
-// A plane down a pipe that ends in the second block of pixels: every pixel all
+// A plane down a pipe (/dev/stdin as a file name) that ends in the second block of pixels: every pixel all
 // three planes held is written, and the run fails naming the plane.
-TEST_F(rgbjoin_streams, a_plane_from_a_pipe_that_ends_early)
+class rgbjoin_plane_streams : public posix_only<rgbjoin_streams> {};
+
+TEST_F(rgbjoin_plane_streams, a_plane_from_a_pipe_that_ends_early)
 {
     const bytes picture = make_picture(511, 513, 3);
-    for (const auto& [name, content] : plane_files("big", picture)) put(name, content);
-    std::filesystem::rename(path("big.r8"), path("red"));
+    const file_map planes = plane_files("big", picture);
+    for (const auto& [name, content] : planes) put(name, content);
+    std::filesystem::remove(path("big.r8"));
     std::filesystem::create_symlink("/dev/stdin", path("big.r8"));
     const std::size_t held = 131072 + 5;
-    const program_result result =
-        shell("head -c " + std::to_string(held) + " red | \"$0\" big 511 513 out.pic");
+    const bytes& red = planes.at("big.r8");
+    const program_result result = run(rgbjoin, {"big", "511", "513", "out.pic"},
+                                      {.input = std::string(red.begin(), red.begin() + held)});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "rgbjoin: big.r8 holds 131077 bytes, not the 262143 of 511 x 513\n");
     EXPECT_EQ(get("out.pic"), first_bytes(picture, 4 + 3 * held));

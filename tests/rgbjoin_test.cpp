@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "tests/support/file_cases.h"
+#include "tests/support/programs.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string rgbjoin = RGBJOIN_PROGRAM;
 const std::string usage = "usage: rgbjoin base width height [out.pic|-]\n";
 
 const bytes small = make_picture(4, 3, 1);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -40,17 +41,17 @@ TEST_P(round_trip, split_then_join_and_raw_out_then_back_give_the_picture)
     const std::string width = std::to_string(c.width);
     const std::string height = std::to_string(c.height);
 
-    ASSERT_EQ(run(RGBSPLIT_PROGRAM, {"photo"}).exit_status, 0);
-    expect_success(run(RGBJOIN_PROGRAM, {"photo", width, height, "joined.pic"}), "rgbjoin");
+    ASSERT_EQ(run(rgbsplit, {"photo"}).exit_status, 0);
+    expect_success(run(rgbjoin, {"photo", width, height, "joined.pic"}), "rgbjoin");
     EXPECT_EQ(get("joined.pic"), picture) << "rgbjoin to a file";
-    const program_result joined = run(RGBJOIN_PROGRAM, {"photo", width, height});
+    const program_result joined = run(rgbjoin, {"photo", width, height});
     expect_success(joined, "rgbjoin to standard output");
     EXPECT_EQ(to_bytes(joined.out), picture) << "rgbjoin to standard output";
 
-    ASSERT_EQ(run(RAWCONV_PROGRAM, {"photo"}).exit_status, 0);
-    expect_success(run(RAW2PIC_PROGRAM, {"photo.raw", "back.pic"}), "raw2pic");
+    ASSERT_EQ(run(rawconv, {"photo"}).exit_status, 0);
+    expect_success(run(raw2pic, {"photo.raw", "back.pic"}), "raw2pic");
     EXPECT_EQ(get("back.pic"), picture) << "raw2pic to a file";
-    const program_result back = run(RAW2PIC_PROGRAM, {"photo.raw"});
+    const program_result back = run(raw2pic, {"photo.raw"});
     expect_success(back, "raw2pic to standard output");
     EXPECT_EQ(to_bytes(back.out), picture) << "raw2pic to standard output";
 }

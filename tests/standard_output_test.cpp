@@ -8,37 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/spawn_program.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
 
-const std::string rgbsplit = RGBSPLIT_PROGRAM;
-const std::string rawconv = RAWCONV_PROGRAM;
-const std::string ppm2pic = PPM2PIC_PROGRAM;
-const std::string pic2ppm = PIC2PPM_PROGRAM;
-
 class standard_output : public temp_folder_test {
    protected:
-    // Runs program with standard output on `out` and standard error into a
-    // file; returns how it ended and what it said there.
-    struct run_result {
-        ending end;
-        std::string err;
-    };
-    run_result run_onto(const std::string& program, const std::vector<std::string>& args, int out)
+    // Runs program with standard input empty and standard output on `out`.
+    program_result run_onto(const std::string& program, const std::vector<std::string>& args, int out)
     {
-        const int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
-        const pid_t child = launch(program, args, folder_, {{in, out, err}, ignore_broken_pipe});
-        close(err);
-        close(in);
-        const ending end = wait_for(child);
-        const bytes said = get("err.txt");
-        std::filesystem::remove(path("err.txt"));
-        return {end, printed_lines(std::string(said.begin(), said.end()), "standard error")};
+        return run(program, args,
+                   {.descriptors = {inherited_descriptor, out, inherited_descriptor},
+                    .input = "",
+                    .ignore_broken_pipe = ignore_broken_pipe});
     }
     bool ignore_broken_pipe = false;
 };
@@ -71,9 +56,9 @@ TEST_P(input_as_standard_output, is_refused_and_the_input_kept)
     put(c.input, content);
     const int out = open(path(c.input).c_str(), c.open_flags);
     ASSERT_GE(out, 0);
-    const run_result result = run_onto(c.program, c.args, out);
+    const program_result result = run_onto(c.program, c.args, out);
     close(out);
-    EXPECT_EQ(result.end.exit_status, 1);
+    EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(get(c.input), content);
     for (const char* plane : {"photo.r8", "photo.g8", "photo.b8", "photo.raw"})
@@ -110,13 +95,13 @@ TEST_F(standard_output, that_is_not_the_input_takes_the_picture)
     const bytes picture = make_picture(5, 3, 7);
     put("p.pic", picture);
     const int null_device = open("/dev/null", O_WRONLY);
-    EXPECT_EQ(run_onto(pic2ppm, {"p.pic", "-"}, null_device).end.exit_status, 0);
+    EXPECT_EQ(run_onto(pic2ppm, {"p.pic", "-"}, null_device).exit_status, 0);
     close(null_device);
     put("other.ppm", {1, 2, 3});
     const int other = open(path("other.ppm").c_str(), O_WRONLY | O_APPEND);
-    const run_result appended = run_onto(pic2ppm, {"p.pic"}, other);
+    const program_result appended = run_onto(pic2ppm, {"p.pic"}, other);
     close(other);
-    EXPECT_EQ(appended.end.exit_status, 0);
+    EXPECT_EQ(appended.exit_status, 0);
     EXPECT_EQ(appended.err, "");
     EXPECT_EQ(get("other.ppm"), concat({1, 2, 3}, concat(to_bytes("P6\n5 3\n255\n"),
                                                          bytes(picture.begin() + 4, picture.end()))));
@@ -131,9 +116,9 @@ TEST_F(standard_output, that_is_a_converter_output_is_refused_as_are_outputs_tha
          std::vector<std::pair<std::string, std::string>>{{rgbsplit, "photo.g8"}, {rawconv, "photo.raw"}}) {
         put(output, {9, 9});
         const int out = open(path(output).c_str(), O_WRONLY | O_APPEND);
-        const run_result result = run_onto(program, {"photo"}, out);
+        const program_result result = run_onto(program, {"photo"}, out);
         close(out);
-        EXPECT_EQ(result.end.exit_status, 1) << output;
+        EXPECT_EQ(result.exit_status, 1) << output;
         EXPECT_EQ(result.err, converter_refusal) << output;
         EXPECT_EQ(get(output), (bytes{9, 9})) << output;
         EXPECT_FALSE(exists("photo.r8")) << "no output is opened";
@@ -183,14 +168,16 @@ TEST_P(converter_lines_lost, on_a_full_device_is_an_error)
     const bytes picture = make_picture(40, 30, 3);
     put("photo.pic", picture);
     const int full = open("/dev/full", O_WRONLY);
-    const run_result result = run_onto(GetParam().program, {"photo"}, full);
+    const program_result result = run_onto(GetParam().program, {"photo"}, full);
     close(full);
-    EXPECT_EQ(result.end.exit_status, 1);
+    EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, converter_refusal);
     expect_complete_outputs(picture);
 }
 
-TEST_P(converter_lines_lost, down_a_closed_pipe_is_an_error_or_the_broken_pipe_signal)
+class converter_lines_lost_down_a_pipe : public posix_only<converter_lines_lost> {};
+
+TEST_P(converter_lines_lost_down_a_pipe, is_an_error_or_the_broken_pipe_signal)
 {
     const bytes picture = make_picture(40, 30, 3);
     put("photo.pic", picture);
@@ -200,23 +187,24 @@ TEST_P(converter_lines_lost, down_a_closed_pipe_is_an_error_or_the_broken_pipe_s
         ASSERT_EQ(pipe(pipe_ends), 0);
         close(pipe_ends[0]);
         ignore_broken_pipe = ignored;
-        const run_result result = run_onto(GetParam().program, {"photo"}, pipe_ends[1]);
+        const program_result result = run_onto(GetParam().program, {"photo"}, pipe_ends[1]);
         close(pipe_ends[1]);
         if (ignored) {
-            EXPECT_EQ(result.end.exit_status, 1);
+            EXPECT_EQ(result.exit_status, 1);
             EXPECT_EQ(result.err, converter_refusal);
         } else {
-            EXPECT_EQ(result.end.signal, SIGPIPE);
+            EXPECT_EQ(result.signal, SIGPIPE);
             EXPECT_EQ(result.err, "");
         }
         expect_complete_outputs(picture);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    both_converters, converter_lines_lost,
-    ::testing::Values(lost_lines_case{"rgbsplit", rgbsplit, {"photo.r8", "photo.g8", "photo.b8"}},
-                      lost_lines_case{"rawconv", rawconv, {"photo.raw"}}),
-    [](const auto& info) { return std::string(info.param.title); });
+const std::vector<lost_lines_case> both_converters{
+    {"rgbsplit", rgbsplit, {"photo.r8", "photo.g8", "photo.b8"}}, {"rawconv", rawconv, {"photo.raw"}}};
+const auto title = [](const auto& info) { return std::string(info.param.title); };
+INSTANTIATE_TEST_SUITE_P(both_converters, converter_lines_lost, ::testing::ValuesIn(both_converters), title);
+INSTANTIATE_TEST_SUITE_P(both_converters, converter_lines_lost_down_a_pipe,
+                         ::testing::ValuesIn(both_converters), title);
 
 }  // namespace

@@ -12,7 +12,9 @@
 #   summary.sh total TALLY
 #
 # ctest and fuzz print a line when they start, the output of what fails and a
-# count line at the end, and exit 1 when anything failed. step runs a command
+# count line at the end, and exit 1 when anything failed; ctest's counts come
+# from its own JUnit report, and each line a skipped test gave for what it
+# lacks ("djpeg is missing: ...") is shown once. step runs a command
 # that counts for itself (a make target running a suite) and, when it fails
 # without a failure counted, counts one (a build that broke); it always exits
 # 0, so that the next suite still runs. total exits 1 unless something ran and
@@ -42,25 +44,32 @@ counts() {
 
 # What ctest prints for a passing test, and its own closing lines, which the
 # count line replaces.
-ctest_chatter='^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^Test project |^[0-9]+% tests passed|^Total Test time|^$'
+ctest_chatter='^ *Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$|^Test project |^[0-9]+% tests passed|^Total Test time|^Label Time Summary:$|^[a-z_]+ += +[0-9.]+ sec\*proc|^$'
+
+# A count from the opening tag of ctest's JUnit report: tests, failures,
+# skipped or disabled (0 when it is not there).
+junit_count() {
+    sed -n "/<testsuite/,/>/s/.*[[:space:]]$2=\"\([0-9]*\)\".*/\1/p" "$1" | head -1 | grep . || echo 0
+}
 
 ctest_suite() {
     tally=$1 label=$2 dir=$3
     shift 3
     log=$(mktemp)
-    trap 'rm -f "$log" "$log.status"' EXIT
+    trap 'rm -f "$log" "$log.status" "$log.xml"' EXIT
     echo "$label: running"
-    { (cd "$dir" && ctest --output-on-failure --no-tests=error "$@" 2>&1) || echo $? >"$log.status"; } |
-        tee "$log" | grep --line-buffered -vE "$ctest_chatter" || true
-    counts=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$/\1 \2/p' "$log")
-    if [ -n "$counts" ]; then
-        set -- $counts
-        failed=$1 total=$2
+    { (cd "$dir" && ctest --output-on-failure --no-tests=error --output-junit "$log.xml" "$@" 2>&1) ||
+        echo $? >"$log.status"; } | grep --line-buffered -vE "$ctest_chatter" || true
+    if [ -s "$log.xml" ]; then
+        total=$(junit_count "$log.xml" tests)
+        failed=$(junit_count "$log.xml" failures)
+        skipped=$(($(junit_count "$log.xml" skipped) + $(junit_count "$log.xml" disabled)))
+        # What the skipped tests said they lack, once each.
+        awk '/<testcase /{ skip = /status="notrun"/ } skip && / is missing: /' "$log.xml" | sort -u |
+            sed "s/.*<system-out>//; s/^/$label: skipped, /"
     else
-        failed=1 total=0
+        total=0 failed=1 skipped=0
     fi
-    # ctest counts a skipped test among the passed ones and lists it apart.
-    skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
     passed=$((total - failed - skipped))
     [ "$passed" -ge 0 ] || passed=0
     [ -f "$log.status" ] && [ "$failed" -eq 0 ] && failed=1

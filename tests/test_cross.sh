@@ -104,13 +104,23 @@ cross_linux() {
 
 # Wine runs each program in a few milliseconds once its server and services are
 # up: they are started first, in a prefix of the build's own, with no output of
-# theirs left open on the tests' pipes.
+# theirs left open on the tests' pipes. The unit tests that need no POSIX call
+# are built for Windows too, with GoogleTest built for it, and run under Wine.
 cross_windows() {
     local compiler=x86_64-w64-mingw32-g++-posix
+    local toolchain=$root/cmake/toolchains/x86_64-w64-mingw32.cmake folder=$root/build-windows
     lacks windows "g++-mingw-w64-x86-64-posix wine wine64" "$compiler" wine wineserver wineboot setarch && return
-    build_target windows "$root/build-windows" \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" -DPICTOOLS_TESTS=OFF || return
-    export WINEPREFIX=$root/build-windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    lacks windows googletest /usr/src/googletest/CMakeLists.txt && return
+    mkdir -p "$folder"
+    if ! googletest_for windows "$toolchain"; then
+        tail -20 "$folder/googletest.log"
+        echo "windows: building GoogleTest failed (log: $folder/googletest.log)"
+        "$summary" add "$tally" "windows GoogleTest" 0 1
+        return
+    fi
+    build_target windows "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DGTest_DIR="$folder/googletest/install/lib/cmake/GTest" -DPICTOOLS_TESTS=ON || return
+    export WINEPREFIX=$folder/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     # The MinGW runtime libraries, for programs linked without PICTOOLS_STATIC.
     local dll folders=()
     for dll in libstdc++-6.dll libwinpthread-1.dll; do
@@ -129,8 +139,12 @@ cross_windows() {
     # to keep them free: with address randomisation one start in a few hundred
     # finds them taken ("failed to map the shared user data"), so runs go
     # without it. Debian has no MinGW build of libpng or libjpeg, so the PNG
-    # and JPEG companions are not there to test.
-    run_end_to_end windows "$root/build-windows/bin" "setarch $(uname -m) -R wine" windows -LE codecs
+    # and JPEG companions are not there to test. The unit tests are listed and
+    # run by ctest under Wine, as the toolchain file says.
+    local start=$SECONDS
+    setarch "$(uname -m)" -R "$summary" ctest "$tally" "windows unit tests" "$folder" -L unit -j "$jobs" --timeout 300
+    echo "windows: unit tests in $((SECONDS - start)) s"
+    run_end_to_end windows "$folder/bin" "setarch $(uname -m) -R wine" windows -LE codecs
     wineserver -k
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_P(wmerge_run, exit_status_messages_and_out_picture)
     const wmerge_case& c = GetParam();
     put("a.pic", c.first);
     put("b.pic", c.second);
-    expect_run(run(WMERGE_PROGRAM, c.args), c.err, c.out);
+    expect_run(run(wmerge, c.args), c.err, c.out);
     EXPECT_EQ(get("a.pic"), c.first) << "an input changed";
     EXPECT_EQ(get("b.pic"), c.second) << "an input changed";
 }
@@ -206,8 +207,8 @@ TEST_F(wmerge_files, refuses_a_link_to_an_input_as_out_picture)
 {
     std::filesystem::create_hard_link(path("a.pic"), path("hard.pic"));
     std::filesystem::create_symlink("b.pic", path("soft.pic"));
-    const program_result hard = run(WMERGE_PROGRAM, {"a.pic", "b.pic", "1", "1", "hard.pic"});
-    const program_result soft = run(WMERGE_PROGRAM, {"a.pic", "b.pic", "1", "1", "soft.pic"});
+    const program_result hard = run(wmerge, {"a.pic", "b.pic", "1", "1", "hard.pic"});
+    const program_result soft = run(wmerge, {"a.pic", "b.pic", "1", "1", "soft.pic"});
     EXPECT_EQ(hard.exit_status, 1);
     EXPECT_EQ(hard.err, error("out picture is the same file as picture 1"));
     EXPECT_EQ(soft.exit_status, 1);
@@ -220,7 +221,7 @@ TEST_F(wmerge_files, reports_a_full_disk)
 {
     std::filesystem::create_symlink("/dev/full", path("full.pic"));
     for (const std::string& out : {std::string("/dev/full"), std::string("full.pic")}) {
-        const program_result result = run(WMERGE_PROGRAM, {"a.pic", "b.pic", "1", "1", out});
+        const program_result result = run(wmerge, {"a.pic", "b.pic", "1", "1", out});
         EXPECT_EQ(result.exit_status, 1) << out;
         EXPECT_EQ(result.err, error("unable to write out picture")) << out;
     }
@@ -229,7 +230,7 @@ TEST_F(wmerge_files, reports_a_full_disk)
 TEST_F(wmerge_files, replaces_an_existing_out_picture)
 {
     put("out.pic", make_picture(40, 40, 9));
-    const program_result result = run(WMERGE_PROGRAM, {"a.pic", "b.pic", "1", "1", "out.pic"});
+    const program_result result = run(wmerge, {"a.pic", "b.pic", "1", "1", "out.pic"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(get("out.pic"), blended(picture1, picture2, 1, 1));
 }

@@ -19,17 +19,6 @@ std::string raw_progress(const std::string& base)
     return raw_title + "Reading PIC " + base + ".pic\nWriting RAW " + base + ".raw\n";
 }
 
-file_map planes(const std::string& base, const bytes& picture, std::size_t pixels)
-{
-    file_map files{{base + ".r8", {}}, {base + ".g8", {}}, {base + ".b8", {}}};
-    for (std::size_t j = 0; j < pixels; ++j) {
-        files[base + ".r8"].push_back(picture[4 + 3 * j]);
-        files[base + ".g8"].push_back(picture[4 + 3 * j + 1]);
-        files[base + ".b8"].push_back(picture[4 + 3 * j + 2]);
-    }
-    return files;
-}
-
 void PrintTo(const converter_case& c, std::ostream* os)
 {
     *os << c.title;
@@ -41,7 +30,7 @@ TEST_P(converter_run, exit_status_messages_and_files)
     const converter_case& c = GetParam();
     for (const std::string& folder : c.folders) std::filesystem::create_directories(path(folder));
     for (const auto& [name, content] : c.inputs) put(name, content);
-    const program_result result = run(c.program, c.args, c.invocation_name);
+    const program_result result = run(c.program, c.args, {.invocation_name = c.invocation_name});
     EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");

@@ -1,8 +1,7 @@
 #pragma once
 
 // The converters' end-to-end table, shared by rgbsplit's and rawconv's test
-// files: each instantiates converter_run with its own rows. Built into
-// program_tests, which defines RGBSPLIT_PROGRAM and RAWCONV_PROGRAM.
+// files: each instantiates converter_run with its own rows.
 
 #include <gtest/gtest.h>
 
@@ -13,19 +12,21 @@
 #include <vector>
 
 #include "tests/support/file_cases.h"
+#include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace converter_tests {
 
 using testing_support::bytes;
 using testing_support::file_map;
+using testing_support::plane_files;
 using testing_support::raw_file;
+
+using testing_support::rawconv;
+using testing_support::rgbsplit;
 
 // Inline, so that each file's own constants built from these (the usage lines)
 // find them made, whatever order the files are initialised in.
-inline const std::string rgbsplit = RGBSPLIT_PROGRAM;
-inline const std::string rawconv = RAWCONV_PROGRAM;
-
 inline const std::string rgb_title = "PIC to RGB converter\n";
 inline const std::string raw_title = "PIC to Alchemy RAW converter\n";
 
@@ -40,14 +41,6 @@ inline const std::string long_base = std::string(80, 'n');
 
 std::string rgb_progress(const std::string& base);
 std::string raw_progress(const std::string& base);
-
-// The plane files of a picture's first `pixels` pixels, named from base.
-file_map planes(const std::string& base, const bytes& picture, std::size_t pixels);
-// Of the whole picture.
-inline file_map whole_planes(const std::string& base, const bytes& picture)
-{
-    return testing_support::plane_files(base, picture);
-}
 
 struct converter_case {
     std::string title;

@@ -35,13 +35,14 @@ void file_case_test::run_case(const std::string& program)
     EXPECT_EQ(entries, expected) << "unexpected files left behind";
 }
 
-file_map plane_files(const std::string& base, const bytes& picture)
+file_map plane_files(const std::string& base, const bytes& picture, std::optional<std::size_t> pixels)
 {
+    const std::size_t count = pixels.value_or((picture.size() - 4) / 3);
     file_map planes{{base + ".r8", {}}, {base + ".g8", {}}, {base + ".b8", {}}};
-    for (std::size_t i = 4; i + 2 < picture.size(); i += 3) {
-        planes[base + ".r8"].push_back(picture[i]);
-        planes[base + ".g8"].push_back(picture[i + 1]);
-        planes[base + ".b8"].push_back(picture[i + 2]);
+    for (std::size_t j = 0; j < count; ++j) {
+        planes[base + ".r8"].push_back(picture[4 + 3 * j]);
+        planes[base + ".g8"].push_back(picture[4 + 3 * j + 1]);
+        planes[base + ".b8"].push_back(picture[4 + 3 * j + 2]);
     }
     return planes;
 }

@@ -38,8 +38,10 @@ class file_case_test : public temp_folder_test, public ::testing::WithParamInter
     void run_case(const std::string& program);
 };
 
-// The plane files rgbsplit makes of a picture, named from base.
-file_map plane_files(const std::string& base, const bytes& picture);
+// The plane files rgbsplit makes of a picture, named from base: of its first
+// `pixels` pixels, or of all of them.
+file_map plane_files(const std::string& base, const bytes& picture,
+                     std::optional<std::size_t> pixels = std::nullopt);
 // The Alchemy RAW file rawconv makes of a picture.
 bytes raw_file(const bytes& picture);
 

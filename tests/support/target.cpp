@@ -1,15 +1,13 @@
 #include "tests/support/target.h"
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <string_view>
 
 namespace testing_support {
 
@@ -36,31 +34,6 @@ test_target target_from_environment()
     found.emulator = words(environment("PICTOOLS_EMULATOR"));
     found.windows = environment("PICTOOLS_TARGET_SYSTEM") == "windows";
     return found;
-}
-
-// By "suite.test" name as the test runner lists them; a name ending in '*'
-// stands for every test it begins. Links and /dev/full work under Wine as on
-// Linux, so the tests that use them run there too.
-const std::vector<std::string_view> posix_only_tests{
-    // Closed standard descriptors, signals, and space set aside ahead of the
-    // writes, which the Windows build never does.
-    "closed_descriptors.*",
-    "cases/ended_by_signal.*",
-    "reservation.*",
-    "both_converters/converter_lines_lost.down_a_closed_pipe_is_an_error_or_the_broken_pipe_signal/*",
-    // /dev/stdin as a file name.
-    "rgbjoin_streams.a_plane_from_a_pipe_that_ends_early",
-    // A pseudo-terminal: Windows has consoles instead.
-    "filter_habit.refuses_to_write_a_picture_to_a_terminal",
-    // A name that is bytes, not characters: a Windows program is given its
-    // arguments in the system's code page.
-    "awkward_files.names_with_spaces_percent_signs_and_other_bytes",
-};
-
-bool matches(std::string_view pattern, std::string_view name)
-{
-    if (pattern.ends_with('*')) return name.starts_with(pattern.substr(0, pattern.size() - 1));
-    return name == pattern;
 }
 
 }  // namespace
@@ -173,17 +146,13 @@ command_line target_command(const std::filesystem::path& program, const std::vec
 command_line host_command(const std::filesystem::path& program, const std::vector<std::string>& args,
                           const std::string& argv0)
 {
-    const std::string path = std::filesystem::absolute(program).string();
+    // A bare name is looked for on PATH, as a shell would.
+    const std::string path =
+        program.has_parent_path() ? std::filesystem::absolute(program).string() : program.string();
     command_line direct{path, {argv0.empty() ? path : argv0}};
     const std::vector<std::string> words = host_words(args);
     direct.words.insert(direct.words.end(), words.begin(), words.end());
     return direct;
-}
-
-command_line command_for(const std::filesystem::path& program, const std::vector<std::string>& args)
-{
-    return built_beside_tests(program) ? target_command(target_program(program), args)
-                                       : host_command(program, args);
 }
 
 std::string program_file_name(const std::string& program)
@@ -191,26 +160,17 @@ std::string program_file_name(const std::string& program)
     return target().windows ? program + ".exe" : program;
 }
 
-bool posix_only_test_on_windows()
+std::optional<std::filesystem::path> find_on_path(const std::string& command)
 {
-    if (!target().windows) return false;
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (test == nullptr) return false;
-    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    return std::any_of(posix_only_tests.begin(), posix_only_tests.end(),
-                       [&name](std::string_view pattern) { return matches(pattern, name); });
-}
-
-bool tools_installed(const std::vector<std::string>& commands, const std::string& package)
-{
-    for (const std::string& command : commands) {
-        if (std::system(("command -v '" + command + "' >/dev/null 2>&1").c_str()) == 0) continue;
-        if (environment("CI") == "true") {
-            ADD_FAILURE() << command << " is missing under CI=true (apt-get install " << package << ")";
-        }
-        return false;
+    if (command.find('/') != std::string::npos) return std::filesystem::path(command);
+    std::istringstream folders(environment("PATH"));
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::filesystem::path candidate =
+            std::filesystem::path(folder.empty() ? "." : folder) / command;
+        if (access(candidate.c_str(), X_OK) == 0 && !std::filesystem::is_directory(candidate))
+            return candidate;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,19 +45,10 @@ command_line target_command(const std::filesystem::path& program, const std::vec
 // For a program of the host's.
 command_line host_command(const std::filesystem::path& program, const std::vector<std::string>& args,
                           const std::string& argv0 = {});
-// Either, as built_beside_tests says.
-command_line command_for(const std::filesystem::path& program, const std::vector<std::string>& args);
-
 // A program's file name on the target: "rgbsplit.exe" on Windows.
 std::string program_file_name(const std::string& program);
 
-// Whether the test now running needs what only a POSIX system has (closed
-// descriptors, signals, reserved blocks, names that are bytes): such tests are
-// skipped on Windows, and only there.
-bool posix_only_test_on_windows();
-
-// Whether every command is installed. Under CI=true a missing one also fails
-// the test, so that a machine without the tool cannot pass by skipping.
-bool tools_installed(const std::vector<std::string>& commands, const std::string& package);
+// Where a command is, as a shell finds it; a name with a folder is itself.
+std::optional<std::filesystem::path> find_on_path(const std::string& command);
 
 }  // namespace testing_support

@@ -4,8 +4,6 @@
 
 #include <stdexcept>
 
-#include "tests/support/target.h"
-
 namespace testing_support {
 
 void temp_folder_test::SetUp()
@@ -13,8 +11,6 @@ void temp_folder_test::SetUp()
     std::string pattern = (std::filesystem::temp_directory_path() / "pictools-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
-    // After the folder exists: a fixture's own set-up goes on to fill it.
-    if (posix_only_test_on_windows()) GTEST_SKIP() << "only a POSIX system has what this test needs";
 }
 
 void temp_folder_test::TearDown()

@@ -29,13 +29,29 @@ class temp_folder_test : public ::testing::Test {
     void expect_run(const program_result& result, const std::string& err,
                     const std::optional<bytes>& out) const;
 
+    // Runs program in the folder (options.folder is filled in).
     program_result run(const std::filesystem::path& program, const std::vector<std::string>& args,
-                       const std::string& invocation_name = {}) const
+                       program_options options = {}) const
     {
-        return run_program(program, args, folder_, invocation_name);
+        options.folder = folder_;
+        return run_program(program, args, options);
     }
 
     std::filesystem::path folder_;
+};
+
+// For tests that only a POSIX system can have (closed descriptors, signals,
+// space set aside ahead of the writes, pipes as files, names that are bytes,
+// terminals): they skip on a Windows target, and only there. A fixture derives
+// from posix_only<its base>.
+template <class fixture = temp_folder_test>
+class posix_only : public fixture {
+   protected:
+    void SetUp() override
+    {
+        fixture::SetUp();
+        if (target().windows) GTEST_SKIP() << "only a POSIX system has what this test needs";
+    }
 };
 
 }  // namespace testing_support
