@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -184,6 +185,38 @@ TEST_F(ppm_files, ppm2pic_refusals)
         EXPECT_EQ(result.err, err) << args.back();
     }
     EXPECT_EQ(get("in.ppm"), netpbm_file("P6\n5 3\n255\n", raster));
+}
+
+// The read calls this process and the children it has waited for made, as
+// Linux counts them; nothing where the system keeps no count.
+std::optional<std::uint64_t> read_calls_so_far()
+{
+    std::ifstream counts("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (counts >> field >> value) {
+        if (field == "syscr:") return value;
+    }
+    return std::nullopt;
+}
+
+// A header comment of 10 MB: by name the header was read a byte a call (8.6 s),
+// through a pipe through the stream's buffer. Counted in calls, not timed.
+TEST_F(ppm_files, ppm2pic_reads_a_long_header_by_name_as_through_a_pipe)
+{
+    NEEDS(read_calls_so_far() ? "" : "the read counts of /proc/self/io (Linux)");
+    const bytes ppm = concat(to_bytes("P6\n#" + std::string(10'000'000, 'c') + "\n5 3\n255\n"), raster);
+    put("in.ppm", ppm);
+    const std::uint64_t before_name = *read_calls_so_far();
+    expect_run(run(ppm2pic, {"in.ppm", "out.pic"}), "", picture);
+    const std::uint64_t by_name = *read_calls_so_far() - before_name;
+    std::filesystem::remove(path("out.pic"));
+    const std::uint64_t before_pipe = *read_calls_so_far();
+    expect_run(run("/bin/sh", {"-c", "cat in.ppm | \"$0\" > out.pic", ppm2pic}), "", picture);
+    const std::uint64_t through_a_pipe = *read_calls_so_far() - before_pipe;
+    // A buffer of a few KiB reads 10 MB in a few thousand calls.
+    EXPECT_LT(by_name, 20000u);
+    EXPECT_LT(by_name, 2 * through_a_pipe + 100);
 }
 
 // netpbm, where installed, reads what pic2ppm writes and writes what ppm2pic reads.
