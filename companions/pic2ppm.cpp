@@ -55,7 +55,7 @@ int run_pic2ppm(int argc, char** argv)
         std::uint64_t{header.width} * header.height * (mask ? 1 : pic::bytes_per_pixel);
     out.expect_size(ppm_header.size() + raster);
     out.write({reinterpret_cast<const std::uint8_t*>(ppm_header.data()), ppm_header.size()});
-    filters::copy_stream(program, in, out, raster, pic::truncated(in_name).c_str());
+    filters::copy_stream(program, in, in_name, out, raster);
 
     pic::close_input(in);
     out.finish();

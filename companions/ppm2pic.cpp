@@ -1,6 +1,7 @@
 #include "companions/ppm2pic.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -39,6 +40,9 @@ int run_ppm2pic(int argc, char** argv)
     std::FILE* in =
         filters::open_filter_input(messages, names.input, filters::input_reading::header_by_bytes);
     const companions::netpbm_header header = companions::read_netpbm_header(in);
+    // What a failed read left is no header: the reason is the read's.
+    if (!header.failure.empty() && std::ferror(in))
+        pic::fail(program, pic::cannot_read(pic::input_name_of(names.input), errno).c_str());
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
 
     const std::array inputs{in};
@@ -50,7 +54,7 @@ int run_ppm2pic(int argc, char** argv)
         std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
     out.expect_size(pic::pic_header_bytes + raster);
     out.write(pic::encode_pic_header(size));
-    filters::copy_stream(program, in, out, raster, pic::truncated(pic::input_name_of(names.input)).c_str());
+    filters::copy_stream(program, in, pic::input_name_of(names.input), out, raster);
 
     pic::close_input(in);
     out.finish();

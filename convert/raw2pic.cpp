@@ -1,6 +1,7 @@
 #include "convert/raw2pic.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -41,6 +42,8 @@ int run_raw2pic(int argc, char** argv)
     // In one call: the stream is unbuffered.
     std::array<std::uint8_t, convert::alchemy_raw_header_bytes> start{};
     const std::size_t got = std::fread(start.data(), 1, start.size(), in);
+    if (got < start.size() && std::ferror(in))
+        pic::fail(program, pic::cannot_read(pic::input_name_of(names.input), errno).c_str());
     const convert::alchemy_raw_reading reading =
         convert::read_alchemy_raw_header(std::span(start).first(got));
     if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
@@ -52,7 +55,7 @@ int run_raw2pic(int argc, char** argv)
         std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;
     out.expect_size(pic::pic_header_bytes + area);
     out.write(pic::encode_pic_header(reading.header));
-    filters::copy_stream(program, in, out, area, pic::truncated(pic::input_name_of(names.input)).c_str());
+    filters::copy_stream(program, in, pic::input_name_of(names.input), out, area);
 
     pic::close_input(in);
     out.finish();
