@@ -58,6 +58,9 @@ struct output_placement {
     std::uint64_t group;  // when it replaces
 };
 output_placement placement_of(const char* final_path);
+// Whether a name is the system's name for a stream or a device (/dev/stdout,
+// /proc/self/fd/1, NUL): what it opens is written as it is.
+bool names_a_device(const char* path);
 
 // Creates the new file beside, which must not exist yet, for writing, and
 // gives it what it takes from the file it replaces; nullptr (and errno) when

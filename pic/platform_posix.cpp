@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "pic/platform.h"
 
@@ -107,6 +109,13 @@ output_placement placement_of(const char* final_path)
                                   status.st_uid == geteuid() && folder_is_writable(final_path);
     return {keeps_what_it_is, true, static_cast<std::uint32_t>(status.st_mode & 07777),
             static_cast<std::uint64_t>(status.st_gid)};
+}
+
+bool names_a_device(const char* path)
+{
+    std::error_code error;
+    const std::string name = std::filesystem::absolute(path, error).lexically_normal().generic_string();
+    return name.starts_with("/dev/") || name.starts_with("/proc/");
 }
 
 std::FILE* create_new_file(const char* path, const output_placement& placement)

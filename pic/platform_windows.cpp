@@ -4,9 +4,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include "pic/platform.h"
 
@@ -140,6 +142,22 @@ output_placement placement_of(const char* final_path)
     const DWORD kept = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT;
     return {known && information.nNumberOfLinks == 1 && (information.dwFileAttributes & kept) == 0, true, 0,
             0};
+}
+
+// The console and the other devices by their reserved names, and every name
+// in the device namespace.
+bool names_a_device(const char* path)
+{
+    if (std::strncmp(path, "\\\\.\\", 4) == 0) return true;
+    std::string base = path;
+    const std::size_t separator = base.find_last_of("/\\:");
+    if (separator != std::string::npos) base = base.substr(separator + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* device : {"CON", "NUL", "PRN", "AUX", "CONIN$", "CONOUT$"}) {
+        if (base == device) return true;
+    }
+    return false;
 }
 
 // Shared for deletion, so that a failure or a signal can remove it while it is open.

@@ -3,10 +3,11 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
-#include <string_view>
 #include <system_error>
 
 #include "pic/platform.h"
@@ -54,14 +55,6 @@ std::optional<std::filesystem::path> final_name_of(const char* path)
     return std::nullopt;
 }
 
-// The systems' names of open descriptors and devices (/dev/stdout,
-// /proc/self/fd/1) stand for what is open, which is written as it is.
-bool names_an_open_stream(const std::filesystem::path& name)
-{
-    const std::string text = std::filesystem::absolute(name).lexically_normal().generic_string();
-    return text.starts_with("/dev/") || text.starts_with("/proc/");
-}
-
 std::string beside_name(const std::filesystem::path& final_name, std::uint64_t tag)
 {
     // Short enough for any folder's longest name, whatever the final name's length.
@@ -106,8 +99,9 @@ staged_file::~staged_file()
 std::FILE* staged_file::create(const char* path)
 {
     const std::optional<std::filesystem::path> final_name = final_name_of(path);
-    if (!final_name || names_an_open_stream(*final_name) || names_an_open_stream(path)) return nullptr;
+    if (!final_name) return nullptr;
     const std::string final_text = final_name->string();
+    if (platform::names_a_device(path) || platform::names_a_device(final_text.c_str())) return nullptr;
     const platform::output_placement placement = platform::placement_of(final_text.c_str());
     if (!placement.beside) return nullptr;
     // Standard output redirected to the file by name stays the one file written.
