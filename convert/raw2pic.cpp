@@ -46,6 +46,9 @@ int run_raw2pic(int argc, char** argv)
         pic::fail(program, pic::cannot_read(pic::input_name_of(names.input), errno).c_str());
     const convert::alchemy_raw_reading reading =
         convert::read_alchemy_raw_header(std::span(start).first(got));
+    if (reading.truncated)
+        pic::fail(program,
+                  (pic::truncated(pic::input_name_of(names.input)) + ": " + reading.failure).c_str());
     if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
 
     const std::array inputs{in};

@@ -56,7 +56,7 @@ const std::vector<file_case> cases{
     refuses("last_reserved_byte", with(small_raw, 31, 0x80),
             "Alchemy RAW header byte 31 is 0x80" + extension),
     refuses("header_cut_short", first_bytes(small_raw, 20),
-            "input is truncated: the RAW header has 20 of its 32 bytes"),
+            "photo.raw is truncated: the RAW header has 20 of its 32 bytes"),
     {"pixel_area_cut_short",
      {"photo.raw", "out.pic"},
      {{"photo.raw", first_bytes(small_raw, 32 + 30)}},
@@ -243,7 +243,7 @@ TEST_F(raw2pic_streams, every_length_of_a_raw_file_short_of_whole_fails)
             EXPECT_EQ(result.err, "raw2pic: not an Alchemy RAW file: the input is empty\n");
             EXPECT_FALSE(exists("out.pic"));
         } else if (length < 32) {
-            EXPECT_EQ(result.err, "raw2pic: input is truncated: the RAW header has " +
+            EXPECT_EQ(result.err, "raw2pic: cut.raw is truncated: the RAW header has " +
                                       std::to_string(length) + " of its 32 bytes\n");
             EXPECT_FALSE(exists("out.pic"));
         } else {
