@@ -39,7 +39,7 @@ int run_jpeg2pic(int argc, char** argv)
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    jpeg_codec::jpeg_reader reader(in);
+    jpeg_codec::jpeg_reader reader(in, names.input);
     if (!reader.start()) pic::fail(program, reader.failure().c_str());
 
     const std::array inputs{in};

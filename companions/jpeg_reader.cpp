@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "companions/jpeg_failures.h"
+#include "companions/jpeg_scans.h"
+#include "pic/checked_io.h"
+
 // jpeglib.h needs size_t and FILE declared before it, and jerror.h needs it.
 #include <jpeglib.h>
 // (kept apart so that sorting leaves the order)
@@ -17,12 +21,17 @@ struct jpeg_reader::state {
     jpeg_decompress_struct decoder{};
     jpeg_error_mgr errors{};
     jpeg_source_mgr source{};
+    jpeg_progress_mgr progress{};
     std::jmp_buf jump{};
     std::FILE* input = nullptr;
+    const char* input_name = nullptr;
     bool created = false;
     bool truncated = false;
     bool read_any = false;
+    bool held_whole = false;  // every byte is in the source's buffer already
+    int read_error = 0;
     int message_code = 0;
+    int message_number = 0;  // the message's first number, where it has one
     std::uint32_t rows_done = 0;
     char message[JMSG_LENGTH_MAX] = {};
     JOCTET buffer[1 << 16] = {};
@@ -40,6 +49,7 @@ jpeg_reader::state& state_of(j_common_ptr common)
 {
     jpeg_reader::state& s = state_of(common);
     s.message_code = common->err->msg_code;
+    s.message_number = common->err->msg_parm.i[0];
     common->err->format_message(common, s.message);
     std::longjmp(s.jump, 1);
 }
@@ -54,20 +64,57 @@ void on_message(j_common_ptr common, int level)
     on_error(common);
 }
 
+// Arithmetic coding lets an encoder leave out the zero bytes that end a
+// scan, so its decoder meets the next marker early in a good file too, and
+// then decodes from zeros; so does it in a file whose data was cut, making
+// up every pixel after the cut (a few hundred bytes can stand for a picture
+// of gigabytes). The two cannot be told apart in general: the scan is taken
+// for cut when more than half of its rows of blocks, and more than this
+// many, are still to decode when the marker is met. A good file ends that
+// way only where that much of the picture is one flat colour.
+constexpr JDIMENSION rows_made_from_nothing = 64;
+
+bool is_restart_marker(int marker)
+{
+    return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+}
+
+// Called between rows of blocks as they are decoded, for the arithmetic
+// decoder's silence; the Huffman decoder warns of a marker met early itself.
+void check_data_left(j_decompress_ptr decoder)
+{
+    if (!decoder->arith_code || decoder->unread_marker == 0 || is_restart_marker(decoder->unread_marker))
+        return;
+    if (decoder->input_iMCU_row >= decoder->total_iMCU_rows) return;
+    const JDIMENSION left = decoder->total_iMCU_rows - decoder->input_iMCU_row;
+    if (left > rows_made_from_nothing && 2 * left > decoder->total_iMCU_rows)
+        ERREXIT(decoder, JWRN_HIT_MARKER);
+}
+
+void on_progress(j_common_ptr common)
+{
+    check_data_left(reinterpret_cast<j_decompress_ptr>(common));
+}
+
 void on_source_start(j_decompress_ptr) {}
+
+[[noreturn]] void data_ended(jpeg_reader::state& s)
+{
+    s.truncated = s.read_any;
+    s.message_code = JERR_NO_SOI;
+    std::longjmp(s.jump, 1);
+}
 
 boolean on_fill_input(j_decompress_ptr decoder)
 {
     jpeg_reader::state& s = state_of(reinterpret_cast<j_common_ptr>(decoder));
-    const std::size_t got = std::fread(s.buffer, 1, sizeof s.buffer, s.input);
-    if (got == 0) {
-        s.truncated = s.read_any;
-        s.message_code = JERR_NO_SOI;
-        std::longjmp(s.jump, 1);
-    }
+    if (s.held_whole) data_ended(s);
+    const pic::read_result read = pic::read_bytes(s.input, s.buffer);
+    s.read_error = read.error;
+    if (read.bytes == 0) data_ended(s);
     s.read_any = true;
     decoder->src->next_input_byte = s.buffer;
-    decoder->src->bytes_in_buffer = got;
+    decoder->src->bytes_in_buffer = read.bytes;
     return TRUE;
 }
 
@@ -121,6 +168,7 @@ bool guarded_read_rows(jpeg_reader::state* s, JSAMPROW first, std::size_t stride
         const JDIMENSION got = jpeg_read_scanlines(&s->decoder, rows, batch);
         // A stdio-like source never suspends; no rows means no progress.
         if (got == 0) ERREXIT(&s->decoder, JERR_BAD_BUFFER_MODE);
+        check_data_left(&s->decoder);
         s->rows_done += got;
     }
     return true;
@@ -135,17 +183,20 @@ bool guarded_finish(jpeg_reader::state* s)
 
 }  // namespace
 
-jpeg_reader::jpeg_reader(std::FILE* input) : state_(std::make_unique<state>())
+jpeg_reader::jpeg_reader(std::FILE* input, const char* input_name) : state_(std::make_unique<state>())
 {
     state& s = *state_;
     s.input = input;
+    s.input_name = input_name;
     s.decoder.err = jpeg_std_error(&s.errors);
     s.errors.error_exit = on_error;
     s.errors.emit_message = on_message;
     s.decoder.client_data = &s;
     s.created = guarded_create(&s);
     if (!s.created) return;
-    s.decoder.mem->max_memory_to_use = progressive_memory_bytes;
+    s.decoder.mem->max_memory_to_use = whole_file_memory_bytes;
+    s.progress.progress_monitor = on_progress;
+    s.decoder.progress = &s.progress;
     s.source.init_source = on_source_start;
     s.source.fill_input_buffer = on_fill_input;
     s.source.skip_input_data = on_skip_input;
@@ -163,15 +214,14 @@ namespace {
 
 bool failed(const jpeg_reader::state& s, std::string& failure)
 {
-    if (s.truncated) {
+    if (s.read_error != 0) {
+        failure = pic::read_failure(s.input_name, s.read_error);
+    } else if (s.truncated) {
         failure = "input is truncated";
     } else if (s.message_code == JERR_NO_SOI) {
         failure = "not a JPEG file";
-    } else if (s.message_code == JERR_NO_BACKING_STORE || s.message_code == JERR_OUT_OF_MEMORY) {
-        failure = "progressive JPEG file needs more than " + std::to_string(progressive_memory_bytes >> 20) +
-                  " MiB to decode";
     } else {
-        failure = std::string("corrupt JPEG file: ") + s.message;
+        failure = library_failure(s.message_code, s.message_number, s.message);
     }
     return false;
 }
@@ -190,7 +240,44 @@ bool jpeg_reader::start()
         failure_ = "CMYK JPEG files are not supported";
         return false;
     }
+    if (jpeg_has_multiple_scans(&s.decoder) && !hold_whole_file()) return false;
     if (!guarded_start(&s)) return failed(s, failure_);
+    return true;
+}
+
+// The rest of the file, from the first scan's data on, into memory, where its
+// scans are counted before the library decodes any; then the library reads it
+// from there, with what is left of the bound for its coefficients.
+bool jpeg_reader::hold_whole_file()
+{
+    state& s = *state_;
+    const std::size_t limit = whole_file_memory_bytes;
+    held_.assign(s.source.next_input_byte, s.source.next_input_byte + s.source.bytes_in_buffer);
+    for (;;) {
+        const std::size_t start = held_.size();
+        held_.resize(start + sizeof s.buffer);
+        const pic::read_result read = pic::read_bytes(s.input, std::span(held_).subspan(start));
+        held_.resize(start + read.bytes);
+        if (read.error != 0) {
+            failure_ = pic::read_failure(s.input_name, read.error);
+            return false;
+        }
+        if (held_.size() > limit) {
+            failure_ = several_scans_need_more_memory();
+            return false;
+        }
+        if (read.bytes == 0) break;
+    }
+    const std::size_t scans = count_scans(held_);
+    if (scans > largest_scan_count) {
+        failure_ = "JPEG file has " + std::to_string(scans) + " scans, more than the " +
+                   std::to_string(largest_scan_count) + " taken";
+        return false;
+    }
+    s.held_whole = true;
+    s.source.next_input_byte = held_.data();
+    s.source.bytes_in_buffer = held_.size();
+    s.decoder.mem->max_memory_to_use = static_cast<long>(limit - held_.size());
     return true;
 }
 

@@ -5,26 +5,39 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 // A JPEG file decoded through libjpeg with the library's default settings, to
 // 8-bit RGB rows (gray files too). The reader owns the decoder and frees it
 // however the run ends. Every call that can fail returns false and leaves one
-// line in failure(). The library's warnings about damaged data are failures
-// here: it would otherwise fill what is missing with gray and go on.
+// line in failure(): "corrupt JPEG file: ..." for damage, "... not supported"
+// for what is valid but not handled. The library's warnings about damaged data
+// are failures here: it would otherwise fill what is missing with gray and go on.
 namespace companions::jpeg_codec {
 
-// A progressive file is decoded from all its scans at once, held in memory;
-// a larger one is refused rather than let grow without bound.
-inline constexpr long progressive_memory_bytes = 512L << 20;
+// A file of several scans (progressive, or a baseline one with a scan for
+// each colour) is decoded from all of them at once: the file and its
+// coefficients are held in memory, up to this much together.
+inline constexpr long whole_file_memory_bytes = 512L << 20;
+
+// Each scan is a pass over every coefficient of the picture, so a file of
+// many is work without bound. Encoders write about ten (libjpeg's own
+// progression) and at most a few dozen; a scan for every coefficient band
+// and every bit of refinement, the most that can each add something to a
+// colour file, is past two thousand, and a file that needs hundreds is
+// one made to be slow. The count is taken from the markers before decoding.
+inline constexpr std::size_t largest_scan_count = 300;
 
 class jpeg_reader {
    public:
-    explicit jpeg_reader(std::FILE* input);
+    // `input_name` names the input in a read error's line; nullptr is standard input.
+    jpeg_reader(std::FILE* input, const char* input_name);
     ~jpeg_reader();
     jpeg_reader(const jpeg_reader&) = delete;
     jpeg_reader& operator=(const jpeg_reader&) = delete;
 
-    // The markers up to the first scan, and the decoder set up for RGB rows.
+    // The markers up to the first scan, and the decoder set up for RGB rows; a
+    // file of several scans is read whole here, and its scans counted first.
     bool start();
     std::uint32_t width() const;
     std::uint32_t height() const;
@@ -41,7 +54,10 @@ class jpeg_reader {
     struct state;
 
    private:
+    bool hold_whole_file();
+
     std::unique_ptr<state> state_;
+    std::vector<std::uint8_t> held_;  // a file of several scans, from its first scan's data on
     std::string failure_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "pic/checked_io.h"
+
 namespace companions {
 
 namespace {
@@ -14,21 +16,29 @@ bool is_space(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The stream and the reason of a failed read, which the end of the data has not.
+struct header_stream {
+    std::FILE* file;
+    int error = 0;
+
+    int get() { return pic::read_byte(file, error); }
+};
+
 // Skips white space and comments; returns the first other character (or EOF).
-int skip_filler(std::FILE* stream)
+int skip_filler(header_stream& stream)
 {
-    int c = std::getc(stream);
+    int c = stream.get();
     while (c == '#' || is_space(c)) {
         if (c == '#') {
-            while (c != '\n' && c != '\r' && c != EOF) c = std::getc(stream);
+            while (c != '\n' && c != '\r' && c != EOF) c = stream.get();
         }
-        c = std::getc(stream);
+        c = stream.get();
     }
     return c;
 }
 
 // A decimal number of the header; false when none is there or it is absurdly large.
-bool read_number(std::FILE* stream, std::uint32_t& value, int& after)
+bool read_number(header_stream& stream, std::uint32_t& value, int& after)
 {
     int c = skip_filler(stream);
     if (c < '0' || c > '9') return false;
@@ -36,7 +46,7 @@ bool read_number(std::FILE* stream, std::uint32_t& value, int& after)
     while (c >= '0' && c <= '9') {
         number = number * 10 + static_cast<unsigned>(c - '0');
         if (number > std::numeric_limits<std::uint32_t>::max()) return false;
-        c = std::getc(stream);
+        c = stream.get();
     }
     value = static_cast<std::uint32_t>(number);
     after = c;
@@ -48,12 +58,10 @@ netpbm_header refused(std::string reason)
     return {0, 0, 0, 0, std::move(reason)};
 }
 
-}  // namespace
-
-netpbm_header read_netpbm_header(std::FILE* stream)
+netpbm_header read_header(header_stream& stream)
 {
-    const int p = std::getc(stream);
-    const int kind = std::getc(stream);
+    const int p = stream.get();
+    const int kind = stream.get();
     if (p != 'P' || kind < '1' || kind > '7') return refused("not a netpbm file");
     if (kind == '3' || kind == '2')
         return refused("plain (P3/P2) files are not supported; convert to P6 or P5");
@@ -62,7 +70,7 @@ netpbm_header read_netpbm_header(std::FILE* stream)
     int after = 0;
     // A comment may follow a number at once; the next number's skip takes it.
     const auto separated = [&]() {
-        if (after == '#') std::ungetc(after, stream);
+        if (after == '#') std::ungetc(after, stream.file);
         return is_space(after) || after == '#';
     };
     if (!read_number(stream, header.width, after) || !separated() ||
@@ -82,6 +90,16 @@ netpbm_header read_netpbm_header(std::FILE* stream)
         return refused("size " + std::to_string(header.width) + " x " + std::to_string(header.height) +
                        " is above 65535");
     }
+    return header;
+}
+
+}  // namespace
+
+netpbm_header read_netpbm_header(std::FILE* stream)
+{
+    header_stream reading{stream};
+    netpbm_header header = read_header(reading);
+    if (reading.error != 0) header.read_error = reading.error;
     return header;
 }
 

@@ -14,12 +14,14 @@ struct netpbm_header {
     std::uint32_t height;
     std::uint32_t maxval;
     std::string failure;
+    int read_error = 0;  // the system's error number when a read failed: the failure is that
 };
 
 // Reads the magic number and the three numbers, with any white space and "#"
 // comments between them that the format allows, and the single white space
 // character after maxval. Plain (P3/P2) files, other magic numbers, maxvals
-// other than 255 and sizes above 65535 are refused with a one-line reason.
+// other than 255 and sizes above 65535 are refused with a one-line reason; a
+// read error is told apart in read_error, for the caller to name the file.
 netpbm_header read_netpbm_header(std::FILE* stream);
 
 }  // namespace companions

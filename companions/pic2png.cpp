@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -92,8 +91,8 @@ int run_pic2png(int argc, char** argv)
     std::vector<std::uint8_t> block(block_rows * row_bytes);
     for (std::size_t y = 0; y < header.height; y += block_rows) {
         const std::size_t wanted = std::min<std::size_t>(block_rows, header.height - y) * row_bytes;
-        const std::size_t got = std::fread(block.data(), 1, wanted, in);
-        const int read_error = std::ferror(in) ? errno : 0;
+        const pic::read_result read = pic::read_bytes(in, std::span(block).first(wanted));
+        const std::size_t got = read.bytes;
         // The whole rows of a short block still go into the file.
         const std::size_t rows = got / row_bytes;
         if (!writer.write_rows(std::span(block).first(rows * row_bytes), static_cast<std::uint32_t>(rows)))
@@ -103,7 +102,7 @@ int run_pic2png(int argc, char** argv)
             out.drain();
             pic::fail(
                 program,
-                (read_error != 0 ? pic::cannot_read(in_name, read_error) : pic::truncated(in_name)).c_str());
+                (read.error != 0 ? pic::cannot_read(in_name, read.error) : pic::truncated(in_name)).c_str());
         }
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());

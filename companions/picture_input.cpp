@@ -1,7 +1,6 @@
 #include "companions/picture_input.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 
@@ -56,7 +55,7 @@ pic::pic_header read_picture_header(const char* program, const std::string& name
                                     picture_kind kind)
 {
     const pic::header_read read = pic::read_pic_header(in);
-    if (!read.complete() && std::ferror(in)) pic::fail(program, pic::cannot_read(name, errno).c_str());
+    if (read.error != 0) pic::fail(program, pic::cannot_read(name, read.error).c_str());
     std::optional<std::uint64_t> size = pic::platform::regular_file_size(in);
     // The system's files (/proc) are regular with a size of 0 whatever they hold.
     if (size && *size < read.count) size.reset();

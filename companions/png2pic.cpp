@@ -84,11 +84,17 @@ void check_size(const png_codec::png_picture_info& info, bool as_mask)
     const std::uint64_t image_bytes =
         std::uint64_t{png_samples::row_bytes(info.format, info.width)} * info.height;
     if (info.interlaced && image_bytes > interlaced_bytes_limit) {
-        pic::fail(program,
-                  ("interlaced PNG files are taken up to " + std::to_string(interlaced_bytes_limit >> 20) +
-                   " MiB of pixels; this one has " + std::to_string(image_bytes >> 20) + " MiB")
-                      .c_str());
+        pic::fail(program, ("interlaced PNG files are taken up to " +
+                            std::to_string(interlaced_bytes_limit >> 20) + " MiB of pixels; this one has " +
+                            std::to_string((image_bytes + (1 << 20) - 1) >> 20) + " MiB")
+                               .c_str());
     }
+}
+
+std::string palette_damage(const png_samples::sample_format& format)
+{
+    return "corrupt PNG file: a palette index beyond the " + std::to_string(format.palette_size) +
+           " colours of the palette";
 }
 
 // Where the unpacked rows come from: libpng, a block at a time, or the whole
@@ -134,7 +140,7 @@ int run_png2pic(int argc, char** argv)
     }
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    png_codec::png_reader reader(in);
+    png_codec::png_reader reader(in, names.input);
     if (!reader.read_info()) pic::fail(program, reader.failure().c_str());
     const png_codec::png_picture_info& info = reader.info();
     check_size(info, options.as_mask);
@@ -178,15 +184,19 @@ int run_png2pic(int argc, char** argv)
         const auto rows = static_cast<std::uint32_t>(part / out_row);
         const std::span<std::uint8_t> room = out.room().first(part);
         bool failed = false;
-        const std::uint32_t done = source.fill(decode_in_place ? room : std::span(raw), rows, failed);
+        std::uint32_t done = source.fill(decode_in_place ? room : std::span(raw), rows, failed);
+        bool palette_damaged = false;
         for (std::uint32_t y = 0; y < done; ++y) {
             const auto pixels = room.subspan(y * out_row, out_row);
             const auto raw_row =
                 decode_in_place ? pixels : std::span(raw).subspan(y * source.raw_row, source.raw_row);
             if (options.as_mask) {
                 png_samples::gray_to_mask(info.format, raw_row, pixels);
-            } else if (!decode_in_place) {
-                png_samples::to_rgb(info.format, raw_row, pixels);
+            } else if (!decode_in_place && !png_samples::to_rgb(info.format, raw_row, pixels)) {
+                // The damaged row and those after it are left out, as a cut would leave them.
+                palette_damaged = true;
+                done = y;
+                break;
             }
             if (mask)
                 png_samples::alpha_to_mask(info.format, raw_row,
@@ -194,11 +204,12 @@ int run_png2pic(int argc, char** argv)
         }
         out.commit(done * out_row);
         if (mask) mask->write(std::span(mask_rows).first(done * info.width));
-        if (failed) {
+        if (failed || palette_damaged) {
             // Every row decoded stays written; the failure is still a failure.
             out.drain();
             if (mask) mask->drain();
-            pic::fail(program, reader.failure().c_str());
+            pic::fail(program,
+                      palette_damaged ? palette_damage(info.format).c_str() : reader.failure().c_str());
         }
     }
     if (!reader.read_end()) {

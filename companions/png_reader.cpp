@@ -6,15 +6,19 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "pic/checked_io.h"
+
 namespace companions::png_codec {
 
 // What libpng's callbacks leave for the C++ side: plain data only, since a
 // failure leaves them by longjmp.
 struct png_reader::state {
     std::FILE* input = nullptr;
+    const char* input_name = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     bool truncated = false;
+    int read_error = 0;
     int passes = 1;
     std::uint32_t rows_done = 0;
     // libpng asks for a few bytes at a time (chunk headers, CRCs) and the
@@ -42,7 +46,9 @@ void on_read(png_structp png, png_bytep data, png_size_t length)
     while (length > 0) {
         if (s->taken == s->buffered) {
             s->taken = 0;
-            s->buffered = std::fread(s->buffer, 1, sizeof s->buffer, s->input);
+            const pic::read_result read = pic::read_bytes(s->input, s->buffer);
+            s->buffered = read.bytes;
+            s->read_error = read.error;
             if (s->buffered == 0) {
                 s->truncated = true;
                 png_error(png, "truncated");
@@ -122,6 +128,7 @@ void fill_transparency(png_structp png, png_infop info, png_samples::sample_form
         png_colorp colours = nullptr;
         int count = 0;
         if (png_get_PLTE(png, info, &colours, &count) & PNG_INFO_PLTE) {
+            format.palette_size = static_cast<std::size_t>(std::clamp(count, 0, 256));
             for (int i = 0; i < count && i < 256; ++i)
                 format.palette[static_cast<std::size_t>(i)] = {colours[i].red, colours[i].green,
                                                                colours[i].blue};
@@ -143,9 +150,10 @@ void fill_transparency(png_structp png, png_infop info, png_samples::sample_form
 
 }  // namespace
 
-png_reader::png_reader(std::FILE* input) : state_(std::make_unique<state>())
+png_reader::png_reader(std::FILE* input, const char* input_name) : state_(std::make_unique<state>())
 {
     state_->input = input;
+    state_->input_name = input_name;
     state_->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state_.get(), on_error, on_warning);
     if (state_->png == nullptr) return;
     state_->info = png_create_info_struct(state_->png);
@@ -154,6 +162,13 @@ png_reader::png_reader(std::FILE* input) : state_(std::make_unique<state>())
     png_set_crc_action(state_->png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
     // Sizes are judged here, with a message that names them.
     png_set_user_limits(state_->png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Only the header, the palette, tRNS and the image data make the picture:
+    // every other chunk is passed over unread (its CRC still checked), so a
+    // bad value in one (sRGB, cHRM, a text) never refuses a file. What libpng
+    // calls a benign error in the chunks that are read damages the picture
+    // (image data to spare, a tRNS longer than the palette): a failure.
+    png_set_keep_unknown_chunks(state_->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_benign_errors(state_->png, 0);
 }
 
 png_reader::~png_reader()
@@ -165,7 +180,11 @@ namespace {
 
 bool failed(const png_reader::state& s, std::string& failure)
 {
-    failure = s.truncated ? "input is truncated" : std::string("corrupt PNG file: ") + s.message;
+    if (s.read_error != 0) {
+        failure = pic::read_failure(s.input_name, s.read_error);
+    } else {
+        failure = s.truncated ? "input is truncated" : std::string("corrupt PNG file: ") + s.message;
+    }
     return false;
 }
 
@@ -178,7 +197,12 @@ bool png_reader::read_info()
         return false;
     }
     state& s = *state_;
-    s.buffered = std::fread(s.buffer, 1, sizeof s.buffer, s.input);
+    const pic::read_result read = pic::read_bytes(s.input, s.buffer);
+    s.buffered = read.bytes;
+    if (read.error != 0) {
+        failure_ = pic::read_failure(s.input_name, read.error);
+        return false;
+    }
     if (s.buffered < 8 || png_sig_cmp(s.buffer, 0, 8) != 0) {
         failure_ = "not a PNG file";
         return false;

@@ -11,7 +11,8 @@
 // A PNG file read through libpng, row by row. The reader owns libpng's state
 // and frees it however the run ends. Every call that can fail returns false and
 // leaves one line in failure(); libpng's own warnings are silenced, and damage
-// anywhere (a bad CRC in any chunk included) is a failure.
+// anywhere (a bad CRC in any chunk included) is a failure, as is a read error
+// ("cannot read NAME: REASON", never taken for a cut file).
 namespace companions::png_codec {
 
 struct png_picture_info {
@@ -23,7 +24,8 @@ struct png_picture_info {
 
 class png_reader {
    public:
-    explicit png_reader(std::FILE* input);
+    // `input_name` names the input in a read error's line; nullptr is standard input.
+    png_reader(std::FILE* input, const char* input_name);
     ~png_reader();
     png_reader(const png_reader&) = delete;
     png_reader& operator=(const png_reader&) = delete;

@@ -1,5 +1,6 @@
 #include "companions/png_samples.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace companions::png_samples {
@@ -78,7 +79,7 @@ std::size_t row_bytes(const sample_format& format, std::size_t width)
     return width * samples_per_pixel(format.kind) * (format.bit_depth == 16 ? 2 : 1);
 }
 
-void to_rgb(const sample_format& format, std::span<const std::uint8_t> raw, std::span<std::uint8_t> rgb)
+bool to_rgb(const sample_format& format, std::span<const std::uint8_t> raw, std::span<std::uint8_t> rgb)
 {
     const std::size_t pixels = rgb.size() / 3;
     switch (format.kind) {
@@ -89,25 +90,30 @@ void to_rgb(const sample_format& format, std::span<const std::uint8_t> raw, std:
                 rgb[3 * j + 1] = v;
                 rgb[3 * j + 2] = v;
             });
-            return;
-        case colour_kind::palette:
-            for (std::size_t j = 0; j < pixels; ++j)
+            return true;
+        case colour_kind::palette: {
+            std::uint8_t largest = 0;
+            for (std::size_t j = 0; j < pixels; ++j) {
                 std::memcpy(&rgb[3 * j], format.palette[raw[j]].data(), 3);
-            return;
+                largest = std::max(largest, raw[j]);
+            }
+            return pixels == 0 || largest < format.palette_size;
+        }
         case colour_kind::rgb:
         case colour_kind::rgba: {
             const std::size_t step = samples_per_pixel(format.kind);
             if (format.bit_depth == 8 && step == 3) {
                 std::memcpy(rgb.data(), raw.data(), rgb.size());
-                return;
+                return true;
             }
             for (std::size_t j = 0; j < pixels; ++j) {
                 for (std::size_t c = 0; c < 3; ++c)
                     rgb[3 * j + c] = eight_bit_sample(raw, j * step + c, format.bit_depth);
             }
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 void alpha_to_mask(const sample_format& format, std::span<const std::uint8_t> raw,

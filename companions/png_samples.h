@@ -20,6 +20,7 @@ struct sample_format {
     // Palette files only. Entries past the file's own palette stay black and
     // opaque, so a damaged index can never read past the table.
     std::array<std::array<std::uint8_t, 3>, 256> palette{};
+    std::size_t palette_size = 0;  // the entries the file's palette has
     std::array<std::uint8_t, 256> palette_alpha = filled_alpha();
     // Gray and RGB files with a tRNS colour key: pixels of exactly these
     // samples (at the file's bit depth) are transparent.
@@ -51,8 +52,10 @@ constexpr std::uint8_t scale_low_to_8(std::uint8_t value, int bit_depth)
 }
 
 // One row of `width` pixels: `raw` holds row_bytes(format, width) bytes; `rgb`
-// receives width × 3, `mask` width bytes.
-void to_rgb(const sample_format& format, std::span<const std::uint8_t> raw, std::span<std::uint8_t> rgb);
+// receives width × 3, `mask` width bytes. False when a palette index is beyond
+// the file's palette: the row is damaged (such pixels are made black).
+[[nodiscard]] bool to_rgb(const sample_format& format, std::span<const std::uint8_t> raw,
+                          std::span<std::uint8_t> rgb);
 // The mask picture of maskcomp: 255 − alpha; 0 (opaque) where the file has no alpha.
 void alpha_to_mask(const sample_format& format, std::span<const std::uint8_t> raw,
                    std::span<std::uint8_t> mask);

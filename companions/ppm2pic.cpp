@@ -1,7 +1,6 @@
 #include "companions/ppm2pic.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -40,9 +39,7 @@ int run_ppm2pic(int argc, char** argv)
     std::FILE* in =
         filters::open_filter_input(messages, names.input, filters::input_reading::header_by_bytes);
     const companions::netpbm_header header = companions::read_netpbm_header(in);
-    // What a failed read left is no header: the reason is the read's.
-    if (!header.failure.empty() && std::ferror(in))
-        pic::fail(program, pic::cannot_read(pic::input_name_of(names.input), errno).c_str());
+    if (header.read_error != 0) pic::fail(program, pic::read_failure(names.input, header.read_error).c_str());
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
 
     const std::array inputs{in};

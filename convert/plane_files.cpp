@@ -46,17 +46,28 @@ plane_block read_plane_block(const plane_files& files, std::uint64_t done,
     plane_block block{pixels, nullptr, 0};
     for (std::size_t i = 0; i < files.planes.size(); ++i) {
         const plane_file& plane = files.planes[i];
-        const std::size_t got = pixels == 0 ? 0 : std::fread(buffers[i].data(), 1, pixels, plane.stream);
-        if (got < block.pixels) block.pixels = got;
-        if (got < pixels && block.short_plane == nullptr) block = {block.pixels, &plane, done + got};
+        const pic::read_result read = pic::read_bytes(plane.stream, buffers[i].first(pixels));
+        if (read.bytes < block.pixels) block.pixels = read.bytes;
+        if (read.bytes < pixels && block.short_plane == nullptr)
+            block = {block.pixels, &plane, done + read.bytes, read.error};
     }
     return block;
+}
+
+std::string short_plane_failure(const plane_files& files, const plane_block& block)
+{
+    if (block.read_error != 0) return pic::read_failure(block.short_plane->name.c_str(), block.read_error);
+    return plane_size_failure(files, *block.short_plane, block.short_plane_held);
 }
 
 void refuse_longer_planes(const plane_files& files)
 {
     for (const plane_file& plane : files.planes) {
-        if (std::fgetc(plane.stream) == EOF) continue;
+        std::uint8_t byte = 0;
+        const pic::read_result read = pic::read_bytes(plane.stream, std::span(&byte, 1));
+        if (read.error != 0)
+            pic::fail(files.program, pic::read_failure(plane.name.c_str(), read.error).c_str());
+        if (read.bytes == 0) continue;
         pic::fail(files.program, (plane.name + " holds more than the " + std::to_string(files.pixels) +
                                   " bytes of " + dimensions(files))
                                      .c_str());

@@ -39,14 +39,19 @@ std::string plane_size_failure(const plane_files& files, const plane_file& plane
 
 // Reads up to `pixels` bytes of every plane, into the buffer of its own.
 // `pixels` comes back as what all three delivered; `short_plane` names the
-// first one that ended early, with the bytes it held in all.
+// first one that ended early, with the bytes it held in all, or that could not
+// be read (`read_error`, the system's error number; 0 for an end).
 struct plane_block {
     std::size_t pixels;
     const plane_file* short_plane;
     std::uint64_t short_plane_held;
+    int read_error = 0;
 };
 plane_block read_plane_block(const plane_files& files, std::uint64_t done,
                              std::span<const std::span<std::uint8_t>, 3> buffers, std::size_t pixels);
+
+// The line for a short plane: its size, or the read error.
+std::string short_plane_failure(const plane_files& files, const plane_block& block);
 
 // Once every pixel is read: a plane that still holds a byte is too long.
 void refuse_longer_planes(const plane_files& files);

@@ -1,7 +1,6 @@
 #include "convert/raw2pic.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 
@@ -41,9 +40,7 @@ int run_raw2pic(int argc, char** argv)
     std::FILE* in = filters::open_filter_input(messages, names.input);
     // In one call: the stream is unbuffered.
     std::array<std::uint8_t, convert::alchemy_raw_header_bytes> start{};
-    const std::size_t got = std::fread(start.data(), 1, start.size(), in);
-    if (got < start.size() && std::ferror(in))
-        pic::fail(program, pic::cannot_read(pic::input_name_of(names.input), errno).c_str());
+    const std::size_t got = pic::read_or_fail(program, names.input, in, start);
     const convert::alchemy_raw_reading reading =
         convert::read_alchemy_raw_header(std::span(start).first(got));
     if (reading.truncated)

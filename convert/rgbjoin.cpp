@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +14,6 @@
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
@@ -100,13 +98,8 @@ int run_rgbjoin(int argc, char** argv)
                                              std::span(planes[2]).subspan(from, count), room);
                     });
         if (block.short_plane != nullptr) {
-            const int error = errno;
-            const bool failed = std::ferror(block.short_plane->stream) != 0;
             out.drain();
-            pic::fail(program, (failed ? pic::cannot_read(block.short_plane->name, error)
-                                       : convert::plane_size_failure(files, *block.short_plane,
-                                                                     block.short_plane_held))
-                                   .c_str());
+            pic::fail(program, convert::short_plane_failure(files, block).c_str());
         }
         done += block.pixels;
     }

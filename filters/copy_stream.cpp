@@ -1,7 +1,6 @@
 #include "filters/copy_stream.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
@@ -14,15 +13,15 @@ void copy_stream(const char* program, std::FILE* in, const std::string& in_name,
     for (std::uint64_t done = 0; done < count;) {
         const std::size_t wanted = out.to_boundary(
             static_cast<std::size_t>(std::min<std::uint64_t>(pic::output_page_bytes, count - done)), 1);
-        const std::size_t got = std::fread(out.room().data(), 1, wanted, in);
-        out.commit(got);
-        if (got < wanted) {
-            const int error = errno;
-            const bool failed = std::ferror(in) != 0;
+        const pic::read_result read = pic::read_bytes(in, out.room().first(wanted));
+        out.commit(read.bytes);
+        if (read.bytes < wanted) {
             out.drain();
-            pic::fail(program, (failed ? pic::cannot_read(in_name, error) : pic::truncated(in_name)).c_str());
+            pic::fail(
+                program,
+                (read.error != 0 ? pic::cannot_read(in_name, read.error) : pic::truncated(in_name)).c_str());
         }
-        done += got;
+        done += read.bytes;
     }
 }
 

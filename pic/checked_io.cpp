@@ -1,7 +1,9 @@
 #include "pic/checked_io.h"
 
 #include <cerrno>
+#include <cstring>
 
+#include "pic/file_messages.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
 
@@ -48,6 +50,38 @@ bool standard_output_is(std::FILE* input)
 {
     const platform::file_identity out = platform::identity_of(stdout);
     return out.storage && platform::same_file(out, platform::identity_of(input));
+}
+
+read_result read_bytes(std::FILE* stream, std::span<std::uint8_t> into)
+{
+    if (into.empty()) return {0, 0};
+    const std::size_t got = std::fread(into.data(), 1, into.size(), stream);
+    if (got == into.size() || !std::ferror(stream)) return {got, 0};
+    const int error = errno;
+    // Left set, the flag would make a later call's short count look like a failure again.
+    std::clearerr(stream);
+    return {got, error == 0 ? EIO : error};
+}
+
+int read_byte(std::FILE* stream, int& error)
+{
+    std::uint8_t byte = 0;
+    const read_result read = read_bytes(stream, std::span(&byte, 1));
+    if (read.error != 0 && error == 0) error = read.error;
+    return read.bytes == 1 ? byte : EOF;
+}
+
+std::string read_failure(const char* path, int error)
+{
+    return cannot_read(input_name_of(path), error);
+}
+
+std::size_t read_or_fail(const char* program, const char* path, std::FILE* stream,
+                         std::span<std::uint8_t> into)
+{
+    const read_result read = read_bytes(stream, into);
+    if (read.error != 0) fail(program, read_failure(path, read.error).c_str());
+    return read.bytes;
 }
 
 void close_input(std::FILE* stream)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <span>
+#include <string>
 
 namespace pic {
 
@@ -24,6 +28,26 @@ bool is_same_file(const char* path, std::FILE* stream);
 // True when standard output is the file behind `input`; only a plain file or a
 // disk can be, never a pipe, a terminal or another device.
 bool standard_output_is(std::FILE* input);
+
+// What one read gave: `bytes`, fewer than asked only at the end of the data or
+// on a read error; `error` is the system's error number of a failed read, 0 at
+// the end of the data. A read error is never taken for the end.
+struct read_result {
+    std::size_t bytes;
+    int error;
+};
+read_result read_bytes(std::FILE* stream, std::span<std::uint8_t> into);
+// One byte as getc gives it, EOF at the end of the data or on a read error;
+// `error` takes the system's error number of the first read that failed.
+int read_byte(std::FILE* stream, int& error);
+// The companions' line for a read error, in their one vocabulary
+// (file_messages.h): "cannot read NAME: REASON", NAME the path or, for
+// nullptr, "standard input".
+std::string read_failure(const char* path, int error);
+// read_bytes for a program that has nothing to keep: a read error ends the run
+// with "<program>: cannot read NAME: REASON".
+std::size_t read_or_fail(const char* program, const char* path, std::FILE* stream,
+                         std::span<std::uint8_t> into);
 
 void close_input(std::FILE* stream);
 

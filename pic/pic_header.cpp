@@ -1,5 +1,7 @@
 #include "pic/pic_header.h"
 
+#include "pic/checked_io.h"
+
 namespace pic {
 
 pic_header header_read::header() const
@@ -11,7 +13,9 @@ pic_header header_read::header() const
 header_read read_pic_header(std::FILE* stream)
 {
     header_read read{};
-    read.count = std::fread(read.bytes.data(), 1, read.bytes.size(), stream);
+    const read_result result = read_bytes(stream, read.bytes);
+    read.count = result.bytes;
+    read.error = result.error;
     return read;
 }
 

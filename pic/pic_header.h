@@ -20,6 +20,7 @@ inline constexpr std::size_t bytes_per_pixel = 3;
 struct header_read {
     std::array<std::uint8_t, pic_header_bytes> bytes;
     std::size_t count;
+    int error;  // the system's error number when the read failed, else 0
 
     bool complete() const { return count == pic_header_bytes; }
     // The words, low byte first; only for a complete header.

@@ -76,7 +76,7 @@ TEST_F(companion_messages, a_read_error_is_said_as_one)
     ASSERT_GE(folder, 0);
     const bool has_process_memory = std::filesystem::exists("/proc/self/mem");
     for (const companion& c : companions) {
-        if (c.name == "rgbjoin" || c.name == "png2pic") continue;
+        if (c.name == "rgbjoin") continue;
         SCOPED_TRACE(c.name);
         const program_result piped = run_with(c, {"-", "out.file"}, folder, inherited_descriptor);
         EXPECT_EQ(piped.exit_status, 1);

@@ -47,7 +47,9 @@ class jpeg_kinds : public temp_folder_test, public ::testing::WithParamInterface
 
 int channels_of(jpeg_kind kind)
 {
-    return kind == jpeg_kind::gray ? 1 : kind == jpeg_kind::cmyk ? 4 : 3;
+    return kind == jpeg_kind::gray || kind == jpeg_kind::arithmetic_gray ? 1
+           : kind == jpeg_kind::cmyk                                     ? 4
+                                                                         : 3;
 }
 
 TEST_P(jpeg_kinds, pixels_equal_the_library_and_djpeg)
@@ -63,24 +65,30 @@ TEST_P(jpeg_kinds, pixels_equal_the_library_and_djpeg)
     const program_result djpeg = run("djpeg", {"-pnm", "in.jpg"});
     ASSERT_EQ(djpeg.exit_status, 0);
     const bytes pnm = to_bytes(djpeg.out);
-    const std::string header = (c.kind == jpeg_kind::gray ? "P5\n" : "P6\n") + std::to_string(c.width) + " " +
-                               std::to_string(c.height) + "\n255\n";
+    const bool gray = channels_of(c.kind) == 1;
+    const std::string header =
+        (gray ? "P5\n" : "P6\n") + std::to_string(c.width) + " " + std::to_string(c.height) + "\n255\n";
     ASSERT_EQ(first_bytes(pnm, header.size()), to_bytes(header));
     bytes expected =
         pic_header_bytes(static_cast<std::uint16_t>(c.width), static_cast<std::uint16_t>(c.height));
     for (std::size_t i = header.size(); i < pnm.size(); ++i) {
-        for (int copies = c.kind == jpeg_kind::gray ? 3 : 1; copies > 0; --copies) expected.push_back(pnm[i]);
+        for (int copies = gray ? 3 : 1; copies > 0; --copies) expected.push_back(pnm[i]);
     }
     EXPECT_EQ(get("out.pic"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(every_kind, jpeg_kinds,
-                         ::testing::Values(jpeg_case{"baseline", jpeg_kind::baseline, 67, 45},
-                                           jpeg_case{"progressive", jpeg_kind::progressive, 67, 45},
-                                           jpeg_case{"gray", jpeg_kind::gray, 67, 45},
-                                           jpeg_case{"baseline_many_rows", jpeg_kind::baseline, 640, 700},
-                                           jpeg_case{"one_pixel", jpeg_kind::baseline, 1, 1}),
-                         [](const auto& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(
+    every_kind, jpeg_kinds,
+    ::testing::Values(jpeg_case{"baseline", jpeg_kind::baseline, 67, 45},
+                      jpeg_case{"progressive", jpeg_kind::progressive, 67, 45},
+                      jpeg_case{"gray", jpeg_kind::gray, 67, 45},
+                      jpeg_case{"baseline_many_rows", jpeg_kind::baseline, 640, 700},
+                      jpeg_case{"scan_per_colour", jpeg_kind::scan_per_colour, 67, 45},
+                      jpeg_case{"arithmetic", jpeg_kind::arithmetic, 67, 45},
+                      jpeg_case{"arithmetic_progressive", jpeg_kind::arithmetic_progressive, 67, 45},
+                      jpeg_case{"arithmetic_gray_tall", jpeg_kind::arithmetic_gray, 16, 1200},
+                      jpeg_case{"one_pixel", jpeg_kind::baseline, 1, 1}),
+    [](const auto& info) { return info.param.title; });
 
 class jpeg2pic_refusals : public temp_folder_test {};
 
@@ -121,6 +129,7 @@ TEST_F(jpeg2pic_refusals, damaged_data_is_one_line_and_status_1)
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1) << at;
         EXPECT_EQ(result.err.rfind("jpeg2pic: corrupt JPEG file: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find("orrupt", 20), std::string::npos) << "the word once: " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
 }
@@ -148,7 +157,8 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     const std::string usage = "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
-        {{"huge.jpg", "out.pic"}, "jpeg2pic: progressive JPEG file needs more than 512 MiB to decode\n"},
+        {{"huge.jpg", "out.pic"},
+         "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
         {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
         {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
         {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},

@@ -42,9 +42,10 @@ sample_format format_of(colour_kind kind, int depth)
 struct row_case {
     std::string title;
     sample_format format;
-    bytes raw;   // two pixels
-    bytes rgb;   // what to_rgb gives
-    bytes mask;  // what alpha_to_mask gives
+    bytes raw;          // two pixels
+    bytes rgb;          // what to_rgb gives
+    bytes mask;         // what alpha_to_mask gives
+    bool whole = true;  // to_rgb's answer: false for an index beyond the palette
 };
 
 sample_format keyed(colour_kind kind, int depth, std::array<std::uint16_t, 3> key)
@@ -59,6 +60,7 @@ sample_format two_colour_palette()
     sample_format format = format_of(colour_kind::palette, 8);
     format.palette[0] = {10, 20, 30};
     format.palette[1] = {200, 100, 50};
+    format.palette_size = 2;
     format.palette_alpha[1] = 64;
     return format;
 }
@@ -92,11 +94,12 @@ const std::vector<row_case> row_cases{
      {0, 0, 255, 18, 86, 154},
      {0, 255}},
     {"palette", two_colour_palette(), {1, 0}, {200, 100, 50, 10, 20, 30}, {191, 0}},
-    {"palette_index_past_the_table_is_black_and_opaque",
+    {"palette_index_beyond_the_palette_is_damage_made_black_and_opaque",
      two_colour_palette(),
-     {1, 77},
+     {1, 2},
      {200, 100, 50, 0, 0, 0},
-     {191, 0}},
+     {191, 0},
+     false},
     {"gray_8_colour_key", keyed(colour_kind::gray, 8, {7, 0, 0}), {7, 8}, {7, 7, 7, 8, 8, 8}, {255, 0}},
     {"gray_2_colour_key_is_the_raw_sample",
      keyed(colour_kind::gray, 2, {1, 0, 0}),
@@ -126,7 +129,7 @@ TEST(png_rows, each_kind_gives_rgb_and_mask)
         SCOPED_TRACE(c.title);
         ASSERT_EQ(c.raw.size(), row_bytes(c.format, 2));
         bytes rgb(6, 0xEE);
-        to_rgb(c.format, c.raw, rgb);
+        EXPECT_EQ(to_rgb(c.format, c.raw, rgb), c.whole);
         EXPECT_EQ(rgb, c.rgb);
         bytes mask(2, 0xEE);
         alpha_to_mask(c.format, c.raw, mask);
@@ -159,7 +162,7 @@ TEST(png_rows, every_gray_value_of_every_depth_in_one_long_row)
         }
         bytes rgb(values * 3);
         bytes mask(values);
-        to_rgb(format, raw, rgb);
+        EXPECT_TRUE(to_rgb(format, raw, rgb));
         gray_to_mask(format, raw, mask);
         for (std::size_t v = 0; v < values; ++v) {
             const auto expected =

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace testing_support {
 
@@ -22,9 +23,14 @@ void jump_out(j_common_ptr common)
     std::longjmp(reinterpret_cast<jump_errors*>(common->err)->jump, 1);
 }
 
+bool is_gray(jpeg_kind kind)
+{
+    return kind == jpeg_kind::gray || kind == jpeg_kind::arithmetic_gray;
+}
+
 // The library leaves by longjmp: nothing here needs a destructor.
 bool compress(jpeg_kind kind, JDIMENSION width, JDIMENSION height, const JSAMPLE* samples,
-              unsigned char** file, unsigned long* size)
+              const std::vector<jpeg_scan_info>& scans, unsigned char** file, unsigned long* size)
 {
     jump_errors errors;
     jpeg_compress_struct encoder;
@@ -38,13 +44,19 @@ bool compress(jpeg_kind kind, JDIMENSION width, JDIMENSION height, const JSAMPLE
     jpeg_mem_dest(&encoder, file, size);
     encoder.image_width = width;
     encoder.image_height = height;
-    encoder.input_components = kind == jpeg_kind::gray ? 1 : kind == jpeg_kind::cmyk ? 4 : 3;
-    encoder.in_color_space = kind == jpeg_kind::gray   ? JCS_GRAYSCALE
-                             : kind == jpeg_kind::cmyk ? JCS_CMYK
-                                                       : JCS_RGB;
+    encoder.input_components = is_gray(kind) ? 1 : kind == jpeg_kind::cmyk ? 4 : 3;
+    encoder.in_color_space = is_gray(kind) ? JCS_GRAYSCALE : kind == jpeg_kind::cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&encoder);
     jpeg_set_quality(&encoder, 85, TRUE);
-    if (kind == jpeg_kind::progressive) jpeg_simple_progression(&encoder);
+    const bool arithmetic = kind == jpeg_kind::arithmetic || kind == jpeg_kind::arithmetic_gray ||
+                            kind == jpeg_kind::arithmetic_progressive;
+    if (kind == jpeg_kind::progressive || kind == jpeg_kind::arithmetic_progressive)
+        jpeg_simple_progression(&encoder);
+    if (arithmetic) encoder.arith_code = TRUE;
+    if (!scans.empty()) {
+        encoder.scan_info = scans.data();
+        encoder.num_scans = static_cast<int>(scans.size());
+    }
     jpeg_start_compress(&encoder, TRUE);
     const std::size_t stride = std::size_t{width} * static_cast<std::size_t>(encoder.input_components);
     while (encoder.next_scanline < height) {
@@ -85,17 +97,59 @@ bool decompress(const unsigned char* file, unsigned long size, JSAMPLE* pixels, 
     return true;
 }
 
-}  // namespace
-
-bytes encode_jpeg(jpeg_kind kind, std::uint32_t width, std::uint32_t height, const bytes& samples)
+bytes encode(jpeg_kind kind, std::uint32_t width, std::uint32_t height, const bytes& samples,
+             const std::vector<jpeg_scan_info>& scans)
 {
     unsigned char* file = nullptr;
     unsigned long size = 0;
-    if (!compress(kind, width, height, samples.data(), &file, &size))
+    if (!compress(kind, width, height, samples.data(), scans, &file, &size))
         throw std::runtime_error("cannot make JPEG");
     bytes result(file, file + size);
     std::free(file);
     return result;
+}
+
+}  // namespace
+
+bytes encode_jpeg(jpeg_kind kind, std::uint32_t width, std::uint32_t height, const bytes& samples)
+{
+    std::vector<jpeg_scan_info> scans;
+    if (kind == jpeg_kind::scan_per_colour) {
+        for (int c = 0; c < 3; ++c) scans.push_back({1, {c}, 0, 63, 0, 0});
+    }
+    return encode(kind, width, height, samples, scans);
+}
+
+bytes encode_jpeg_of_many_scans(std::uint32_t width, std::uint32_t height, const bytes& samples,
+                                int refinements)
+{
+    std::vector<jpeg_scan_info> scans{{1, {0}, 0, 0, 0, 0}};
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({1, {0}, k, k, 0, refinements});
+        for (int bit = refinements; bit > 0; --bit) scans.push_back({1, {0}, k, k, bit, bit - 1});
+    }
+    return encode(jpeg_kind::gray, width, height, samples, scans);
+}
+
+std::size_t jpeg_marker_offset(const bytes& file, std::uint8_t code)
+{
+    for (std::size_t at = 0; at + 1 < file.size(); ++at) {
+        if (file[at] == 0xFF && file[at + 1] == code) return at;
+    }
+    throw std::runtime_error("no such marker");
+}
+
+bytes with_jpeg_size(bytes file, std::uint16_t width, std::uint16_t height)
+{
+    std::size_t frame = 2;
+    while (!(file[frame] == 0xFF && file[frame + 1] >= 0xC0 && file[frame + 1] <= 0xCF &&
+             file[frame + 1] != 0xC4 && file[frame + 1] != 0xCC))
+        frame += 2 + (std::size_t{file[frame + 2]} << 8 | file[frame + 3]);
+    file[frame + 5] = static_cast<std::uint8_t>(height >> 8);
+    file[frame + 6] = static_cast<std::uint8_t>(height & 0xFF);
+    file[frame + 7] = static_cast<std::uint8_t>(width >> 8);
+    file[frame + 8] = static_cast<std::uint8_t>(width & 0xFF);
+    return file;
 }
 
 bytes decode_jpeg_as_pic(const bytes& file)

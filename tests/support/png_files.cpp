@@ -98,10 +98,8 @@ void put_chunk(bytes& file, const char* type, const bytes& data)
         file, static_cast<std::uint32_t>(crc32(0, &file[start], static_cast<uInt>(file.size() - start))));
 }
 
-}  // namespace
-
-bytes png_header_only(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
-                      bool interlaced)
+bytes signature_and_header(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                           bool interlaced)
 {
     bytes file{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     bytes header;
@@ -110,9 +108,38 @@ bytes png_header_only(std::uint32_t width, std::uint32_t height, int bit_depth, 
     header.insert(header.end(), {static_cast<std::uint8_t>(bit_depth), static_cast<std::uint8_t>(colour_type),
                                  0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
     put_chunk(file, "IHDR", header);
+    return file;
+}
+
+}  // namespace
+
+bytes png_header_only(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                      bool interlaced)
+{
+    bytes file = signature_and_header(width, height, bit_depth, colour_type, interlaced);
     put_chunk(file, "IDAT", {});
     put_chunk(file, "IEND", {});
     return file;
+}
+
+bytes assemble_png(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                   const std::vector<png_chunk>& chunks, const bytes& image_data)
+{
+    bytes file = signature_and_header(width, height, bit_depth, colour_type, false);
+    for (const png_chunk& chunk : chunks) put_chunk(file, chunk.type, chunk.data);
+    put_chunk(file, "IDAT", image_data);
+    put_chunk(file, "IEND", {});
+    return file;
+}
+
+bytes zlib_stream(const bytes& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    bytes stream(size);
+    if (compress(stream.data(), &size, data.data(), static_cast<uLong>(data.size())) != Z_OK)
+        throw std::runtime_error("cannot compress");
+    stream.resize(size);
+    return stream;
 }
 
 void fix_crc(bytes& png, std::size_t offset)

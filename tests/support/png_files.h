@@ -34,6 +34,18 @@ bytes encode_png(const png_fixture& fixture);
 bytes png_header_only(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
                       bool interlaced);
 
+// A file made chunk by chunk, for what libpng would not write: a header chunk
+// of these fields, `chunks` (type and data) in order, the image data as one
+// IDAT chunk of `image_data` (zlib's, as it stands) and the end chunk.
+struct png_chunk {
+    const char* type;
+    bytes data;
+};
+bytes assemble_png(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                   const std::vector<png_chunk>& chunks, const bytes& image_data);
+// The zlib stream of `data`, for assemble_png.
+bytes zlib_stream(const bytes& data);
+
 // Sets the CRC of the chunk at `offset` right after its bytes were changed.
 void fix_crc(bytes& png, std::size_t offset);
 

@@ -1,0 +1,136 @@
+// png2pic on damage in the chunks the picture is made of, which libpng lets
+// pass or calls benign: one line, status 1, and only whole rows of the picture
+// before the damage. Damage in a chunk png2pic has no use for refuses nothing.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/png_files.h"
+#include "tests/support/programs.h"
+#include "tests/support/read_errors.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+// Four pixels a row, three rows, each row behind its filter byte (none).
+bytes filtered_rows(const std::vector<bytes>& rows)
+{
+    bytes data;
+    for (const bytes& row : rows) {
+        data.push_back(0);
+        data.insert(data.end(), row.begin(), row.end());
+    }
+    return data;
+}
+
+const png_chunk two_colours{"PLTE", {10, 20, 30, 200, 100, 50}};
+const bytes indices = filtered_rows({{0, 1, 0, 1}, {1, 1, 0, 0}, {0, 0, 1, 1}});
+const bytes rgb_rows = filtered_rows({bytes(12, 7), bytes(12, 8), bytes(12, 9)});
+
+bytes palette_picture(const bytes& rows)
+{
+    bytes picture = pic_header_bytes(4, 3);
+    const std::array<bytes, 2> colours{bytes{10, 20, 30}, bytes{200, 100, 50}};
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        if (at % 5 == 0) continue;
+        const bytes& colour = colours[rows[at] & 1];
+        picture.insert(picture.end(), colour.begin(), colour.end());
+    }
+    return picture;
+}
+
+const bytes rgb_picture =
+    concat(pic_header_bytes(4, 3), concat(bytes(12, 7), concat(bytes(12, 8), bytes(12, 9))));
+
+struct damage_case {
+    std::string title;
+    bytes input;
+    std::string err;
+    std::optional<bytes> intact =
+        std::nullopt;  // the picture whose first rows may be left; none: no out picture
+};
+
+void PrintTo(const damage_case& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class png_damage : public temp_folder_test, public ::testing::WithParamInterface<damage_case> {};
+
+TEST_P(png_damage, one_line_status_1_and_only_rows_before_the_damage)
+{
+    const damage_case& c = GetParam();
+    put("in.png", c.input);
+    const program_result result = run(png2pic, {"in.png", "out.pic"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "png2pic: " + c.err + "\n");
+    EXPECT_EQ(get("in.png"), c.input);
+    if (!c.intact) {
+        EXPECT_FALSE(exists("out.pic"));
+        return;
+    }
+    const bytes out = get("out.pic");
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ((out.size() - 4) % 12, 0u) << "a part of a row";
+    EXPECT_LT(out.size(), c.intact->size()) << "a damaged file's every row";
+    EXPECT_EQ(out, first_bytes(*c.intact, out.size()));
+}
+
+bytes with_index(bytes rows, std::size_t at, std::uint8_t index)
+{
+    rows[at] = index;
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, png_damage,
+    ::testing::Values(damage_case{"palette_index_beyond_the_palette",
+                                  assemble_png(4, 3, 8, PNG_COLOR_TYPE_PALETTE, {two_colours},
+                                               zlib_stream(with_index(indices, 7, 2))),
+                                  "corrupt PNG file: a palette index beyond the 2 colours of the palette",
+                                  palette_picture(indices)},
+                      damage_case{"image_data_to_spare",
+                                  assemble_png(4, 3, 8, PNG_COLOR_TYPE_RGB, {},
+                                               zlib_stream(concat(rgb_rows, bytes(500, 0)))),
+                                  "corrupt PNG file: IDAT: Too much image data", rgb_picture},
+                      damage_case{"junk_after_the_zlib_stream",
+                                  assemble_png(4, 3, 8, PNG_COLOR_TYPE_RGB, {},
+                                               concat(zlib_stream(rgb_rows), to_bytes("junk"))),
+                                  "corrupt PNG file: IDAT: Extra compressed data", rgb_picture},
+                      damage_case{"transparency_longer_than_the_palette",
+                                  assemble_png(4, 3, 8, PNG_COLOR_TYPE_PALETTE,
+                                               {two_colours, {"tRNS", {0, 128, 255}}}, zlib_stream(indices)),
+                                  "corrupt PNG file: tRNS: invalid"}),
+    [](const auto& info) { return info.param.title; });
+
+// Colour space and text chunks are passed over unread: a bad value in one
+// leaves the picture as it is.
+TEST_F(png_damage, bad_values_in_chunks_it_does_not_use_are_no_refusal)
+{
+    const bytes file = assemble_png(4, 3, 8, PNG_COLOR_TYPE_RGB,
+                                    {{"gAMA", bytes(4, 0)},
+                                     {"cHRM", bytes(32, 0)},
+                                     {"sRGB", {9}},
+                                     {"iCCP", to_bytes("x")},
+                                     {"pHYs", {1}}},
+                                    zlib_stream(rgb_rows));
+    put("in.png", file);
+    expect_run(run(png2pic, {"in.png", "out.pic"}), "", rgb_picture);
+    const bytes palette_file =
+        assemble_png(4, 3, 8, PNG_COLOR_TYPE_PALETTE, {two_colours, {"tRNS", {0, 128}}, {"bKGD", {7}}},
+                     zlib_stream(indices));
+    put("in.png", palette_file);
+    expect_run(run(png2pic, {"in.png", "out.pic"}), "", palette_picture(indices));
+}
+
+TEST_F(png_damage, a_read_error_is_named_as_one)
+{
+    for (const std::string& program : {png2pic, pic2png}) expect_read_errors_said(program, folder_);
+}
+
+}  // namespace

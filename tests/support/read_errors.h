@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace testing_support {
+
+// Runs a companion on inputs whose reads fail, in `folder`: /proc/self/mem
+// by name (reading its first page fails with EIO; skipped where there is
+// none) and a folder as standard input (EISDIR). Each must give status 1, the
+// one line "<name>: cannot read NAME: REASON" and no out file.
+void expect_read_errors_said(const std::filesystem::path& program, const std::filesystem::path& folder);
+
+}  // namespace testing_support
