@@ -1,7 +1,6 @@
 // The companions' one vocabulary for a file that failed them: the file's name
 // (or "standard input", "standard output") and the system's reason. Before,
-// "unable to write out picture" named neither, and a read error was taken for
-// a cut or for another kind of file.
+// "unable to write out picture" named neither. (Read errors: read_errors_test.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -65,30 +64,6 @@ TEST_F(companion_messages, a_full_standard_output_is_named_with_its_reason)
         EXPECT_EQ(result.err, c.name + ": cannot write standard output: No space left on device\n");
     }
     close(full);
-}
-
-// A folder opened as standard input reads with EISDIR; /proc/self/mem at its
-// start with EIO. Neither is a cut file nor a file of another kind.
-TEST_F(companion_messages, a_read_error_is_said_as_one)
-{
-    std::filesystem::create_directory(path("folder"));
-    const int folder = open(path("folder").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
-    const bool has_process_memory = std::filesystem::exists("/proc/self/mem");
-    for (const companion& c : companions) {
-        if (c.name == "rgbjoin") continue;
-        SCOPED_TRACE(c.name);
-        const program_result piped = run_with(c, {"-", "out.file"}, folder, inherited_descriptor);
-        EXPECT_EQ(piped.exit_status, 1);
-        EXPECT_EQ(piped.err, c.name + ": cannot read standard input: Is a directory\n");
-        if (has_process_memory) {
-            const program_result named = run(c.program, {"/proc/self/mem", "out.file"});
-            EXPECT_EQ(named.exit_status, 1);
-            EXPECT_EQ(named.err, c.name + ": cannot read /proc/self/mem: Input/output error\n");
-        }
-        EXPECT_FALSE(exists("out.file"));
-    }
-    close(folder);
 }
 
 }  // namespace
