@@ -105,7 +105,8 @@ TEST_F(jpeg2pic_refusals, every_cut_of_the_file_fails_keeping_whole_rows)
         put("in.jpg", first_bytes(file, length));
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: input is truncated\n");
+        EXPECT_EQ(result.err,
+                  length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
         if (exists("out.pic")) {
             const bytes out = get("out.pic");
             EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";

@@ -200,7 +200,7 @@ TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
         put("in.png", first_bytes(rgb_png, length));
         const program_result result = run(png2pic, {"in.png", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, length < 8 ? "png2pic: not a PNG file\n" : "png2pic: input is truncated\n");
+        EXPECT_EQ(result.err, length < 8 ? "png2pic: not a PNG file\n" : "png2pic: in.png is truncated\n");
         if (exists("out.pic")) {
             const bytes out = get("out.pic");
             ASSERT_GE(out.size(), 4u);
