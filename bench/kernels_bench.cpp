@@ -87,6 +87,12 @@ void split_planes(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rgb.size()));
 }
 
+void dispatched_join(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
+                     std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb)
+{
+    convert::join_planes(red, green, blue, rgb);
+}
+
 // The dispatched join and, beside it, the plain loop it replaces where AVX2 runs.
 template <auto join>
 void join_planes(benchmark::State& state)
@@ -109,5 +115,5 @@ BENCHMARK(blend_row)->Args({3, 1})->Args({1, 1})->Args({128, 128})->Args({7, 9})
 BENCHMARK(composite_row)->Arg(1)->Arg(0);
 BENCHMARK(memcpy_chunk);
 BENCHMARK(split_planes);
-BENCHMARK(join_planes<convert::join_planes>)->Name("join_planes");
+BENCHMARK(join_planes<dispatched_join>)->Name("join_planes");
 BENCHMARK(join_planes<convert::join_planes_portable>)->Name("join_planes_portable");

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "pic/checked_io.h"
+#include "pic/output_rule.h"
 
 namespace combine {
 
@@ -56,17 +58,23 @@ void read_matching_header(const char* program, std::FILE* stream, pic::pic_heade
 }
 
 pic::output_file create_out_picture(const char* program, const char* path,
-                                    std::span<const named_input> inputs, std::span<std::uint8_t> buffer)
+                                    std::span<const named_input> inputs, std::size_t largest_unit)
 {
-    for (const named_input& input : inputs) {
-        if (pic::is_same_file(path, input.stream)) {
-            pic::fail(program, (std::string("out picture is the same file as ") + input.name).c_str());
-        }
-    }
-    pic::output_file out("out picture", buffer, [program](const pic::output_file&) {
+    pic::output_file out("out picture", largest_unit, [program](const pic::output_file&) {
         pic::fail(program, "unable to write out picture");
     });
-    if (!out.create(path)) pic::fail(program, "unable to open out picture");
+    std::vector<std::FILE*> streams;
+    for (const named_input& input : inputs) streams.push_back(input.stream);
+    const std::array<pic::planned_output, 1> planned{{{path}}};
+    const std::array<pic::output_file*, 1> outputs{&out};
+    pic::open_outputs(
+        {streams, planned,
+         [&](const pic::clash& clash) {
+             pic::fail(program,
+                       (std::string("out picture is the same file as ") + inputs[clash.other].name).c_str());
+         },
+         [program](std::size_t) { pic::fail(program, "unable to open out picture"); }},
+        outputs);
     return out;
 }
 
@@ -97,11 +105,10 @@ row_block read_row_block(std::span<const row_source> sources, std::size_t rows)
     return {whole, sources[first_short].input.name};
 }
 
-void finish_row_block(const char* program, pic::output_file& out, const row_block& block)
+void finish_row_block(const char* program, const row_block& block)
 {
     if (block.short_input == nullptr) return;
-    out.drain();
-    pic::fail(program, (std::string(block.short_input) + " is truncated").c_str());
+    pic::fail_keeping_written(program, (std::string(block.short_input) + " is truncated").c_str());
 }
 
 void close_pictures(std::span<const named_input> inputs, pic::output_file& out)

@@ -11,8 +11,8 @@
 // "<program>: <message>" and ends the run with status 1.
 namespace combine {
 
-// The row buffers hold this many pixels, and so this many rows and columns is
-// all the combining programs accept.
+// The most rows and columns the combining programs accept: their own limit,
+// which users know, not their buffers', which hold blocks of many rows.
 inline constexpr std::uint16_t max_dimension = 2048;
 inline constexpr std::size_t max_row_bytes = std::size_t{max_dimension} * pic::bytes_per_pixel;
 
@@ -42,11 +42,11 @@ pic::pic_header read_first_header(const char* program, std::FILE* stream);
 void read_matching_header(const char* program, std::FILE* stream, pic::pic_header first,
                           const char* width_failure, const char* height_failure);
 
-// The out picture, its header already in: the header leaves with the first
-// rows, in one write. Creating it truncates it, so one that is also an input
-// is refused before it is opened.
+// The out picture, opened under the output rule: one that is also an input is
+// refused before it changes. `largest_unit` as for pic::output_file.
 pic::output_file create_out_picture(const char* program, const char* path,
-                                    std::span<const named_input> inputs, std::span<std::uint8_t> buffer);
+                                    std::span<const named_input> inputs, std::size_t largest_unit);
+// The header leaves with the first rows, in one write.
 void start_out_picture(pic::output_file& out, pic::pic_header header);
 
 // One input's part of a block of rows.
@@ -68,7 +68,7 @@ row_block read_row_block(std::span<const row_source> sources, std::size_t rows);
 
 // After a short block: writes what is pending, every whole row, and fails with
 // "<name> is truncated". Returns when the block was whole.
-void finish_row_block(const char* program, pic::output_file& out, const row_block& block);
+void finish_row_block(const char* program, const row_block& block);
 
 void close_pictures(std::span<const named_input> inputs, pic::output_file& out);
 

@@ -17,8 +17,8 @@ namespace companions {
 namespace {
 
 constexpr const char* program = "jpeg2pic";
-// JPEG files are at most 65500 pixels wide.
-constexpr std::size_t largest_row_bytes = std::size_t{65535} * pic::bytes_per_pixel;
+// JPEG files are at most 65500 pixels wide, within a PIC picture's 65535.
+constexpr std::size_t largest_row_bytes = std::size_t{pic::max_dimension} * pic::bytes_per_pixel;
 
 constexpr filters::filter_messages messages =
     filters::picture_maker_messages(program, "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n");
@@ -32,8 +32,6 @@ constexpr pic::program_description description{
 
 int run_jpeg2pic(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes + largest_row_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
@@ -43,7 +41,7 @@ int run_jpeg2pic(int argc, char** argv)
     if (!reader.start()) pic::fail(program, reader.failure().c_str());
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, largest_row_bytes);
     const pic::pic_header header{static_cast<std::uint16_t>(reader.width()),
                                  static_cast<std::uint16_t>(reader.height())};
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
@@ -55,16 +53,12 @@ int run_jpeg2pic(int argc, char** argv)
         const auto rows = static_cast<std::uint32_t>(part / row_bytes);
         if (!reader.read_rows(out.room().first(part), rows)) {
             out.commit(reader.rows_read() * row_bytes);
-            out.drain();
-            pic::fail(program, reader.failure().c_str());
+            pic::fail_keeping_written(program, reader.failure().c_str());
         }
         out.commit(part);
         y += rows;
     }
-    if (!reader.finish()) {
-        out.drain();
-        pic::fail(program, reader.failure().c_str());
-    }
+    if (!reader.finish()) pic::fail_keeping_written(program, reader.failure().c_str());
     pic::close_input(in);
     out.finish();
     return 0;

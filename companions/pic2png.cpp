@@ -61,8 +61,6 @@ void hand_on(png_codec::png_writer& writer, pic::output_file& out)
 
 int run_pic2png(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, options);
@@ -80,7 +78,7 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     png_codec::png_writer writer;
     if (!writer.start(header.width, header.height, mask,
                       line.given(fast_option) ? fast_compression : default_compression))
@@ -99,8 +97,7 @@ int run_pic2png(int argc, char** argv)
             pic::fail(program, writer.failure().c_str());
         hand_on(writer, out);
         if (got < wanted) {
-            out.drain();
-            pic::fail(
+            pic::fail_keeping_written(
                 program,
                 (read.error != 0 ? pic::cannot_read(in_name, read.error) : pic::truncated(in_name)).c_str());
         }

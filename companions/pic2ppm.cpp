@@ -33,8 +33,6 @@ constexpr std::array<filters::option_spec, 1> options{{{"--mask", nullptr}}};
 
 int run_pic2ppm(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, options);
@@ -48,7 +46,7 @@ int run_pic2ppm(int argc, char** argv)
         program, in_name, in, mask ? companions::picture_kind::mask : companions::picture_kind::colour);
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     const std::string ppm_header = (mask ? "P5\n" : "P6\n") + std::to_string(header.width) + " " +
                                    std::to_string(header.height) + "\n255\n";
     const std::uint64_t raster =

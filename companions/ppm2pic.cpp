@@ -30,8 +30,6 @@ constexpr pic::program_description description{
 
 int run_ppm2pic(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
@@ -43,7 +41,7 @@ int run_ppm2pic(int argc, char** argv)
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     const pic::pic_header size{static_cast<std::uint16_t>(header.width),
                                static_cast<std::uint16_t>(header.height)};
     // A P6 raster is a PIC pixel area as it stands; a P5 raster a mask's.

@@ -1,7 +1,9 @@
 #include "convert/converter_frame.h"
 
+#include <array>
+
 #include "pic/checked_io.h"
-#include "pic/platform.h"
+#include "pic/output_rule.h"
 #include "pic/process_exit.h"
 
 namespace convert {
@@ -19,10 +21,15 @@ constexpr const char* cannot_write_standard_output = "ERROR: cannot write standa
 // An error line belongs on standard output; one that could not be written
 // there is written to standard error as it stands, so that no run fails
 // unsaid. The title and progress lines are not repeated there.
-[[noreturn]] void stop_with_line(const std::string& line)
+void print_error_line(const std::string& line)
 {
     std::fputs(line.c_str(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) std::fputs(line.c_str(), stderr);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) pic::print_error(line.c_str());
+}
+
+[[noreturn]] void stop_with_line(const std::string& line)
+{
+    print_error_line(line);
     pic::end_process(1);
 }
 
@@ -41,7 +48,7 @@ constexpr const char* cannot_write_standard_output = "ERROR: cannot write standa
 
 [[noreturn]] void stop_cannot_write_standard_output()
 {
-    std::fputs(cannot_write_standard_output, stderr);
+    pic::print_error(cannot_write_standard_output);
     pic::end_process(1);
 }
 
@@ -55,8 +62,7 @@ std::string program_name(const char* invocation)
     return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
-conversion start_conversion(int argc, char** argv, const converter_texts& texts,
-                            std::span<const std::span<std::uint8_t>> output_buffers)
+conversion start_conversion(int argc, char** argv, const converter_texts& texts, std::size_t largest_unit)
 {
     pic::start_program();
     const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
@@ -70,40 +76,33 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
     const std::string input_name = base + input_extension;
     run.input = pic::open_for_reading(input_name.c_str());
     if (run.input == nullptr) stop(cannot_read_format, input_name);
-    // The progress lines would be appended to the picture.
-    const pic::platform::file_identity input = pic::platform::identity_of(run.input);
-    pic::platform::file_identity lines = pic::platform::identity_of(stdout);
-    if (!lines.storage) lines.known = false;  // a pipe, terminal or device is never a file here
-    if (pic::platform::same_file(lines, input)) stop_cannot_write_standard_output();
-
-    // Creating an output truncates it: one that is the input or another output
-    // by another name (a link) is refused before any is opened, and so is the
-    // file standard output writes to, or the lines would land in it.
-    std::vector<std::string> output_names;
-    std::vector<pic::platform::file_identity> output_identities;
+    // Standard output comes first among the outputs: the progress lines would
+    // land in the picture or in an output. Creating an output empties it, so
+    // one that is the input or another output by another name (a link) is
+    // refused before it is opened, and once it is open.
+    std::vector<pic::planned_output> planned{{nullptr}};
+    run.outputs.reserve(texts.extensions.size());
     for (const char* extension : texts.extensions) {
-        std::string output_name = base + extension;
-        const pic::platform::file_identity output = pic::platform::identity_of(output_name.c_str());
-        if (pic::platform::same_file(output, input)) stop_cannot_write(output_name);
-        for (const pic::platform::file_identity& earlier : output_identities) {
-            if (pic::platform::same_file(earlier, output)) stop_cannot_write(output_name);
-        }
-        if (pic::platform::same_file(lines, output)) stop_cannot_write_standard_output();
-        output_names.push_back(std::move(output_name));
-        output_identities.push_back(output);
-    }
-
-    run.outputs.reserve(output_names.size());
-    for (std::size_t i = 0; i < output_names.size(); ++i) {
-        // A link to an output that did not exist yet shows only now.
-        for (const pic::output_file& earlier : run.outputs) {
-            if (earlier.is_file(output_names[i].c_str())) stop_cannot_write(output_names[i]);
-        }
         pic::output_file& output = run.outputs.emplace_back(
-            std::move(output_names[i]), output_buffers[i],
+            base + extension, largest_unit,
             [](const pic::output_file& failed) { stop_cannot_write(failed.name()); });
-        if (!output.create(output.name().c_str())) stop_cannot_write(output.name());
+        planned.push_back({output.name().c_str()});
     }
+    std::vector<pic::output_file*> outputs{nullptr};
+    for (pic::output_file& output : run.outputs) outputs.push_back(&output);
+    const auto name_of = [&](std::size_t index) -> const std::string& {
+        return run.outputs[index - 1].name();
+    };
+    const auto refuse = [&](const pic::clash& clash) {
+        const bool lines =
+            clash.output == 0 || (clash.kind == pic::clash_kind::outputs_are_one_file && clash.other == 0);
+        if (lines) stop_cannot_write_standard_output();
+        stop_cannot_write(name_of(clash.output));
+    };
+    const std::array inputs{run.input};
+    pic::open_outputs(
+        {inputs, planned, refuse, [&](std::size_t index) { stop_cannot_write(name_of(index)); }, true},
+        outputs);
 
     std::fputs(texts.title, stdout);
     std::printf("Reading PIC %s\n", input_name.c_str());
@@ -124,10 +123,9 @@ chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> bloc
     return {got / chunk_bytes * chunk_bytes, true};
 }
 
-void fail_premature_eof(conversion& run)
+void fail_premature_eof()
 {
-    for (pic::output_file& output : run.outputs) output.drain();
-    stop_with_line(premature_eof);
+    pic::fail_keeping_written([] { print_error_line(premature_eof); });
 }
 
 void finish_conversion(conversion& run)

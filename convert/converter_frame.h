@@ -11,7 +11,8 @@
 
 // The run that rgbsplit and rawconv share: program name, argument check, file
 // names from the base name, opening order, progress lines, and a header that must be whole.
-// Every message goes to standard output; an "ERROR: " line ends the run with 1.
+// Every message goes to standard output, an "ERROR: " line that ends the run
+// with 1; only "ERROR: cannot write standard output" goes to standard error.
 namespace convert {
 
 struct converter_texts {
@@ -31,9 +32,8 @@ struct conversion {
 // What follows the last '/' or '\' of the invocation name.
 std::string program_name(const char* invocation);
 
-// output_buffers: one per extension, for that output.
-conversion start_conversion(int argc, char** argv, const converter_texts& texts,
-                            std::span<const std::span<std::uint8_t>> output_buffers);
+// largest_unit: as for pic::output_file, the same for every output.
+conversion start_conversion(int argc, char** argv, const converter_texts& texts, std::size_t largest_unit);
 
 // Reads a block of whole chunks (the last one may be the shorter rest). `bytes`
 // comes back as the length of the chunks read in full; `truncated` tells that
@@ -46,7 +46,7 @@ struct chunk_block {
 chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> block, std::size_t chunk_bytes);
 
 // Writes what the outputs hold, then "ERROR: premature EOF", the header's message.
-[[noreturn]] void fail_premature_eof(conversion& run);
+[[noreturn]] void fail_premature_eof();
 
 // Closes every file, then makes sure the progress lines reached standard output.
 void finish_conversion(conversion& run);

@@ -4,6 +4,7 @@
 
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
+#include "pic/output_file.h"
 #include "pic/platform.h"
 
 namespace convert {
@@ -66,11 +67,13 @@ void refuse_longer_planes(const plane_files& files)
         std::uint8_t byte = 0;
         const pic::read_result read = pic::read_bytes(plane.stream, std::span(&byte, 1));
         if (read.error != 0)
-            pic::fail(files.program, pic::read_failure(plane.name.c_str(), read.error).c_str());
+            pic::fail_keeping_written(files.program,
+                                      pic::read_failure(plane.name.c_str(), read.error).c_str());
         if (read.bytes == 0) continue;
-        pic::fail(files.program, (plane.name + " holds more than the " + std::to_string(files.pixels) +
-                                  " bytes of " + dimensions(files))
-                                     .c_str());
+        pic::fail_keeping_written(files.program,
+                                  (plane.name + " holds more than the " + std::to_string(files.pixels) +
+                                   " bytes of " + dimensions(files))
+                                      .c_str());
     }
 }
 

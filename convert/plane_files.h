@@ -53,7 +53,8 @@ plane_block read_plane_block(const plane_files& files, std::uint64_t done,
 // The line for a short plane: its size, or the read error.
 std::string short_plane_failure(const plane_files& files, const plane_block& block);
 
-// Once every pixel is read: a plane that still holds a byte is too long.
+// Once every pixel is read: a plane that still holds a byte is too long, and
+// the out picture keeps every pixel, as with a short one; so does a read error.
 void refuse_longer_planes(const plane_files& files);
 
 void close_plane_files(plane_files& files);

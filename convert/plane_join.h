@@ -7,11 +7,6 @@
 
 namespace convert {
 
-// Pixel j of rgb becomes red[j], green[j], blue[j]; rgb holds three bytes per
-// pixel of the planes, which are all of one length.
-void join_planes(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
-                 std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb);
-
 using join_form = void (*)(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
                            std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb);
 
@@ -22,6 +17,8 @@ void join_planes_portable(std::span<const std::uint8_t> red, std::span<const std
 void join_planes_avx2(std::span<const std::uint8_t> red, std::span<const std::uint8_t> green,
                       std::span<const std::uint8_t> blue, std::span<std::uint8_t> rgb);
 #endif
-extern const pic::kernel_forms<join_form> join_planes_forms;
+// red[j], green[j] and blue[j] become pixel j of rgb, which holds three bytes per
+// pixel; the planes are all of one length.
+extern const pic::kernel<join_form> join_planes;
 
 }  // namespace convert

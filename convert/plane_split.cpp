@@ -24,14 +24,6 @@ void split_planes_portable(std::span<const std::uint8_t> rgb, std::span<std::uin
     split_loop(rgb.data(), red.data(), green.data(), blue.data(), red.size());
 }
 
-const pic::kernel_forms<split_form> split_planes_forms{split_planes_portable,
-                                                       PICTOOLS_AVX2_FORM(split_planes_avx2)};
-
-void split_planes(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
-                  std::span<std::uint8_t> green, std::span<std::uint8_t> blue)
-{
-    static const split_form chosen = pic::chosen_form(split_planes_forms);
-    chosen(rgb, red, green, blue);
-}
+const pic::kernel<split_form> split_planes{split_planes_portable, PICTOOLS_AVX2_FORM(split_planes_avx2)};
 
 }  // namespace convert

@@ -7,11 +7,6 @@
 
 namespace convert {
 
-// Pixel j's three bytes go to red[j], green[j] and blue[j]; the planes hold one
-// byte per pixel of rgb.
-void split_planes(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
-                  std::span<std::uint8_t> green, std::span<std::uint8_t> blue);
-
 using split_form = void (*)(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
                             std::span<std::uint8_t> green, std::span<std::uint8_t> blue);
 
@@ -22,6 +17,8 @@ void split_planes_portable(std::span<const std::uint8_t> rgb, std::span<std::uin
 void split_planes_avx2(std::span<const std::uint8_t> rgb, std::span<std::uint8_t> red,
                        std::span<std::uint8_t> green, std::span<std::uint8_t> blue);
 #endif
-extern const pic::kernel_forms<split_form> split_planes_forms;
+// Pixel j's three bytes go to red[j], green[j] and blue[j]; the planes hold one
+// byte per pixel of rgb.
+extern const pic::kernel<split_form> split_planes;
 
 }  // namespace convert

@@ -31,8 +31,6 @@ constexpr pic::program_description description{
 
 int run_raw2pic(int argc, char** argv)
 {
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
-
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
@@ -49,7 +47,7 @@ int run_raw2pic(int argc, char** argv)
     if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, out_buffer);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     // The RAW pixel area is a PIC pixel area as it stands.
     const std::uint64_t area =
         std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;

@@ -25,13 +25,10 @@ constexpr std::array<const char*, 1> raw_extensions{".raw"};
 
 int run_rawconv(int argc, char** argv)
 {
-    // The pixels are read straight into the output's buffer and leave from there.
-    alignas(64) static std::array<std::uint8_t, block_bytes + pic::output_buffer_bytes> raw_buffer;
-
     const convert::converter_texts texts{"PIC to Alchemy RAW converter\n", raw_extensions, "Writing RAW %s\n",
                                          true};
-    const std::array<std::span<std::uint8_t>, 1> buffers{raw_buffer};
-    convert::conversion run = convert::start_conversion(argc, argv, texts, buffers);
+    // The pixels are read straight into the output's buffer, a block at a time.
+    convert::conversion run = convert::start_conversion(argc, argv, texts, block_bytes);
     pic::output_file& raw = run.outputs.front();
 
     const auto header = convert::alchemy_raw_header(run.header);
@@ -43,7 +40,7 @@ int run_rawconv(int argc, char** argv)
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, total - done));
         const auto block = convert::read_chunk_block(run, raw.room().first(wanted), chunk_bytes);
         raw.commit(block.bytes);
-        if (block.truncated) convert::fail_premature_eof(run);
+        if (block.truncated) convert::fail_premature_eof();
         done += block.bytes;
     }
 

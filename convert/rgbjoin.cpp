@@ -24,8 +24,10 @@ namespace convert {
 namespace {
 
 constexpr const char* program = "rgbjoin";
+// The planes are opened by open_plane_files, whose lines name each one; a
+// clash names the plane too.
 constexpr filters::filter_messages messages{program, "usage: rgbjoin base width height [out.pic|-]\n",
-                                            "out picture is the same file as a plane"};
+                                            "out picture is the same file as ", nullptr, nullptr};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Joins the plane files base.r8, base.g8 and base.b8, one byte a pixel each and\n"
@@ -38,21 +40,11 @@ std::uint16_t dimension_argument(const char* text, const char* what)
 {
     const auto value = convert::read_dimension(text);
     if (!value) {
-        pic::fail(
-            program,
-            (std::string("bad ") + what + " \"" + text + "\": give a whole number from 0 to 65535").c_str());
+        pic::fail(program, (std::string("bad ") + what + " \"" + text + "\": give a whole number from 0 to " +
+                            std::to_string(pic::max_dimension))
+                               .c_str());
     }
     return *value;
-}
-
-// Named before the frame's own check, which cannot tell which plane it is.
-void refuse_a_plane_as_output(const convert::plane_files& files, const char* out_name)
-{
-    for (const convert::plane_file& plane : files.planes) {
-        const bool same = out_name == nullptr ? pic::standard_output_is(plane.stream)
-                                              : pic::is_same_file(out_name, plane.stream);
-        if (same) pic::fail(program, ("out picture is the same file as " + plane.name).c_str());
-    }
 }
 
 }  // namespace
@@ -60,13 +52,12 @@ void refuse_a_plane_as_output(const convert::plane_files& files, const char* out
 int run_rgbjoin(int argc, char** argv)
 {
     alignas(64) static std::array<std::array<std::uint8_t, block_pixels>, 3> planes;
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
     const std::vector<char*> arguments = filters::read_command_line(messages, argc, argv, {}).names;
     if (arguments.size() != 3 && arguments.size() != 4) {
-        std::fputs(messages.usage_line, stderr);
+        pic::print_error(messages.usage_line);
         pic::fail(program, "bad number of arguments");
     }
     const std::string base = arguments[0];
@@ -77,9 +68,10 @@ int run_rgbjoin(int argc, char** argv)
         arguments.size() == 4 && std::strcmp(arguments[3], "-") != 0 ? arguments[3] : nullptr;
 
     convert::plane_files files = convert::open_plane_files(program, base, size);
-    refuse_a_plane_as_output(files, out_name);
     const std::array inputs{files.planes[0].stream, files.planes[1].stream, files.planes[2].stream};
-    pic::output_file out = filters::open_filter_output(messages, out_name, inputs, out_buffer);
+    const std::array plane_names{files.planes[0].name, files.planes[1].name, files.planes[2].name};
+    const std::array<filters::filter_output, 1> output{{{&messages, out_name, pic::bytes_per_pixel}}};
+    pic::output_file out = std::move(filters::open_filter_outputs(output, inputs, plane_names).front());
     out.expect_size(pic::pic_header_bytes + files.pixels * pic::bytes_per_pixel);
     out.write(pic::encode_pic_header(size));
 
@@ -98,13 +90,10 @@ int run_rgbjoin(int argc, char** argv)
                                              std::span(planes[2]).subspan(from, count), room);
                     });
         if (block.short_plane != nullptr) {
-            out.drain();
-            pic::fail(program, convert::short_plane_failure(files, block).c_str());
+            pic::fail_keeping_written(program, convert::short_plane_failure(files, block).c_str());
         }
         done += block.pixels;
     }
-    // A plane found too long still leaves every pixel written, as a short one does.
-    out.drain();
     convert::refuse_longer_planes(files);
 
     convert::close_plane_files(files);

@@ -26,12 +26,11 @@ constexpr std::size_t block_pixels = chunk_pixels * block_chunks;
 int run_rgbsplit(int argc, char** argv)
 {
     alignas(64) static std::array<std::uint8_t, block_pixels * pic::bytes_per_pixel> pixels;
-    alignas(64) static std::array<std::array<std::uint8_t, pic::output_buffer_bytes>, 3> planes;
 
     const convert::converter_texts texts{"PIC to RGB converter\n", convert::plane_extensions,
                                          "Writing %s (.R8 .G8 .B8)\n", false};
-    const std::array<std::span<std::uint8_t>, 3> plane_buffers{planes[0], planes[1], planes[2]};
-    convert::conversion run = convert::start_conversion(argc, argv, texts, plane_buffers);
+    // A plane's bytes are cut anywhere: one at a time past a boundary.
+    convert::conversion run = convert::start_conversion(argc, argv, texts, 1);
     pic::output_file& red = run.outputs[0];
     pic::output_file& green = run.outputs[1];
     pic::output_file& blue = run.outputs[2];
@@ -49,7 +48,7 @@ int run_rgbsplit(int argc, char** argv)
                     std::span(pixels).subspan(done * pic::bytes_per_pixel, part * pic::bytes_per_pixel),
                     red.room().first(part), green.room().first(part), blue.room().first(part));
             });
-        if (block.truncated) convert::fail_premature_eof(run);
+        if (block.truncated) convert::fail_premature_eof();
         done += count;
     }
 

@@ -16,8 +16,7 @@ void copy_stream(const char* program, std::FILE* in, const std::string& in_name,
         const pic::read_result read = pic::read_bytes(in, out.room().first(wanted));
         out.commit(read.bytes);
         if (read.bytes < wanted) {
-            out.drain();
-            pic::fail(
+            pic::fail_keeping_written(
                 program,
                 (read.error != 0 ? pic::cannot_read(in_name, read.error) : pic::truncated(in_name)).c_str());
         }

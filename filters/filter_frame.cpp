@@ -1,11 +1,13 @@
 #include "filters/filter_frame.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
+#include "pic/output_rule.h"
 
 namespace filters {
 
@@ -18,7 +20,7 @@ bool names_standard_stream(const char* name)
 
 [[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message)
 {
-    std::fputs(messages.usage_line, stderr);
+    pic::print_error(messages.usage_line);
     pic::fail(messages.program, message);
 }
 
@@ -47,26 +49,50 @@ std::FILE* open_filter_input(const filter_messages& messages, const char* name, 
     return input;
 }
 
-pic::output_file open_filter_output(const filter_messages& messages, const char* name,
-                                    std::span<std::FILE* const> inputs, std::span<std::uint8_t> buffer)
+std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output> outputs,
+                                                  std::span<std::FILE* const> inputs,
+                                                  std::span<const std::string> input_names)
 {
-    for (std::FILE* input : inputs) {
-        const bool same = name == nullptr ? pic::standard_output_is(input) : pic::is_same_file(name, input);
-        if (same) pic::fail(messages.program, messages.output_is_input);
+    std::vector<pic::output_file> opened;
+    std::vector<pic::output_file*> files;
+    std::vector<pic::planned_output> planned;
+    opened.reserve(outputs.size());
+    for (const filter_output& output : outputs) {
+        const filter_messages& messages = *output.messages;
+        opened.emplace_back(pic::output_name_of(output.name), output.largest_unit,
+                            [&messages](const pic::output_file& failed) {
+                                pic::fail(messages.program, pic::cannot_write(failed.name(), errno).c_str());
+                            });
+        files.push_back(&opened.back());
+        planned.push_back({output.name, true});
     }
-    pic::output_file output(pic::output_name_of(name), buffer, [&messages](const pic::output_file& failed) {
-        pic::fail(messages.program, pic::cannot_write(failed.name(), errno).c_str());
-    });
-    if (name == nullptr) {
-        output.use_standard_output();
-    } else if (!output.create(name)) {
-        pic::fail(messages.program, pic::cannot_create(name, errno).c_str());
-    }
-    // Named or not: /dev/tty is a terminal as much as standard output is.
-    if (output.is_terminal()) {
-        pic::fail(messages.program, "will not write a picture to a terminal; name an out file or redirect");
-    }
-    return output;
+    const auto refuse = [&](const pic::clash& clash) {
+        const filter_messages& messages = *outputs[clash.output].messages;
+        switch (clash.kind) {
+            case pic::clash_kind::output_is_input:
+                if (input_names.empty()) pic::fail(messages.program, messages.output_is_input);
+                pic::fail(messages.program, (messages.output_is_input + input_names[clash.other]).c_str());
+            case pic::clash_kind::outputs_are_one_file:
+                pic::fail(messages.program,
+                          outputs[clash.output].name == nullptr && outputs[clash.other].name == nullptr
+                              ? messages.both_on_standard_output
+                              : messages.output_is_other_output);
+            case pic::clash_kind::output_is_terminal:
+                pic::fail(messages.program, terminal_refusal);
+        }
+    };
+    const auto cannot_open = [&](std::size_t output) {
+        pic::fail(outputs[output].messages->program, pic::cannot_create(outputs[output].name, errno).c_str());
+    };
+    pic::open_outputs({inputs, planned, refuse, cannot_open}, files);
+    return opened;
+}
+
+pic::output_file open_filter_output(const filter_messages& messages, const char* name,
+                                    std::span<std::FILE* const> inputs, std::size_t largest_unit)
+{
+    const std::array<filter_output, 1> output{{{&messages, name, largest_unit}}};
+    return std::move(open_filter_outputs(output, inputs).front());
 }
 
 }  // namespace filters

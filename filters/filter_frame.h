@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "pic/output_file.h"
 
@@ -19,18 +21,25 @@ struct filter_messages {
     const char* program;
     const char* usage_line;       // "usage: ...\n", printed before "bad number of arguments"
     const char* output_is_input;  // "out picture is the same file as the input"
+    // For a second output: the one it may not be, and both on standard output.
+    const char* output_is_other_output = nullptr;  // "mask picture is the same file as the out picture"
+    const char* both_on_standard_output = nullptr;
 };
+
+// What every program that refuses a terminal says.
+inline constexpr const char* terminal_refusal =
+    "will not write a picture to a terminal; name an out file or redirect";
 
 // The texts of every companion that makes a PIC picture out of another file.
 constexpr filter_messages picture_maker_messages(const char* program, const char* usage_line)
 {
-    return {program, usage_line, "out picture is the same file as the input"};
+    return {program, usage_line, "out picture is the same file as the input", nullptr, nullptr};
 }
 
 // The texts of every companion that makes another file out of a PIC picture.
 constexpr filter_messages picture_reader_messages(const char* program, const char* usage_line)
 {
-    return {program, usage_line, "out file is the same file as the picture"};
+    return {program, usage_line, "out file is the same file as the picture", nullptr, nullptr};
 }
 
 // The arguments after the program's own name.
@@ -51,10 +60,22 @@ enum class input_reading { in_blocks, header_by_bytes };
 std::FILE* open_filter_input(const filter_messages& messages, const char* name,
                              input_reading reading = input_reading::in_blocks);
 
-// Creating the output truncates it, so one that is an input by any name
-// (standard output included) is refused before it is opened; so is a picture
-// bound for a terminal.
+// One out file: its texts, its name (nullptr: standard output) and the
+// largest unit its program produces at once (see pic::output_file).
+struct filter_output {
+    const filter_messages* messages;
+    const char* name;
+    std::size_t largest_unit;
+};
+
+// Opens the outputs under the output rule, none of them a terminal: a clash,
+// found before or once they are open, or an output that cannot be opened
+// fails with that output's text, and no existing file has changed. With
+// `input_names`, the output_is_input text is followed by the input's name.
+std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output> outputs,
+                                                  std::span<std::FILE* const> inputs,
+                                                  std::span<const std::string> input_names = {});
 pic::output_file open_filter_output(const filter_messages& messages, const char* name,
-                                    std::span<std::FILE* const> inputs, std::span<std::uint8_t> buffer);
+                                    std::span<std::FILE* const> inputs, std::size_t largest_unit);
 
 }  // namespace filters

@@ -65,14 +65,7 @@ void composite_row_portable(std::span<const std::uint8_t> picture, std::span<con
     composite_portable(picture.data(), background.data(), mask.data(), out.data(), mask.size());
 }
 
-const pic::kernel_forms<composite_form> composite_row_forms{composite_row_portable,
-                                                            PICTOOLS_AVX2_FORM(composite_row_avx2)};
-
-void composite_row(std::span<const std::uint8_t> picture, std::span<const std::uint8_t> background,
-                   std::span<const std::uint8_t> mask, std::span<std::uint8_t> out)
-{
-    static const composite_form chosen = pic::chosen_form(composite_row_forms);
-    chosen(picture, background, mask, out);
-}
+const pic::kernel<composite_form> composite_row{composite_row_portable,
+                                                PICTOOLS_AVX2_FORM(composite_row_avx2)};
 
 }  // namespace maskcomp

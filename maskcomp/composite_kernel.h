@@ -7,14 +7,6 @@
 
 namespace maskcomp {
 
-// Output pixels under their mask values: for each pixel i with mask value m,
-// every channel is (m * background + (255 - m) * picture) / 255 rounded down, so
-// m = 0 gives the picture's pixel and m = 255 the background's. picture,
-// background and out hold three bytes per mask byte; any number of rows may be
-// composited in one call.
-void composite_row(std::span<const std::uint8_t> picture, std::span<const std::uint8_t> background,
-                   std::span<const std::uint8_t> mask, std::span<std::uint8_t> out);
-
 using composite_form = void (*)(std::span<const std::uint8_t> picture,
                                 std::span<const std::uint8_t> background, std::span<const std::uint8_t> mask,
                                 std::span<std::uint8_t> out);
@@ -26,6 +18,11 @@ void composite_row_portable(std::span<const std::uint8_t> picture, std::span<con
 void composite_row_avx2(std::span<const std::uint8_t> picture, std::span<const std::uint8_t> background,
                         std::span<const std::uint8_t> mask, std::span<std::uint8_t> out);
 #endif
-extern const pic::kernel_forms<composite_form> composite_row_forms;
+// Output pixels under their mask values: for each pixel i with mask value m,
+// every channel is (m * background + (255 - m) * picture) / 255 rounded down, so
+// m = 0 gives the picture's pixel and m = 255 the background's. picture,
+// background and out hold three bytes per mask byte; any number of rows may be
+// composited in one call.
+extern const pic::kernel<composite_form> composite_row;
 
 }  // namespace maskcomp

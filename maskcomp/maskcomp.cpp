@@ -32,13 +32,12 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> picture_rows;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> background_rows;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes / pic::bytes_per_pixel> mask_rows;
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
 
     pic::start_program();
     // An addition to the argument count rule below: only these two words alone.
     pic::answer_help_or_version(argc, argv, description);
     if (argc != 5) {
-        std::fputs(usage_line, stderr);
+        pic::print_error(usage_line);
         pic::fail(program, "bad number of arguments");
     }
 
@@ -56,7 +55,7 @@ int run_maskcomp(int argc, char** argv)
     combine::read_matching_header(program, mask.stream, header, "different width pictures and mask",
                                   "different height pictures and mask");
 
-    pic::output_file out = combine::create_out_picture(program, argv[4], inputs, out_buffer);
+    pic::output_file out = combine::create_out_picture(program, argv[4], inputs, pic::bytes_per_pixel);
     combine::start_out_picture(out, header);
 
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
@@ -76,7 +75,7 @@ int run_maskcomp(int argc, char** argv)
                             std::span(background_rows).subspan(done, room.size()),
                             std::span(mask_rows).subspan(pixel, room.size() / pic::bytes_per_pixel), room);
                     });
-        combine::finish_row_block(program, out, block);
+        combine::finish_row_block(program, block);
     }
 
     combine::close_pictures(inputs, out);

@@ -4,15 +4,37 @@
 #include <cstring>
 
 #include "pic/file_messages.h"
+#include "pic/output_rule.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
 
 namespace pic {
 
+namespace {
+
+bool errors_withheld = false;
+
+void watch_input(std::FILE* input)
+{
+    if (errors_go_into(input)) errors_withheld = true;
+}
+
+}  // namespace
+
 void fail(const char* program, const char* message)
 {
-    std::fprintf(stderr, "%s: %s\n", program, message);
+    if (!errors_withheld) std::fprintf(stderr, "%s: %s\n", program, message);
     end_process(1);
+}
+
+void print_error(const char* text)
+{
+    if (!errors_withheld) std::fputs(text, stderr);
+}
+
+void start_messages()
+{
+    errors_withheld = false;
 }
 
 std::FILE* open_for_reading_buffered(const char* path)
@@ -25,6 +47,7 @@ std::FILE* open_for_reading_buffered(const char* path)
         return nullptr;
     }
     track_stream(stream);
+    watch_input(stream);
     return stream;
 }
 
@@ -38,18 +61,8 @@ std::FILE* open_for_reading(const char* path)
 std::FILE* open_standard_input()
 {
     platform::use_binary_mode(stdin);
+    watch_input(stdin);
     return stdin;
-}
-
-bool is_same_file(const char* path, std::FILE* stream)
-{
-    return platform::same_file(platform::identity_of(path), platform::identity_of(stream));
-}
-
-bool standard_output_is(std::FILE* input)
-{
-    const platform::file_identity out = platform::identity_of(stdout);
-    return out.storage && platform::same_file(out, platform::identity_of(input));
 }
 
 read_result read_bytes(std::FILE* stream, std::span<std::uint8_t> into)

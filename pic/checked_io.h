@@ -10,6 +10,12 @@ namespace pic {
 
 // Prints "<program>: <message>" on standard error and ends with status 1.
 [[noreturn]] void fail(const char* program, const char* message);
+// Text for standard error. Once an input turns out to be the file standard
+// error writes to, nothing more goes there: the run that has a message ends
+// with status 1 all the same, with its input unchanged.
+void print_error(const char* text);
+// A new run: standard error is taken as safe until an input says otherwise.
+void start_messages();
 
 // fopen in binary mode, with no buffer of its own: the programs read in large
 // blocks, which go straight from the file into memory. A directory is refused
@@ -21,13 +27,6 @@ std::FILE* open_for_reading(const char* path);
 std::FILE* open_for_reading_buffered(const char* path);
 // Standard input, as bytes.
 std::FILE* open_standard_input();
-
-// True when path names an existing file that is the one behind stream, by any
-// name (the same path, a hard link or a symbolic link).
-bool is_same_file(const char* path, std::FILE* stream);
-// True when standard output is the file behind `input`; only a plain file or a
-// disk can be, never a pipe, a terminal or another device.
-bool standard_output_is(std::FILE* input);
 
 // What one read gave: `bytes`, fewer than asked only at the end of the data or
 // on a read error; `error` is the system's error number of a failed read, 0 at

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace pic {
 
 // The forms of one kernel: the portable one that every build holds, and the
 // AVX2 one that only x86-64 builds hold (null in the others). Every kernel
-// picks between them here, so a new instruction set is taught in one place.
+// picks between them here (chosen_form, through pic::kernel), so a new
+// instruction set is taught in one place.
 template <typename Form>
 struct kernel_forms {
     Form portable;
@@ -32,6 +34,37 @@ std::vector<std::pair<const char*, Form>> runnable_forms(const kernel_forms<Form
     if (forms.avx2 != nullptr && has_avx2()) runnable.emplace_back("avx2", forms.avx2);
     return runnable;
 }
+
+// A kernel, declared once with its name and its two forms; calling it runs the
+// chosen form, picked on the first call:
+//   const pic::kernel<blend_form> blend_row{blend_row_portable, PICTOOLS_AVX2_FORM(blend_row_avx2)};
+template <typename Form>
+class kernel {
+   public:
+    constexpr kernel(Form portable, Form avx2) : forms{portable, avx2} {}
+
+    template <typename... Arguments>
+    decltype(auto) operator()(Arguments&&... arguments) const
+    {
+        return chosen()(std::forward<Arguments>(arguments)...);
+    }
+
+    // The form that a call runs.
+    Form chosen() const
+    {
+        Form form = chosen_.load(std::memory_order_relaxed);
+        if (form == nullptr) {
+            form = chosen_form(forms);
+            chosen_.store(form, std::memory_order_relaxed);
+        }
+        return form;
+    }
+
+    const kernel_forms<Form> forms;
+
+   private:
+    mutable std::atomic<Form> chosen_{nullptr};
+};
 
 }  // namespace pic
 

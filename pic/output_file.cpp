@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <new>
 
 #include "pic/checked_io.h"
 #include "pic/platform.h"
@@ -46,31 +49,70 @@ void unregister_live(int slot)
     if (slot >= 0) live_descriptors[static_cast<std::size_t>(slot)].store(-1);
 }
 
+// Every open output, for the failure paths; never read by the signal handler.
+// A run opens at most four.
+std::array<output_file*, 8> open_outputs{};
+std::size_t open_count = 0;
+
+constexpr std::align_val_t buffer_alignment{64};
+
 }  // namespace
 
 void release_live_outputs()
 {
     release_every_live_output();
+    for (output_file* output : output_file::live()) output->ended_by_process_ = true;
 }
 
-output_file::output_file(std::string name, std::span<std::uint8_t> buffer, failure_report report)
-    : name_(std::move(name)), buffer_(buffer), report_(std::move(report))
+void fail_keeping_written(const std::function<void()>& report)
 {
+    for (output_file* output : output_file::live()) output->drain();
+    report();
+    end_process(1);
+}
+
+void fail_keeping_written(const char* program, const char* message)
+{
+    fail_keeping_written([&] { fail(program, message); });
+}
+
+std::span<output_file* const> output_file::live()
+{
+    return std::span(open_outputs).first(open_count);
+}
+
+void output_file::aligned_delete::operator()(std::uint8_t* buffer) const
+{
+    ::operator delete[](buffer, buffer_alignment);
+}
+
+output_file::output_file(std::string name, std::size_t largest_unit, failure_report report)
+    : name_(std::move(name)), report_(std::move(report))
+{
+    const std::size_t bytes = output_page_bytes + std::max<std::size_t>(largest_unit, 1);
+    storage_.reset(static_cast<std::uint8_t*>(::operator new[](bytes, buffer_alignment)));
+    buffer_ = std::span(storage_.get(), bytes);
 }
 
 output_file::output_file(output_file&& other) noexcept
     : name_(std::move(other.name_)),
+      storage_(std::move(other.storage_)),
       buffer_(other.buffer_),
       report_(std::move(other.report_)),
       stream_(other.stream_),
       owns_stream_(other.owns_stream_),
+      created_path_(std::move(other.created_path_)),
       offset_(other.offset_),
       pending_(other.pending_),
       complete_size_(other.complete_size_),
       reserved_(other.reserved_),
       reserving_(other.reserving_),
-      registry_slot_(other.registry_slot_)
+      registry_slot_(other.registry_slot_),
+      ended_by_process_(other.ended_by_process_)
 {
+    for (output_file*& entry : std::span(open_outputs).first(open_count)) {
+        if (entry == &other) entry = this;
+    }
     other.stream_ = nullptr;
     other.owns_stream_ = false;
     other.registry_slot_ = -1;
@@ -79,17 +121,31 @@ output_file::output_file(output_file&& other) noexcept
 output_file::~output_file()
 {
     if (stream_ == nullptr) return;
+#ifdef PICTOOLS_CHECK_OUTPUT_ENDS
+    if (!ended_by_process_) {
+        std::fprintf(stderr, "defect: the output %s ended without finish or a failure exit\n", name_.c_str());
+        std::abort();
+    }
+#endif
+    leave_live();
     release_reserved();
     if (owns_stream_) std::fclose(stream_);
 }
 
-bool output_file::create(const char* path)
+bool output_file::open(const char* path)
 {
-    stream_ = std::fopen(path, "wb");
+    bool created = false;
+    stream_ = platform::open_for_writing(path, created);
     if (stream_ == nullptr) return false;
     owns_stream_ = true;
+    // A dangling link made its target: that is the file to remove.
+    if (created) {
+        std::error_code ignored;
+        created_path_ = std::filesystem::canonical(path, ignored).string();
+    }
     // Blocks go straight between the buffer and the file.
     std::setvbuf(stream_, nullptr, _IONBF, 0);
+    join_live();
     return true;
 }
 
@@ -104,16 +160,38 @@ void output_file::use_standard_output()
     // Space is set aside only in files this output created: a standard output
     // opened on an existing file must never be cut.
     reserving_ = false;
+    join_live();
 }
 
-bool output_file::is_file(const char* path) const
+void output_file::start_writing()
 {
-    return stream_ != nullptr && is_same_file(path, stream_);
+    if (owns_stream_ && !platform::cut_to_empty(stream_)) report_failure();
 }
 
-bool output_file::is_terminal() const
+void output_file::discard(bool remove_created)
 {
-    return stream_ != nullptr && platform::is_terminal(stream_);
+    if (stream_ == nullptr) return;
+    leave_live();
+    release_reserved();
+    if (owns_stream_) std::fclose(stream_);
+    stream_ = nullptr;
+    if (remove_created && !created_path_.empty()) std::remove(created_path_.c_str());
+    created_path_.clear();
+}
+
+void output_file::join_live()
+{
+    if (open_count == open_outputs.size()) std::abort();
+    open_outputs[open_count++] = this;
+}
+
+void output_file::leave_live()
+{
+    const auto end = open_outputs.begin() + static_cast<std::ptrdiff_t>(open_count);
+    const auto entry = std::find(open_outputs.begin(), end, this);
+    if (entry == end) return;
+    std::copy(entry + 1, end, entry);
+    --open_count;
 }
 
 void output_file::commit(std::size_t bytes)
@@ -151,6 +229,8 @@ void output_file::drain()
 void output_file::finish()
 {
     drain();
+    leave_live();
+    created_path_.clear();
     std::FILE* stream = stream_;
     stream_ = nullptr;
     const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
@@ -166,7 +246,6 @@ void output_file::write_pending(std::size_t bytes)
     offset_ += bytes;
     pending_ -= bytes;
 }
-
 // Best effort: a pipe, a device or a file system without the call just writes
 // as it comes.
 void output_file::reserve_through(std::uint64_t end)

@@ -5,16 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace pic {
 
 inline constexpr std::size_t output_page_bytes = std::size_t{1} << 18;
-// Room past a boundary, for a unit of output (a pixel) that straddles it.
-inline constexpr std::size_t output_slack_bytes = 64;
-// The smallest buffer an output can work with.
-inline constexpr std::size_t output_buffer_bytes = output_page_bytes + output_slack_bytes;
 inline constexpr std::uint64_t output_reserve_bytes = std::uint64_t{1} << 22;
 
 // An output file, owned from open to close; the only code that writes one.
@@ -31,28 +28,37 @@ inline constexpr std::uint64_t output_reserve_bytes = std::uint64_t{1} << 22;
 // terminating signals, so a file's size and blocks are only ever its bytes.
 //
 // A write or close that fails calls the output's failure report, which prints
-// the program's message and ends the run: callers never check a write.
+// the program's message and ends the run: callers never check a write. Every
+// output ends by finish(), discard(), or a run that ends through end_process;
+// the build with PICTOOLS_CHECK_OUTPUT_ENDS reports any other end as a defect.
 class output_file {
    public:
     using failure_report = std::function<void(const output_file&)>;
 
-    // `buffer` holds at least output_buffer_bytes and the largest block the
-    // program produces at once beyond that.
-    output_file(std::string name, std::span<std::uint8_t> buffer, failure_report report);
+    // `largest_unit`: the most bytes the caller produces into room() at once
+    // past a write boundary (a row, a block read straight in, 1 for write()).
+    output_file(std::string name, std::size_t largest_unit, failure_report report);
     output_file(output_file&& other) noexcept;
     output_file& operator=(output_file&&) = delete;
     output_file(const output_file&) = delete;
     ~output_file();
 
-    // Creates or truncates the file; false when it cannot be opened.
-    bool create(const char* path);
+    // Opens the file at its final name as it stands, creating it when there is
+    // none; nothing in it changes before start_writing. False when it cannot be
+    // opened.
+    bool open(const char* path);
     // Standard output, in binary mode; no space is set aside there.
     void use_standard_output();
+    // The first change to the file: an existing one is emptied here. (A file
+    // written beside its final name and renamed at finish would begin here.)
+    void start_writing();
+    // Closes the file unwritten, removing it when this run created it and
+    // `remove_created` says so (a file made empty otherwise stays).
+    void discard(bool remove_created = true);
 
     const std::string& name() const { return name_; }
-    // Whether path names this output's file, by any name.
-    bool is_file(const char* path) const;
-    bool is_terminal() const;
+    // The open file, for the output rule's checks.
+    std::FILE* stream() const { return stream_; }
     // The size of the file once every byte is written, header included.
     void expect_size(std::uint64_t complete_size) { complete_size_ = complete_size; }
 
@@ -86,24 +92,45 @@ class output_file {
     // Drains and closes; the output is complete.
     void finish();
 
+    // Every output still open in this run, in the order they were opened: what
+    // the failure paths below walk.
+    static std::span<output_file* const> live();
+
    private:
+    friend void release_live_outputs();
+    struct aligned_delete {
+        void operator()(std::uint8_t* buffer) const;
+    };
+
     void write_pending(std::size_t bytes);
     void reserve_through(std::uint64_t end);
     void release_reserved();
+    void join_live();
+    void leave_live();
     [[noreturn]] void report_failure();
 
     std::string name_;
+    std::unique_ptr<std::uint8_t[], aligned_delete> storage_;
     std::span<std::uint8_t> buffer_;
     failure_report report_;
     std::FILE* stream_ = nullptr;
     bool owns_stream_ = false;
+    std::string created_path_;  // the file this run created, while it may still be removed
     std::uint64_t offset_ = 0;  // where in the file the pending bytes go
     std::size_t pending_ = 0;
     std::uint64_t complete_size_ = 0;  // 0: nothing is set aside
     std::uint64_t reserved_ = 0;       // the end of the space set aside
     bool reserving_ = true;            // false once the file turned out unable to
     int registry_slot_ = -1;           // while space is set aside past the bytes written
+    bool ended_by_process_ = false;    // end_process came first: no finish or discard is owed
 };
+
+// The one way a run fails keeping what it wrote: every live output writes what
+// it holds (the rows already made stay), then `report` prints the program's
+// message and the run ends with status 1.
+[[noreturn]] void fail_keeping_written(const std::function<void()>& report);
+// The same with "<program>: <message>" on standard error.
+[[noreturn]] void fail_keeping_written(const char* program, const char* message);
 
 // Several outputs at the same offset, fed together (the plane files): produce
 // gets (done, part) and fills part bytes of each output's room.
@@ -120,8 +147,9 @@ void produce_together(const std::array<output_file*, count>& outputs, std::size_
     }
 }
 
-// Gives back what every live output has set aside past its bytes; the failure
-// exit calls it, since it runs no destructors of the main routine's locals.
+// Gives back what every live output has set aside past its bytes, and lets the
+// run's end stand for their finish: end_process calls it, since an exit runs no
+// destructors of the main routine's locals.
 void release_live_outputs();
 
 }  // namespace pic

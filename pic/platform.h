@@ -36,6 +36,13 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream);
 
 bool is_terminal(std::FILE* stream);
 
+// Opens path for writing without changing what it holds, creating the file (or
+// the missing target of a link) when there is none, which `created` tells: a
+// run empties its outputs only once every one is open and none clashes.
+std::FILE* open_for_writing(const char* path, bool& created);
+// Empties a plain file behind the stream; a device or pipe has nothing to cut.
+bool cut_to_empty(std::FILE* stream);
+
 // Sets aside [from, from + length) of the file for coming writes without
 // changing its size.
 enum class reservation { made, unsupported, disk_full };

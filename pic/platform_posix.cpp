@@ -69,6 +69,30 @@ bool is_terminal(std::FILE* stream)
     return isatty(fileno(stream)) == 1;
 }
 
+std::FILE* open_for_writing(const char* path, bool& created)
+{
+    constexpr mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL, mode);
+    created = descriptor >= 0;
+    // A link, dangling or not, is there already: what it names is opened.
+    if (descriptor < 0 && errno == EEXIST) descriptor = open(path, O_WRONLY);
+    if (descriptor < 0 && errno == ENOENT) {
+        descriptor = open(path, O_WRONLY | O_CREAT, mode);
+        created = descriptor >= 0;
+    }
+    if (descriptor < 0) return nullptr;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) close(descriptor);
+    return stream;
+}
+
+bool cut_to_empty(std::FILE* stream)
+{
+    struct stat status {};
+    if (fstat(fileno(stream), &status) != 0) return false;
+    return !S_ISREG(status.st_mode) || ftruncate(fileno(stream), 0) == 0;
+}
+
 reservation reserve_space(int descriptor, std::uint64_t from, std::uint64_t length)
 {
 #if defined(__linux__)

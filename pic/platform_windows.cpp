@@ -2,6 +2,7 @@
 // Win32 handles beneath them.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cctype>
@@ -113,6 +114,24 @@ bool is_terminal(std::FILE* stream)
     const int descriptor = _fileno(stream);
     DWORD mode = 0;
     return descriptor >= 0 && GetConsoleMode(handle_of(descriptor), &mode) != 0;
+}
+
+std::FILE* open_for_writing(const char* path, bool& created)
+{
+    int descriptor = _open(path, _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+    created = descriptor >= 0;
+    if (descriptor < 0 && errno == EEXIST) descriptor = _open(path, _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) return nullptr;
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr) _close(descriptor);
+    return stream;
+}
+
+bool cut_to_empty(std::FILE* stream)
+{
+    const int descriptor = _fileno(stream);
+    if (GetFileType(handle_of(descriptor)) != FILE_TYPE_DISK) return true;
+    return _chsize_s(descriptor, 0) == 0;
 }
 
 // Windows grows a file's allocation as it is written; the programs ask for none.

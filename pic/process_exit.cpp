@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "pic/checked_io.h"
 #include "pic/output_file.h"
 #include "pic/platform.h"
 
@@ -10,6 +11,7 @@ namespace pic {
 
 void start_program()
 {
+    start_messages();
     if (platform::open_standard_descriptors()) return;
     // Going on could put a file on a standard descriptor and messages into it.
     std::fputs("cannot open the null device for a closed standard descriptor\n", stderr);
@@ -19,7 +21,8 @@ void start_program()
 #ifdef PICTOOLS_CATCHABLE_EXIT
 
 namespace {
-// A run holds at most five streams; a few spare slots cost nothing.
+// The most input streams a run holds are rgbjoin's three planes; a few
+// spare slots cost nothing.
 std::array<std::FILE*, 16> tracked_streams{};
 }  // namespace
 

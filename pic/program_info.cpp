@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pic/checked_io.h"
 #include "pic/process_exit.h"
 
 namespace pic {
@@ -23,7 +24,9 @@ void answer_help_or_version(int argc, char** argv, const program_description& de
     } else {
         return;
     }
-    end_process(std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1);
+    // A full device or a closed pipe lost the answer: say so where it can be seen.
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) end_process(0);
+    fail(description.name, "unable to write standard output");
 }
 
 }  // namespace pic

@@ -49,8 +49,8 @@ std::set<std::pair<int, int>> weight_pairs()
 // Every form the build holds and the machine runs, beside the one blend_row picks.
 std::vector<std::pair<const char*, wmerge::blend_form>> blend_forms()
 {
-    auto forms = pic::runnable_forms(wmerge::blend_row_forms);
-    forms.emplace(forms.begin(), "dispatched", wmerge::blend_row);
+    auto forms = pic::runnable_forms(wmerge::blend_row.forms);
+    forms.emplace(forms.begin(), "dispatched", wmerge::blend_row.chosen());
     return forms;
 }
 

@@ -13,8 +13,8 @@ namespace {
 // Every form the build holds and the machine runs, beside the one composite_row picks.
 std::vector<std::pair<const char*, maskcomp::composite_form>> composite_forms()
 {
-    auto forms = pic::runnable_forms(maskcomp::composite_row_forms);
-    forms.emplace(forms.begin(), "dispatched", maskcomp::composite_row);
+    auto forms = pic::runnable_forms(maskcomp::composite_row.forms);
+    forms.emplace(forms.begin(), "dispatched", maskcomp::composite_row.chosen());
     return forms;
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 TEST(split_planes, planes_interleaved_again_give_the_pixels)
 {
-    auto forms = pic::runnable_forms(convert::split_planes_forms);
-    forms.emplace(forms.begin(), "dispatched", convert::split_planes);
+    auto forms = pic::runnable_forms(convert::split_planes.forms);
+    forms.emplace(forms.begin(), "dispatched", convert::split_planes.chosen());
     for (const auto& [form_name, form] : forms)
         for (std::size_t pixels : {0, 1, 2, 17, 31, 32, 33, 63, 64, 65, 18000}) {
             std::vector<std::uint8_t> rgb(pixels * 3);

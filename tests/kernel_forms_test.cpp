@@ -48,10 +48,10 @@ TEST(kernel_forms, every_kernel_holds_an_avx2_form_exactly_in_x86_64_builds)
 #else
     constexpr bool x86_64 = false;
 #endif
-    EXPECT_EQ(wmerge::blend_row_forms.avx2 != nullptr, x86_64);
-    EXPECT_EQ(maskcomp::composite_row_forms.avx2 != nullptr, x86_64);
-    EXPECT_EQ(convert::split_planes_forms.avx2 != nullptr, x86_64);
-    EXPECT_EQ(convert::join_planes_forms.avx2 != nullptr, x86_64);
+    EXPECT_EQ(wmerge::blend_row.forms.avx2 != nullptr, x86_64);
+    EXPECT_EQ(maskcomp::composite_row.forms.avx2 != nullptr, x86_64);
+    EXPECT_EQ(convert::split_planes.forms.avx2 != nullptr, x86_64);
+    EXPECT_EQ(convert::join_planes.forms.avx2 != nullptr, x86_64);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ TEST(output_file, gives_back_the_space_set_aside)
     for (const bool by_failure_exit : {false, true}) {
         SCOPED_TRACE(by_failure_exit ? "failure exit" : "drain");
         scratch_file file;
-        std::vector<std::uint8_t> buffer(pic::output_page_bytes * 3);
-        pic::output_file out("out", buffer, throw_on_failure());
-        ASSERT_TRUE(out.create(file.path.c_str()));
+        pic::output_file out("out", pic::output_page_bytes * 2, throw_on_failure());
+        ASSERT_TRUE(out.open(file.path.c_str()));
+        out.start_writing();
         out.expect_size(std::uint64_t{64} << 20);
         const bytes expected = commit_pattern(out, {pic::output_page_bytes * 2 + 100});
         const std::size_t whole_pages = pic::output_page_bytes * 2;
@@ -45,19 +45,23 @@ TEST(output_file, gives_back_the_space_set_aside)
             EXPECT_EQ(file.content(), expected);
         }
         EXPECT_LT(allocated(file), expected.size() + (std::uint64_t{1} << 20));
+        if (!by_failure_exit) out.finish();
     }
 }
 
 TEST(output_file, reports_a_failed_write)
 {
-    std::vector<std::uint8_t> buffer(pic::output_page_bytes * 2);
-    pic::output_file out("full", buffer, throw_on_failure());
-    ASSERT_TRUE(out.create("/dev/full"));
+    pic::output_file out("full", pic::output_page_bytes, throw_on_failure());
+    ASSERT_TRUE(out.open("/dev/full"));
+    out.start_writing();
     out.commit(10);  // nothing is written before a page is whole
     EXPECT_THROW(out.drain(), write_failed);
-    pic::output_file again("full", buffer, throw_on_failure());
-    ASSERT_TRUE(again.create("/dev/full"));
+    out.discard();
+    pic::output_file again("full", pic::output_page_bytes, throw_on_failure());
+    ASSERT_TRUE(again.open("/dev/full"));
+    again.start_writing();
     EXPECT_THROW(again.commit(pic::output_page_bytes), write_failed);
+    again.discard();
 }
 
 // On standard output a short picture waits in the stream's buffer until the
@@ -71,10 +75,9 @@ TEST(output_file, reports_a_failed_flush_at_close)
     ASSERT_GE(full, 0);
     dup2(full, STDOUT_FILENO);
     close(full);
-    std::vector<std::uint8_t> buffer(pic::output_buffer_bytes);
     bool reported = false;
     {
-        pic::output_file out("out", buffer, throw_on_failure());
+        pic::output_file out("out", 1, throw_on_failure());
         out.use_standard_output();
         out.write(bytes{1, 2, 3});
         try {
@@ -88,5 +91,20 @@ TEST(output_file, reports_a_failed_flush_at_close)
     close(saved);
     EXPECT_TRUE(reported) << "the flush at close failed unreported";
 }
+
+#ifdef PICTOOLS_CHECK_OUTPUT_ENDS
+// An output that ends by neither finish, discard nor the run's end is a defect
+// of its program, which the checking builds stop at.
+TEST(output_file_death_test, dropped_without_an_end_is_reported)
+{
+    scratch_file file;
+    EXPECT_DEATH(
+        {
+            pic::output_file out("dropped.pic", 1, throw_on_failure());
+            if (out.open(file.path.c_str())) out.write(bytes{1});
+        },
+        "defect: the output dropped.pic ended without finish or a failure exit");
+}
+#endif
 
 }  // namespace

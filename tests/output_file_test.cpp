@@ -14,9 +14,9 @@ using namespace testing_support;
 TEST(output_file, writes_only_whole_pages_until_finished)
 {
     scratch_file file;
-    std::vector<std::uint8_t> buffer(pic::output_page_bytes * 2 + 1000);
-    pic::output_file out("out", buffer, throw_on_failure());
-    ASSERT_TRUE(out.create(file.path.string().c_str()));
+    pic::output_file out("out", pic::output_page_bytes + 1000, throw_on_failure());
+    ASSERT_TRUE(out.open(file.path.string().c_str()));
+    out.start_writing();
     bytes expected;
     for (std::size_t size :
          {std::size_t{10}, pic::output_page_bytes, std::size_t{5000}, pic::output_page_bytes}) {
@@ -33,9 +33,9 @@ TEST(output_file, writes_only_whole_pages_until_finished)
 TEST(output_file, produce_cuts_at_boundaries_between_whole_units)
 {
     scratch_file file;
-    std::vector<std::uint8_t> buffer(pic::output_buffer_bytes);
-    pic::output_file out("out", buffer, throw_on_failure());
-    ASSERT_TRUE(out.create(file.path.string().c_str()));
+    pic::output_file out("out", 3, throw_on_failure());
+    ASSERT_TRUE(out.open(file.path.string().c_str()));
+    out.start_writing();
     out.write(bytes{1, 2, 3, 4});
     const std::size_t total = 3 * (pic::output_page_bytes / 3 + 500);
     bytes expected{1, 2, 3, 4};

@@ -15,8 +15,9 @@ using bytes = std::vector<std::uint8_t>;
 // Every form the build holds and the machine runs, beside the one join_planes picks.
 std::vector<std::pair<std::string, convert::join_form>> join_forms()
 {
-    std::vector<std::pair<std::string, convert::join_form>> forms{{"dispatched", convert::join_planes}};
-    for (const auto& [name, form] : pic::runnable_forms(convert::join_planes_forms))
+    std::vector<std::pair<std::string, convert::join_form>> forms{
+        {"dispatched", convert::join_planes.chosen()}};
+    for (const auto& [name, form] : pic::runnable_forms(convert::join_planes.forms))
         forms.emplace_back(name, form);
     return forms;
 }

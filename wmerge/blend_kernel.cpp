@@ -70,13 +70,6 @@ void blend_row_portable(const blend_plan& plan, std::span<const std::uint8_t> ro
     }
 }
 
-const pic::kernel_forms<blend_form> blend_row_forms{blend_row_portable, PICTOOLS_AVX2_FORM(blend_row_avx2)};
-
-void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1, std::span<const std::uint8_t> row2,
-               std::span<std::uint8_t> out)
-{
-    static const blend_form chosen = pic::chosen_form(blend_row_forms);
-    chosen(plan, row1, row2, out);
-}
+const pic::kernel<blend_form> blend_row{blend_row_portable, PICTOOLS_AVX2_FORM(blend_row_avx2)};
 
 }  // namespace wmerge

@@ -20,12 +20,6 @@ struct blend_plan {
 // weight1 and weight2 from 1 to 255, their sum at most 256.
 blend_plan make_blend_plan(std::uint16_t weight1, std::uint16_t weight2);
 
-// out[i] = (row1[i] * weight1 + row2[i] * weight2) / sum, rounded down, for
-// every channel byte; the three spans have the same length. Any number of rows
-// may be blended in one call.
-void blend_row(const blend_plan& plan, std::span<const std::uint8_t> row1, std::span<const std::uint8_t> row2,
-               std::span<std::uint8_t> out);
-
 using blend_form = void (*)(const blend_plan& plan, std::span<const std::uint8_t> row1,
                             std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
 
@@ -36,6 +30,9 @@ void blend_row_portable(const blend_plan& plan, std::span<const std::uint8_t> ro
 void blend_row_avx2(const blend_plan& plan, std::span<const std::uint8_t> row1,
                     std::span<const std::uint8_t> row2, std::span<std::uint8_t> out);
 #endif
-extern const pic::kernel_forms<blend_form> blend_row_forms;
+// out[i] = (row1[i] * weight1 + row2[i] * weight2) / sum, rounded down, for
+// every channel byte; the three spans have the same length. Any number of rows
+// may be blended in one call.
+extern const pic::kernel<blend_form> blend_row;
 
 }  // namespace wmerge

@@ -1,15 +1,12 @@
 #include "wmerge/weight.h"
 
+#include "pic/c_text.h"
+
 namespace wmerge {
 
 namespace {
 
 constexpr int beyond_16_bits = 65536;
-
-bool is_c_space(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool is_digit(char c)
 {
@@ -20,7 +17,7 @@ bool is_digit(char c)
 
 std::optional<int> read_weight(const char* text)
 {
-    while (is_c_space(*text)) ++text;
+    while (pic::is_c_space(*text)) ++text;
     bool negative = false;
     if (*text == '+' || *text == '-') {
         negative = *text == '-';

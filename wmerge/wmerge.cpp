@@ -40,13 +40,12 @@ int run_wmerge(int argc, char** argv)
 {
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows1;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows2;
-    alignas(64) static std::array<std::uint8_t, pic::output_buffer_bytes> out_buffer;
 
     pic::start_program();
     // An addition to the argument count rule below: only these two words alone.
     pic::answer_help_or_version(argc, argv, description);
     if (argc != 6) {
-        std::fputs(usage_line, stderr);
+        pic::print_error(usage_line);
         pic::fail(program, "bad number of arguments");
     }
 
@@ -61,7 +60,7 @@ int run_wmerge(int argc, char** argv)
 
     // The out picture is created before the weight sum and the headers are
     // checked, so a run that fails there leaves it behind empty, as it always has.
-    pic::output_file out = combine::create_out_picture(program, argv[5], inputs, out_buffer);
+    pic::output_file out = combine::create_out_picture(program, argv[5], inputs, 1);
 
     if (weight1 + weight2 > wmerge::max_weight_sum) pic::fail(program, "weight sum too big");
 
@@ -84,7 +83,7 @@ int run_wmerge(int argc, char** argv)
             wmerge::blend_row(plan, std::span(rows1).subspan(done, room.size()),
                               std::span(rows2).subspan(done, room.size()), room);
         });
-        combine::finish_row_block(program, out, block);
+        combine::finish_row_block(program, block);
     }
 
     combine::close_pictures(inputs, out);

@@ -1,0 +1,72 @@
+// The one rule for outputs, as the converters and rgbjoin meet it: only stored
+// files can be one file, so devices never clash, and a name that shows what it
+// is only once opened is refused then, leaving nothing this run made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/file_cases.h"
+#include "tests/support/programs.h"
+#include "tests/support/redirected_run.h"
+
+namespace {
+
+using namespace testing_support;
+
+const bytes picture = make_picture(4, 3, 1);
+
+class output_rule : public posix_only<> {
+   protected:
+    void link_planes_to(const std::string& base, const std::string& target) const
+    {
+        for (const char* extension : {".r8", ".g8", ".b8"})
+            std::filesystem::create_symlink(target, path(base + extension));
+    }
+};
+
+TEST_F(output_rule, plane_files_that_are_all_the_null_device_are_no_clash)
+{
+    put("a.pic", picture);
+    link_planes_to("a", "/dev/null");
+    const program_result split = run(rgbsplit, {"a"});
+    EXPECT_EQ(split.exit_status, 0);
+    EXPECT_EQ(split.out, "PIC to RGB converter\nReading PIC a.pic\nWriting a (.R8 .G8 .B8)\n");
+    EXPECT_EQ(get("a.pic"), picture);
+
+    link_planes_to("n", "/dev/null");
+    const program_result join = run(rgbjoin, {"n", "0", "0", "/dev/null"});
+    EXPECT_EQ(join.exit_status, 0);
+    EXPECT_EQ(join.err, "");
+}
+
+// photo.g8 is a link to photo.r8, which this run creates: only the open file
+// shows that they are one. The refusal removes photo.r8 again.
+TEST_F(output_rule, an_output_that_turns_out_to_be_another_once_open_leaves_nothing_made)
+{
+    put("photo.pic", picture);
+    std::filesystem::create_symlink("photo.r8", path("photo.g8"));
+    const program_result result = run(rgbsplit, {"photo"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.out, "ERROR: cannot write photo.g8\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(exists("photo.r8"));
+    EXPECT_FALSE(exists("photo.b8"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("photo.g8")));
+    EXPECT_EQ(get("photo.pic"), picture);
+}
+
+// A plane that is the file of the progress lines is refused before any plane
+// is made; standard error on that same file, which no input is, takes the line.
+TEST_F(output_rule, the_file_of_the_progress_lines_takes_no_plane)
+{
+    put("photo.pic", picture);
+    std::filesystem::create_symlink("lines.txt", path("photo.b8"));
+    const ending end = run_redirected(rgbsplit, {"photo"}, folder_, {"", "lines.txt", "lines.txt"});
+    EXPECT_EQ(end.exit_status, 1);
+    EXPECT_EQ(get("lines.txt"), to_bytes("ERROR: cannot write standard output\n"));
+    EXPECT_FALSE(exists("photo.r8"));
+}
+
+}  // namespace
