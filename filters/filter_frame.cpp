@@ -63,6 +63,8 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
                             [&messages](const pic::output_file& failed) {
                                 pic::fail(messages.program, pic::cannot_write(failed.name(), errno).c_str());
                             });
+        // A named out file is replaced whole: no partial file is ever left under its name.
+        if (output.name != nullptr) opened.back().replace_whole();
         files.push_back(&opened.back());
         planned.push_back({output.name, true});
     }

@@ -177,15 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"three_names", rgb_png, {"in.png", "out.pic", "more.pic"}, "bad number of arguments", true}),
     [](const auto& info) { return info.param.title; });
 
-// The mask can only be found unable to open once the out picture is: that one
-// stays, empty, and the run fails.
+// The mask can only be found unable to open once the out picture is: the out
+// picture, written beside its name, is not made, and the run fails.
 TEST_F(png2pic_refusals, a_mask_that_cannot_be_opened_fails_the_run)
 {
     put("in.png", rgb_png);
     const program_result result = run(png2pic, {"--alpha-mask", "no/mask.pic", "in.png", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "png2pic: cannot create no/mask.pic: No such file or directory\n");
-    EXPECT_EQ(get("out.pic"), bytes{});
+    EXPECT_FALSE(exists("out.pic"));
 }
 
 class png2pic_damage : public temp_folder_test {};
@@ -220,10 +220,16 @@ TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
         {with_byte_flipped(rgb_png, rgb_png.size() - 2), "png2pic: corrupt PNG file: IEND: CRC error\n"}};
     for (const auto& [file, err] : cases) {
         put("in.png", file);
-        const program_result result = run(png2pic, {"in.png", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, err);
-        EXPECT_EQ(get("out.pic"), first_bytes(rgb_pic, get("out.pic").size()));
+        // On standard output the rows decoded stay written; a named out
+        // picture, written beside its name, is not made.
+        const program_result streamed = run(png2pic, {"in.png"});
+        EXPECT_EQ(streamed.exit_status, 1);
+        EXPECT_EQ(streamed.err, err);
+        EXPECT_EQ(to_bytes(streamed.out), first_bytes(rgb_pic, streamed.out.size()));
+        const program_result named = run(png2pic, {"in.png", "out.pic"});
+        EXPECT_EQ(named.exit_status, 1);
+        EXPECT_EQ(named.err, err);
+        EXPECT_FALSE(exists("out.pic"));
     }
 }
 

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         ppm2pic_case{"header_cut_short", to_bytes("P6\n5 3"), "bad header", std::nullopt},
         ppm2pic_case{"no_separator_before_raster", to_bytes("P6\n5 3\n255"), "bad header", std::nullopt},
         ppm2pic_case{"truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)),
-                     "in.ppm is truncated", concat(pic_header_bytes(5, 3), first_bytes(raster, 40))}),
+                     "in.ppm is truncated", std::nullopt}),
     [](const auto& info) { return info.param.title; });
 
 class ppm_files : public temp_folder_test {};

@@ -63,14 +63,14 @@ const std::vector<file_case> cases{
      {},
      {},
      failure("photo.raw is truncated"),
-     first_bytes(small, 4 + 30)},
+     std::nullopt},
     {"huge_header_few_bytes",
      {"photo.raw", "out.pic"},
      {{"photo.raw", concat(raw_file(pic_header_bytes(65535, 65535)), {1, 2, 3})}},
      {},
      {},
      failure("photo.raw is truncated"),
-     concat(pic_header_bytes(65535, 65535), {1, 2, 3})},
+     std::nullopt},
     {"three_names",
      {"photo.raw", "out.pic", "more.pic"},
      {{"photo.raw", small_raw}},
@@ -215,9 +215,13 @@ TEST_F(raw2pic_streams, a_pipe_that_ends_early_is_truncated)
 
 // The header announces 12.8 GB; the out picture is set space aside for the
 // first MiBs of it and gives it back when the input runs out.
+// An out picture with a second name is written in place (a rename would part
+// the names), so what came stays written there.
 TEST_F(raw2pic_streams, a_huge_header_with_few_bytes_leaves_no_space_set_aside)
 {
     put("huge.raw", concat(raw_file(pic_header_bytes(65535, 65535)), bytes(5000, 7)));
+    put("out.pic", {});
+    std::filesystem::create_hard_link(path("out.pic"), path("second name.pic"));
     const program_result result = run(raw2pic, {"huge.raw", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "raw2pic: huge.raw is truncated\n");
@@ -228,11 +232,10 @@ TEST_F(raw2pic_streams, a_huge_header_with_few_bytes_leaves_no_space_set_aside)
 }
 
 // Cut at every length: the header's own line while it is incomplete, then the
-// pixel area's, with every pixel byte that came written.
+// pixel area's; the out picture is never made.
 TEST_F(raw2pic_streams, every_length_of_a_raw_file_short_of_whole_fails)
 {
     const bytes raw = raw_file(make_picture(3, 2, 5));
-    const bytes picture = make_picture(3, 2, 5);
     for (std::size_t length = 0; length < raw.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length));
         put("cut.raw", first_bytes(raw, length));
@@ -248,7 +251,7 @@ TEST_F(raw2pic_streams, every_length_of_a_raw_file_short_of_whole_fails)
             EXPECT_FALSE(exists("out.pic"));
         } else {
             EXPECT_EQ(result.err, "raw2pic: cut.raw is truncated\n");
-            EXPECT_EQ(get("out.pic"), first_bytes(picture, 4 + length - 32));
+            EXPECT_FALSE(exists("out.pic"));
         }
     }
 }

@@ -32,13 +32,6 @@ bytes cut(const bytes& content, std::size_t length)
     return first_bytes(content, length);
 }
 
-// The picture the planes give when green reads as zeros.
-bytes without_green(bytes picture)
-{
-    for (std::size_t i = 5; i < picture.size(); i += 3) picture[i] = 0;
-    return picture;
-}
-
 std::string failure(const std::string& message)
 {
     return "rgbjoin: " + message + "\n";
@@ -227,21 +220,21 @@ std::vector<file_case> cases()
          failure("cannot write /dev/full: No space left on device"),
          std::nullopt},
         // Planes that are not plain files show their size only as they are read:
-        // what all three held is written, and the run still fails.
+        // the run fails, and the out picture, written beside its name, is not made.
         {"red_is_an_empty_device",
          {"photo", "4", "3", "out.pic"},
          without(small_planes, "photo.r8"),
          {},
          {{"photo.r8", "/dev/null"}},
          failure("photo.r8 holds 0 bytes, not the 12 of 4 x 3"),
-         pic_header_bytes(4, 3)},
+         std::nullopt},
         {"green_is_an_endless_device",
          {"photo", "4", "3", "out.pic"},
          without(small_planes, "photo.g8"),
          {},
          {{"photo.g8", "/dev/zero"}},
          failure("photo.g8 holds more than the 12 bytes of 4 x 3"),
-         without_green(small)},
+         std::nullopt},
     };
     for (const std::string bad :
          {"", "abc", "-1", "+4", " 4", "4 ", "0x4", "4.0", "1e1", "65536", "99999999999"}) {
