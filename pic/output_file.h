@@ -141,8 +141,9 @@ class output_file {
 };
 
 // The one way a run fails keeping what it wrote: every live output writes what
-// it holds (the rows already made stay), then `report` prints the program's
-// message and the run ends with status 1.
+// it holds (the rows already made stay where the output is written in place;
+// a file written beside its name is removed at the end), then `report` prints
+// the program's message and the run ends with status 1.
 [[noreturn]] void fail_keeping_written(const std::function<void()>& report);
 // The same with "<program>: <message>" on standard error.
 [[noreturn]] void fail_keeping_written(const char* program, const char* message);
