@@ -18,7 +18,7 @@ import tempfile
 import time
 
 import codec_jobs
-from jobs import PEER_PACKAGES, combine_jobs, convert_jobs, roundtrip_jobs, tool_command, written_files
+from jobs import PEER_PACKAGES, combine_jobs, convert_jobs, roundtrip_jobs, scale_jobs, tool_command, written_files
 
 
 def write_picture(folder, name, width, height, pixels, channels=3):
@@ -173,6 +173,14 @@ def compare(bin_folder, folder, args, progress):
         job["repeats"] = args.startup_repeats
         jobs.append(job)
 
+    scale_large, scale_small = (512, 128) if args.quick else (4096, 1024)
+    for size in (scale_large, scale_small):
+        write_picture(folder, "z%d" % size, size, size, os.urandom(size * size * 3))
+        # libvips' own format, made once, so that its runs decode nothing.
+        if shutil.which("vips"):
+            subprocess.run(["vips", "copy", "z%d.ppm" % size, "z%d.v" % size], cwd=folder, check=True)
+    jobs += scale_jobs("z%d" % scale_large, scale_large, "z%d" % scale_small, scale_small)
+
     jobs += codec_jobs.codec_jobs(bin_folder, folder, 512 if args.quick else args.photo_size)
     jobs = [job for job in jobs if args.only in job["job"]]
     skipped = {}
@@ -182,10 +190,10 @@ def compare(bin_folder, folder, args, progress):
         entries.append((index, "I/O floor", [a.format(bin=bin_folder) for a in job["floor"]], None))
         for label, argv, stdout_name in job["peers"]:
             command = tool_command(argv)
-            if shutil.which(command) is None:
+            if not command.startswith("{bin}") and shutil.which(command) is None:
                 skipped[label] = PEER_PACKAGES.get(command, command)
                 continue
-            entries.append((index, label, argv, stdout_name))
+            entries.append((index, label, [a.format(bin=bin_folder) for a in argv], stdout_name))
     outputs = written_files(["c", "s"] + ["v%d" % s for s in convert_sizes])
 
     times = {}
@@ -245,10 +253,14 @@ def compare(bin_folder, folder, args, progress):
             print("  %-20s %10.2f %9.2f %10.1f%s%s" % (label, median * 1000, median / ours,
                                                        memory[(index, label)], size, note))
             if label == "I/O floor":
-                # Compressing and decoding are not bound by I/O: the floor only shows what I/O costs.
-                if not job.get("codec"):
+                # Compressing, decoding and resampling are not bound by I/O: the
+                # floor only shows what I/O costs.
+                if not job.get("codec") and not job.get("resampling"):
                     worst_floor = max(worst_floor, ours / median)
-            elif label != "ours" and (index, label) not in failed:
+            elif label.startswith("ours"):
+                # Our own runs beside ours (another setting, a floor) are no peers.
+                pass
+            elif (index, label) not in failed:
                 peer_medians.append(median)
                 peer_jobs += 1
                 if median > ours:

@@ -13,6 +13,7 @@ PEER_PACKAGES = {
     "ppmtorgb3": "netpbm",
     "rgb3toppm": "netpbm",
     "vips": "libvips-tools",
+    "pamscale": "netpbm",
     **codec_jobs.PEER_PACKAGES,
 }
 
@@ -104,11 +105,38 @@ def roundtrip_jobs(size, p, label):
     ]
 
 
+def scale_jobs(p_large, large, p_small, small):
+    """picscale's lanczos3 both ways between large and small squares; the peers
+    on one thread, and libvips also with its own threads. libvips reads and
+    writes its own .v format, so that no decoding or encoding is timed."""
+    jobs = []
+    for source, source_size, target in ((p_large, large, small), (p_small, small, large)):
+        size = "%dx%d" % (target, target)
+        factor = "%g" % (target / source_size)
+        vips = ["vips", "resize", source + ".v", "vips.v", factor, "--kernel", "lanczos3"]
+        jobs.append({
+            "job": "picscale %d x %d -> %d x %d, lanczos3" % (source_size, source_size, target, target),
+            "ours": ["{bin}/picscale", size, source + ".pic", "out.pic"],
+            "floor": ["{bin}/io_floor", source + ".pic", "-o", "floor.out", str(4 + target * target * 3)],
+            "peers": [
+                ("libvips, 1 thread", ["env", "VIPS_CONCURRENCY=1"] + vips, None),
+                ("libvips", vips, None),
+                ("ImageMagick, 1 thread", ["convert", "-limit", "thread", "1", source + ".ppm", "-filter",
+                                           "Lanczos", "-resize", size + "!", "im.ppm"], None),
+                ("netpbm pamscale", ["pamscale", "-filter=lanczos", "-width", str(target), "-height", str(target),
+                                     source + ".ppm"], "netpbm.ppm"),
+            ],
+            "resampling": True,
+        })
+    return jobs
+
+
 def written_files(prefixes):
     """Every file a job may write, for the pictures of these prefixes."""
     names = ["out.pic", "floor.out", "floor.r", "floor.g", "floor.b", "im.ppm", "gm.ppm", "netpbm.ppm",
              "vips.ppm", "im.raw", "gm.raw", "vips.raw", "im-0.gray", "im-1.gray", "im-2.gray",
-             "gm-red.gray", "gm-green.gray", "gm-blue.gray", "vips-0.pgm", "vips-1.pgm", "vips-2.pgm"]
+             "gm-red.gray", "gm-green.gray", "gm-blue.gray", "vips-0.pgm", "vips-1.pgm", "vips-2.pgm",
+             "vips.v"]
     names += codec_jobs.OUTPUTS
     for size_prefix in prefixes:
         names += [size_prefix + "a" + ext for ext in (".r8", ".g8", ".b8", ".raw", ".red", ".grn", ".blu")]
@@ -116,5 +144,13 @@ def written_files(prefixes):
 
 
 def tool_command(argv):
-    """What a peer's run needs on PATH: for a shell line, its first command."""
-    return argv[2].split()[0] if argv[0] == "sh" else argv[0]
+    """What a peer's run needs on PATH: for a shell line, its first command;
+    under env, the command after the settings; for a run held to some
+    processors, the command it runs."""
+    if argv[0] == "taskset":
+        return tool_command(argv[3:])
+    if argv[0] == "sh":
+        return argv[2].split()[0]
+    if argv[0] == "env":
+        return next(word for word in argv[1:] if "=" not in word)
+    return argv[0]

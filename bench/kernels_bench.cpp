@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "companions/resample_kernel.h"
 #include "convert/plane_join.h"
 #include "convert/plane_split.h"
 #include "maskcomp/composite_kernel.h"
@@ -114,6 +116,50 @@ BENCHMARK(memcpy_row);
 BENCHMARK(blend_row)->Args({3, 1})->Args({1, 1})->Args({128, 128})->Args({7, 9})->Args({100, 55});
 BENCHMARK(composite_row)->Arg(1)->Arg(0);
 BENCHMARK(memcpy_chunk);
+
+// lanczos3 across one 2048-pixel colour row, shrinking by 4 and enlarging by 4
+// (range(0) is 1 to shrink), by each form the machine runs.
+void resample_row(benchmark::State& state, companions::horizontal_sums_form form)
+{
+    const bool shrink = state.range(0) == 1;
+    const std::uint32_t from = shrink ? row_pixels : row_pixels / 4;
+    const std::uint32_t to = shrink ? row_pixels / 4 : row_pixels;
+    const auto axis = companions::make_axis_weights(companions::filter_kind::lanczos3, from, to);
+    const auto row = random_bytes(std::size_t{from} * 3, 1);
+    std::vector<std::int64_t> sums(std::size_t{to} * 3);
+    for (auto _ : state) {
+        form(axis, 3, row, sums);
+        benchmark::DoNotOptimize(sums.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row.size()));
+}
+
+// The vertical step of an enlargement: six rows of sums into one row of bytes.
+void resample_column(benchmark::State& state, companions::vertical_bytes_form form)
+{
+    std::vector<std::vector<std::int64_t>> rows(6,
+                                                std::vector<std::int64_t>(row_bytes, std::int64_t{90} << 24));
+    std::vector<const std::int64_t*> pointers;
+    for (const auto& row : rows) pointers.push_back(row.data());
+    const std::vector<std::int32_t> weights{-300000, 2000000, 12000000, 4000000, -1000000, 77216};
+    std::vector<std::uint8_t> out(row_bytes);
+    for (auto _ : state) {
+        form(pointers, weights, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row_bytes));
+}
+
+void register_resample_benchmarks()
+{
+    for (const auto& [name, form] : pic::runnable_forms(companions::horizontal_sums.forms))
+        benchmark::RegisterBenchmark(("resample_row_" + std::string(name)).c_str(), resample_row, form)
+            ->Arg(1)
+            ->Arg(0);
+    for (const auto& [name, form] : pic::runnable_forms(companions::vertical_bytes.forms))
+        benchmark::RegisterBenchmark(("resample_column_" + std::string(name)).c_str(), resample_column, form);
+}
+const bool resample_registered = (register_resample_benchmarks(), true);
 BENCHMARK(split_planes);
 BENCHMARK(join_planes<dispatched_join>)->Name("join_planes");
 BENCHMARK(join_planes<convert::join_planes_portable>)->Name("join_planes_portable");

@@ -1,10 +1,10 @@
 #!/bin/sh
 # The whole pipeline on generated sample pictures: blend two, composite the
 # blend over a third under a soft mask, split and convert the composite, join
-# the planes and read the RAW file back (each compared with the composite), and
-# leave a preview of every picture, the mask and the planes: PNG files that any
-# browser opens where pic2png was built, PPM and PGM otherwise. Each command is
-# shown.
+# the planes and read the RAW file back (each compared with the composite),
+# scale the composite down and up, and leave a preview of every picture, the
+# masks and the planes: PNG files that any browser opens where pic2png was
+# built, PPM and PGM otherwise. Each command is shown.
 set -eu
 bin=$1
 out=$2
@@ -40,23 +40,31 @@ echo "  joined.pic is composite.pic, byte for byte"
 run "$bin/raw2pic" composite.raw from-raw.pic
 run cmp composite.pic from-raw.pic
 echo "  from-raw.pic is composite.pic, byte for byte"
+# The composite scaled down to half its size and up to twice it, and the mask
+# to half: lanczos3 by default, nearest for hard pixel edges.
+run "$bin/picscale" 50% composite.pic composite-half.pic
+run "$bin/picscale" 640x composite.pic composite-double.pic
+run "$bin/picscale" --filter nearest x480 checkers.pic checkers-nearest.pic
+run "$bin/picscale" --mask 50% disc.pic disc-half.pic
 rm -rf previews
 mkdir -p previews
 if [ -x "$bin/pic2png" ]; then
-    for picture in gradient checkers stripes blend composite; do
+    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
         run "$bin/pic2png" "$picture.pic" "previews/$picture.png"
     done
     run "$bin/pic2png" --mask disc.pic previews/disc-mask.png
+    run "$bin/pic2png" --mask disc-half.pic previews/disc-half-mask.png
     # A plane is a mask picture's pixels without the header.
     for plane in r8 g8 b8; do
         echo "\$ (header; composite.$plane) | $bin/pic2png --mask - previews/composite-$plane.png"
         { pic_header "$width" "$height"; cat "composite.$plane"; } | "$bin/pic2png" --mask - "previews/composite-$plane.png"
     done
 else
-    for picture in gradient checkers stripes blend composite; do
+    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
         run "$bin/pic2ppm" "$picture.pic" "previews/$picture.ppm"
     done
     run "$bin/pic2ppm" --mask disc.pic previews/disc-mask.pgm
+    run "$bin/pic2ppm" --mask disc-half.pic previews/disc-half-mask.pgm
     for plane in r8 g8 b8; do
         pgm "composite.$plane" 0 "$width" "$height" "previews/composite-$plane.pgm"
     done

@@ -14,8 +14,7 @@ constexpr std::string_view option_lead = "--";
 
 [[noreturn]] void refuse(const filter_messages& messages, const std::string& message)
 {
-    std::fputs(messages.usage_line, stderr);
-    pic::fail(messages.program, message.c_str());
+    fail_with_usage(messages, message.c_str());
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ bool names_standard_stream(const char* name)
     return name == nullptr || std::strcmp(name, "-") == 0;
 }
 
-[[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message)
+}  // namespace
+
+void fail_with_usage(const filter_messages& messages, const char* message)
 {
     pic::print_error(messages.usage_line);
     pic::fail(messages.program, message);
 }
-
-}  // namespace
 
 filter_names split_filter_names(const filter_messages& messages, std::span<char* const> names)
 {

@@ -53,6 +53,9 @@ struct filter_names {
 };
 filter_names split_filter_names(const filter_messages& messages, std::span<char* const> names);
 
+// Prints the usage line, then fails with the message.
+[[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message);
+
 // How a program reads its input: in large blocks from the first byte on, or a
 // header of any length a few bytes at a time first (a netpbm file's comments),
 // which a named file then reads through a buffer, as standard input does.

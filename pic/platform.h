@@ -86,4 +86,12 @@ void remove_file(const char* path);
 // with ignored stays ignored, and one that already has a handler keeps it.
 void on_terminating_signal(void (*release)());
 
+// How many processors this process may run on: its affinity mask, not the
+// machine's count; at least 1.
+unsigned usable_processors();
+
+// A helper thread calls this first, so that the terminating signals reach the
+// main thread, whose handler gives the outputs back, and never a helper.
+void keep_terminating_signals_off_this_thread();
+
 }  // namespace pic::platform

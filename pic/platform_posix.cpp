@@ -1,12 +1,16 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "pic/platform.h"
 
@@ -206,6 +210,25 @@ void on_terminating_signal(void (*release)())
         sigfillset(&action.sa_mask);
         sigaction(signal_number, &action, nullptr);
     }
+}
+
+unsigned usable_processors()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void keep_terminating_signals_off_this_thread()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : terminating_signals) sigaddset(&set, signal_number);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 }  // namespace pic::platform

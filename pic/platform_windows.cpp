@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -237,5 +238,18 @@ void on_terminating_signal(void (*release)())
         if (previous == SIG_IGN) std::signal(signal_number, SIG_IGN);
     }
 }
+
+unsigned usable_processors()
+{
+    DWORD_PTR process_mask = 0;
+    DWORD_PTR system_mask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask) != 0 && process_mask != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process_mask)));
+    return 1;
+}
+
+// The C runtime runs a console signal's handler on a thread of its own, never
+// on one of the program's helpers.
+void keep_terminating_signals_off_this_thread() {}
 
 }  // namespace pic::platform

@@ -21,21 +21,23 @@ using namespace testing_support;
 
 INSTANTIATE_TEST_SUITE_P(
     programs, self_description,
-    ::testing::Values(described_program{"wmerge", wmerge,
-                                        "usage: wmerge {picture1} {picture2} {weight1} {weight2} {picture}\n",
-                                        "bad number of arguments"},
-                      described_program{"maskcomp", maskcomp,
-                                        "usage: maskcomp {picture} {background} {mask} {picture}\n",
-                                        "bad number of arguments"},
-                      described_program{"ppm2pic", ppm2pic, "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n",
-                                        "unknown option --help"},
-                      described_program{"pic2ppm", pic2ppm,
-                                        "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
-                                        "unknown option --help"},
-                      described_program{"rgbjoin", rgbjoin, "usage: rgbjoin base width height [out.pic|-]\n",
-                                        "unknown option --help"},
-                      described_program{"raw2pic", raw2pic, "usage: raw2pic [in.raw|-] [out.pic|-]\n",
-                                        "unknown option --help"}),
+    ::testing::Values(
+        described_program{"wmerge", wmerge,
+                          "usage: wmerge {picture1} {picture2} {weight1} {weight2} {picture}\n",
+                          "bad number of arguments"},
+        described_program{"maskcomp", maskcomp, "usage: maskcomp {picture} {background} {mask} {picture}\n",
+                          "bad number of arguments"},
+        described_program{"ppm2pic", ppm2pic, "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n",
+                          "unknown option --help"},
+        described_program{"pic2ppm", pic2ppm, "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n",
+                          "unknown option --help"},
+        described_program{"rgbjoin", rgbjoin, "usage: rgbjoin base width height [out.pic|-]\n",
+                          "unknown option --help"},
+        described_program{"raw2pic", raw2pic, "usage: raw2pic [in.raw|-] [out.pic|-]\n",
+                          "unknown option --help"},
+        described_program{"picscale", picscale,
+                          "usage: picscale [--mask] [--filter NAME] SIZE [in.pic|-] [out.pic|-]\n",
+                          "unknown option --help", "mitchell"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class converters : public temp_folder_test {};

@@ -17,22 +17,6 @@ using namespace testing_support;
 
 class pic2png_runs : public temp_folder_test {};
 
-// A picture that compresses like a photograph: smooth ramps with a little noise.
-bytes photo_like(std::uint16_t width, std::uint16_t height)
-{
-    bytes picture = pic_header_bytes(width, height);
-    const bytes noise = make_picture(width, height, 9);
-    for (std::size_t y = 0; y < height; ++y) {
-        for (std::size_t x = 0; x < width; ++x) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                const std::size_t i = (y * width + x) * 3 + c;
-                picture.push_back(static_cast<std::uint8_t>((x * (c + 1) + y * 2) / 3 + noise[4 + i] % 5));
-            }
-        }
-    }
-    return picture;
-}
-
 TEST_F(pic2png_runs, round_trips_give_back_the_same_bytes)
 {
     const std::vector<std::pair<std::string, bytes>> pictures{
@@ -120,7 +104,7 @@ TEST_F(pic2png_runs, refusals)
 {
     put("a.pic", make_picture(4, 4, 9));
     put("empty.pic", pic_header_bytes(0, 7));
-    const std::string usage = "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n";
+    const std::string usage = "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"none.pic", "x.png"}, "pic2png: cannot open none.pic: No such file or directory\n"},
         {{".", "x.png"}, "pic2png: cannot open .: Is a directory\n"},

@@ -319,9 +319,10 @@ TEST_F(png2pic_streams, a_full_disk_is_a_failure)
 INSTANTIATE_TEST_SUITE_P(
     png_companions, self_description,
     ::testing::Values(described_program{"png2pic", png2pic, usage, "unknown option --help"},
-                      described_program{"pic2png", pic2png,
-                                        "usage: pic2png [--mask] [--fast] [in.pic|-] [out.png|-]\n",
-                                        "unknown option --help"}),
+                      described_program{
+                          "pic2png", pic2png,
+                          "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n",
+                          "unknown option --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -69,6 +69,40 @@ run_end_to_end() {
     echo "$target: tested in $((SECONDS - start)) s"
 }
 
+# picscale's bytes on the target against the host's, for every filter on the
+# demo's samples, down, up and both at once, colour and mask: its arithmetic is
+# meant to give the same bytes on every build.
+compare_picscale() {
+    local target=$1 program=$2 emulator=$3 folder=$root/build-$target/picscale-bytes
+    local filter size kind mismatches=0 runs=0
+    rm -rf "$folder" && mkdir -p "$folder" && cd "$folder" || return
+    "$host_build/bin/make_samples" . >/dev/null
+    for filter in lanczos3 mitchell linear box nearest; do
+        for size in 97x61 700x13 150%; do
+            # "colour" is gradient.pic; "--mask" the mask picture disc.pic.
+            for kind in colour --mask; do
+                local input=gradient.pic options=(--filter "$filter")
+                [ "$kind" = --mask ] && input=disc.pic options+=(--mask)
+                runs=$((runs + 1))
+                # shellcheck disable=SC2086 # the emulator's words
+                if ! "$host_build/bin/picscale" "${options[@]}" "$size" "$input" host.pic ||
+                    ! $emulator "$program" "${options[@]}" "$size" "$input" target.pic ||
+                    ! cmp -s host.pic target.pic; then
+                    echo "$target: picscale ${options[*]} $size $input differs from the host's"
+                    mismatches=$((mismatches + 1))
+                fi
+            done
+        done
+    done
+    cd "$root" || return
+    echo "$target: picscale gave the host's bytes in $((runs - mismatches)) of $runs runs"
+    if [ "$mismatches" -eq 0 ]; then
+        "$summary" add "$tally" "$target picscale bytes" 1 0
+    else
+        "$summary" add "$tally" "$target picscale bytes" 0 1
+    fi
+}
+
 # GoogleTest built for the target from Debian's sources (package googletest),
 # once, so that the unit tests run there too.
 googletest_for() {
@@ -100,6 +134,7 @@ cross_linux() {
     "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "$target: unit tests in $((SECONDS - start)) s"
     run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix
+    compare_picscale "$target" "$folder/bin/picscale" "$emulator -L /usr/$triple"
 }
 
 # Wine runs each program in a few milliseconds once its server and services are
@@ -145,6 +180,7 @@ cross_windows() {
     setarch "$(uname -m)" -R "$summary" ctest "$tally" "windows unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "windows: unit tests in $((SECONDS - start)) s"
     run_end_to_end windows "$folder/bin" "setarch $(uname -m) -R wine" windows -LE codecs
+    compare_picscale windows "$folder/bin/picscale.exe" "setarch $(uname -m) -R wine"
     wineserver -k
 }
 

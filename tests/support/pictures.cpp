@@ -31,6 +31,21 @@ bytes make_mask(std::uint16_t width, std::uint16_t height, std::uint32_t seed)
     return make_picture(width, height, seed, 1);
 }
 
+bytes photo_like(std::uint16_t width, std::uint16_t height)
+{
+    bytes picture = pic_header_bytes(width, height);
+    const bytes noise = make_picture(width, height, 9);
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            for (std::size_t c = 0; c < 3; ++c) {
+                const std::size_t i = (y * width + x) * 3 + c;
+                picture.push_back(static_cast<std::uint8_t>((x * (c + 1) + y * 2) / 3 + noise[4 + i] % 5));
+            }
+        }
+    }
+    return picture;
+}
+
 bytes concat(const bytes& a, const bytes& b)
 {
     bytes joined = a;

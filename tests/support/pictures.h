@@ -14,6 +14,8 @@ bytes pic_header_bytes(std::uint16_t width, std::uint16_t height);
 // A header and width * height * channels bytes of a repeatable pseudo-random pattern.
 bytes make_picture(std::uint16_t width, std::uint16_t height, std::uint32_t seed, int channels = 3);
 bytes make_mask(std::uint16_t width, std::uint16_t height, std::uint32_t seed);
+// A picture that compresses like a photograph: smooth ramps with a little noise.
+bytes photo_like(std::uint16_t width, std::uint16_t height);
 bytes concat(const bytes& a, const bytes& b);
 
 void write_file(const std::filesystem::path& path, const bytes& content);

@@ -8,11 +8,17 @@
 
 namespace testing_support {
 
-void expect_read_errors_said(const std::filesystem::path& program, const std::filesystem::path& folder)
+void expect_read_errors_said(const std::filesystem::path& program, const std::filesystem::path& folder,
+                             const std::vector<std::string>& arguments)
 {
     const std::string name = program.filename().string();
+    const auto with_names = [&arguments](const char* input) {
+        std::vector<std::string> words = arguments;
+        words.insert(words.end(), {input, "out"});
+        return words;
+    };
     if (std::filesystem::exists("/proc/self/mem")) {
-        const program_result by_name = run_program(program, {"/proc/self/mem", "out"}, {.folder = folder});
+        const program_result by_name = run_program(program, with_names("/proc/self/mem"), {.folder = folder});
         EXPECT_EQ(by_name.exit_status, 1) << name;
         EXPECT_EQ(by_name.err, name + ": cannot read /proc/self/mem: Input/output error\n");
         EXPECT_FALSE(std::filesystem::exists(folder / "out")) << name;
@@ -21,7 +27,7 @@ void expect_read_errors_said(const std::filesystem::path& program, const std::fi
     ASSERT_GE(a_folder, 0);
     program_options options{.folder = folder};
     options.descriptors[0] = a_folder;
-    const program_result folder_as_input = run_program(program, {"-", "out"}, options);
+    const program_result folder_as_input = run_program(program, with_names("-"), options);
     close(a_folder);
     EXPECT_EQ(folder_as_input.exit_status, 1) << name;
     EXPECT_EQ(folder_as_input.err, name + ": cannot read standard input: Is a directory\n");

@@ -1,0 +1,254 @@
+// pic2png's stripes: a picture of many stripes makes the same file on any
+// number of threads, one that every reader takes; a picture of one stripe
+// makes the same bytes as it always has.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/needs.h"
+#include "tests/support/programs.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using namespace testing_support;
+
+class pic2png_stripes : public temp_folder_test {
+   protected:
+    // The file pic2png makes of in.pic with these options.
+    bytes made(std::vector<std::string> args)
+    {
+        args.insert(args.end(), {"in.pic", "out.png"});
+        const program_result result = run(pic2png, args);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        return get("out.png");
+    }
+};
+
+std::uint32_t checksum(const bytes& content)
+{
+    return static_cast<std::uint32_t>(crc32(0, content.data(), static_cast<uInt>(content.size())));
+}
+
+// Pictures of several stripes: rows of 2100, 196605 and 700 bytes, heights
+// that end a stripe short.
+const std::vector<std::pair<std::string, bytes>>& striped_pictures()
+{
+    static const std::vector<std::pair<std::string, bytes>> pictures{
+        {"photo-like 700 x 450", photo_like(700, 450)},
+        {"widest row", make_picture(65535, 3, 3)},
+        {"mask 700 x 1001", make_mask(700, 1001, 4)},
+    };
+    return pictures;
+}
+
+TEST_F(pic2png_stripes, every_thread_count_makes_the_same_file_and_it_reads_back)
+{
+    for (const auto& [title, picture] : striped_pictures()) {
+        const bool mask = title.starts_with("mask");
+        for (const char* level : {"", "--fast"}) {
+            SCOPED_TRACE(title + " " + level);
+            std::vector<std::string> options;
+            if (mask) options.push_back("--mask");
+            if (*level != '\0') options.push_back(level);
+            put("in.pic", picture);
+            const bytes by_default = made(options);
+            for (const char* threads : {"1", "2", "3", "8", "256"}) {
+                std::vector<std::string> with_threads = options;
+                with_threads.insert(with_threads.end(), {"--threads", threads});
+                EXPECT_EQ(made(with_threads), by_default) << "--threads " << threads;
+            }
+            std::vector<std::string> back{"out.png", "out.pic"};
+            if (mask) back.insert(back.begin(), "--as-mask");
+            expect_run(run(png2pic, back), "", picture);
+        }
+    }
+}
+
+// Today's files of one stripe, pinned by their checksums as the single-stream
+// writer made them before there were stripes.
+TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
+{
+    struct pinned {
+        const char* title;
+        bytes picture;
+        std::vector<std::string> options;
+        std::uint32_t crc;
+    };
+    const std::vector<pinned> cases{
+        {"photo-like 64 x 48", photo_like(64, 48), {}, 3881581360u},
+        {"photo-like 64 x 48 --fast", photo_like(64, 48), {"--fast"}, 3608396957u},
+        {"photo-like 295 x 295, the most rows of one stripe",
+         photo_like(295, 295),
+         {"--threads", "8"},
+         2803282802u},
+        {"mask 200 x 100", make_mask(200, 100, 5), {"--mask"}, 271674945u},
+    };
+    for (const pinned& one : cases) {
+        SCOPED_TRACE(one.title);
+        put("in.pic", one.picture);
+        EXPECT_EQ(checksum(made(one.options)), one.crc);
+    }
+}
+
+// A peer that decodes out.png into `decoded` in the folder, as bare RGB bytes.
+struct peer_decoder {
+    const char* title;
+    const char* tool;
+    const char* package;
+    const char* command;
+};
+
+class peers_read_stripes : public pic2png_stripes, public ::testing::WithParamInterface<peer_decoder> {};
+
+void PrintTo(const peer_decoder& peer, std::ostream* os)
+{
+    *os << peer.title;
+}
+
+TEST_P(peers_read_stripes, the_file_of_every_thread_count)
+{
+    const peer_decoder& peer = GetParam();
+    NEEDS_TOOL(peer.tool, peer.package);
+    const bytes picture = photo_like(700, 450);
+    const bytes pixels(picture.begin() + 4, picture.end());
+    put("in.pic", picture);
+    for (const char* threads : {"", "1", "2", "3", "8"}) {
+        SCOPED_TRACE(std::string("--threads ") + threads);
+        std::vector<std::string> options;
+        if (*threads != '\0') options = {"--threads", threads};
+        made(options);
+        ASSERT_EQ(std::system(("cd '" + folder_.string() + "' && " + peer.command + " 2>/dev/null").c_str()),
+                  0);
+        EXPECT_EQ(get("decoded"), pixels);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(peers, peers_read_stripes,
+                         ::testing::Values(peer_decoder{"netpbm", "pngtopnm", "netpbm",
+                                                        "pngtopnm out.png | tail -c 945000 > decoded"},
+                                           peer_decoder{"ImageMagick", "convert", "imagemagick",
+                                                        "convert out.png -depth 8 rgb:decoded"},
+                                           peer_decoder{"libvips", "vips", "libvips-tools",
+                                                        "vips rawsave out.png decoded"}),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// Through a pipe the cut shows only as it is read: the whole rows before it
+// stay written on standard output. A stored file is refused by its size first.
+TEST_F(pic2png_stripes, a_picture_cut_short_fails_as_before_with_its_whole_rows_written)
+{
+    const bytes picture = photo_like(700, 450);
+    const std::size_t row = 700 * 3;
+    // In the first stripe, between stripes, in a later one and one byte short.
+    for (const std::size_t length : {4 + 10 * row, 4 + 124 * row, 4 + 300 * row + 7, picture.size() - 1}) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        const bytes cut = first_bytes(picture, length);
+        for (const char* threads : {"1", "4"}) {
+            const program_result result =
+                run(pic2png, {"--threads", threads}, {.input = std::string(cut.begin(), cut.end())});
+            EXPECT_EQ(result.exit_status, 1);
+            EXPECT_EQ(result.err, "pic2png: standard input is truncated\n");
+            const bytes png = to_bytes(result.out);
+            ASSERT_GT(png.size(), 33u);
+            EXPECT_EQ(bytes(png.begin() + 12, png.begin() + 16), to_bytes("IHDR"));
+        }
+        put("in.pic", cut);
+        const program_result stored = run(pic2png, {"in.pic", "out.png"});
+        EXPECT_EQ(stored.exit_status, 1);
+        EXPECT_EQ(stored.err, "pic2png: in.pic is truncated: it holds " + std::to_string(length) +
+                                  " bytes, a picture of 700 x 450 needs 945004\n");
+        EXPECT_FALSE(exists("out.png"));
+    }
+}
+
+TEST_F(pic2png_stripes, thread_counts_it_refuses)
+{
+    put("a.pic", photo_like(700, 450));
+    const std::string usage = "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n";
+    const std::string refusal = usage + "pic2png: --threads takes a number from 1 to 256\n";
+    const std::string missing = usage + "pic2png: option --threads needs a number\n";
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--threads", "0", "a.pic", "x.png"},
+                                               {"--threads", "257", "a.pic", "x.png"},
+                                               {"--threads", "99999999999", "a.pic", "x.png"},
+                                               {"--threads", "-2", "a.pic", "x.png"},
+                                               {"--threads", "4x", "a.pic", "x.png"},
+                                               {"--threads=0", "a.pic", "x.png"},
+                                               {"--threads", "a.pic", "x.png"}}) {
+        const program_result result = run(pic2png, args);
+        EXPECT_EQ(result.exit_status, 1) << args[1 % args.size()];
+        EXPECT_EQ(result.err, refusal) << args[1 % args.size()];
+    }
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--threads", "", "a.pic", "x.png"}, {"--threads"}}) {
+        const program_result result = run(pic2png, args);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, missing);
+    }
+    EXPECT_FALSE(exists("x.png"));
+    expect_run(run(pic2png, {"--threads=3", "a.pic", "x.png"}), "", std::nullopt);
+}
+
+TEST_F(pic2png_stripes, a_failed_write_stops_every_thread)
+{
+    put("a.pic", photo_like(700, 450));
+    for (const char* threads : {"1", "2", "8"}) {
+        const program_result result = run(pic2png, {"--threads", threads, "a.pic", "/dev/full"});
+        EXPECT_EQ(result.exit_status, 1) << threads;
+        EXPECT_EQ(result.err, "pic2png: cannot write /dev/full: No space left on device\n") << threads;
+    }
+}
+
+// The input is a pipe that delivers part of the picture and then waits, so the
+// threads stand mid-run when the signal comes: the run ends by it, and what was
+// written to standard output is the start of the whole picture's file. (A
+// named out file would be removed: whole_outputs_test.)
+class pic2png_stripes_on_posix : public posix_only<pic2png_stripes> {};
+
+TEST_F(pic2png_stripes_on_posix, a_signal_ends_every_thread_and_leaves_the_chunks_written)
+{
+    const bytes picture = photo_like(2048, 2048);
+    put("whole.pic", picture);
+    expect_run(run(pic2png, {"whole.pic", "whole.png"}), "", std::nullopt);
+    ASSERT_EQ(mkfifo(path("in.pic").c_str(), 0644), 0);
+    const int null_device = open("/dev/null", O_RDWR);
+    const int out = open(path("out.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const program_options options{.folder = folder_, .descriptors = {null_device, out, null_device}};
+    started_program child(pic2png, {"--threads", "4", "in.pic"}, options);
+    close(null_device);
+    close(out);
+    const int writer = open(path("in.pic").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const bytes part = first_bytes(picture, picture.size() / 2);
+    ASSERT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto written_size = [&] {
+        std::error_code missing;
+        const auto size = std::filesystem::file_size(path("out.png"), missing);
+        return missing ? 0 : size;
+    };
+    while (written_size() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child.pid(), SIGTERM);
+    const ending end = child.wait();
+    close(writer);
+    EXPECT_EQ(end.signal, SIGTERM);
+    const bytes written = get("out.png");
+    const bytes whole = get("whole.png");
+    ASSERT_GT(written.size(), 0u) << "nothing was written, the case shows nothing";
+    ASSERT_LT(written.size(), whole.size());
+    EXPECT_EQ(written, first_bytes(whole, written.size()));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// Every form of the resampling kernels gives the bytes and sums of the
+// portable one, at every length's tail and at the sums' extremes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "companions/resample_kernel.h"
+
+namespace {
+
+using companions::filter_kind;
+
+std::vector<std::uint8_t> random_bytes(std::size_t count, std::uint32_t seed)
+{
+    std::mt19937 generator(seed);
+    std::vector<std::uint8_t> bytes(count);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(generator());
+    return bytes;
+}
+
+// Rows of horizontal sums: random ones and the extremes that a row of 0 and
+// 255 under the negative lobes can reach.
+std::vector<std::vector<std::int64_t>> sum_rows(std::size_t samples, int count, std::uint32_t seed)
+{
+    std::vector<std::vector<std::int64_t>> rows;
+    std::mt19937 generator(seed);
+    for (int r = 0; r < count; ++r) {
+        std::vector<std::int64_t> row(samples);
+        for (auto& sum : row) {
+            const int kind = static_cast<int>(generator() % 4);
+            // Within the bounds a real sum keeps: -2^33 .. 2^34.
+            sum = kind == 0   ? -(std::int64_t{1} << 33)
+                  : kind == 1 ? (std::int64_t{1} << 34) - 1
+                              : static_cast<std::int64_t>(generator() % (255u << 24));
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(resample_forms, horizontal_sums_agree)
+{
+    const auto forms = pic::runnable_forms(companions::horizontal_sums.forms);
+    for (const int channels : {1, 3}) {
+        for (const filter_kind filter : {filter_kind::lanczos3, filter_kind::mitchell, filter_kind::linear,
+                                         filter_kind::box, filter_kind::nearest}) {
+            for (const auto& [from, to] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                     {1, 7}, {2, 1}, {13, 5}, {5, 13}, {100, 33}, {33, 100}, {4000, 9}, {9, 9}}) {
+                const auto axis = companions::make_axis_weights(filter, from, to);
+                const auto in = random_bytes(std::size_t{from} * channels, from * 31 + to);
+                std::vector<std::int64_t> expected(std::size_t{to} * channels);
+                companions::horizontal_sums_portable(axis, channels, in, expected);
+                for (const auto& [name, form] : forms) {
+                    SCOPED_TRACE(std::string(name) + ", " + std::to_string(channels) + " channels, " +
+                                 std::to_string(from) + " -> " + std::to_string(to));
+                    std::vector<std::int64_t> out(expected.size(), -1);
+                    form(axis, channels, in, out);
+                    EXPECT_EQ(out, expected);
+                }
+            }
+        }
+    }
+}
+
+TEST(resample_forms, vertical_sums_and_rounding_agree)
+{
+    const auto bytes_forms = pic::runnable_forms(companions::vertical_bytes.forms);
+    const auto add_forms = pic::runnable_forms(companions::vertical_add.forms);
+    const auto round_forms = pic::runnable_forms(companions::round_to_bytes.forms);
+    for (const std::size_t samples : {1u, 15u, 16u, 17u, 33u, 100u}) {
+        const auto rows = sum_rows(samples, 7, static_cast<std::uint32_t>(samples));
+        std::vector<const std::int64_t*> pointers;
+        for (const auto& row : rows) pointers.push_back(row.data());
+        const std::vector<std::int32_t> weights{-600000,  3000000, 9000000, 6000000,
+                                                -1000000, -822784, 1200000};
+        std::vector<std::uint8_t> expected(samples);
+        companions::vertical_bytes_portable(pointers, weights, expected);
+        std::vector<std::int64_t> expected_sums(samples, 12345);
+        for (std::size_t k = 0; k < rows.size(); ++k)
+            companions::vertical_add_portable(expected_sums, rows[k], weights[k]);
+        std::vector<std::uint8_t> expected_rounded(samples);
+        companions::round_to_bytes_portable(expected_sums, expected_rounded);
+        // The forms come in the same order for every kernel: portable, then avx2.
+        for (std::size_t f = 0; f < bytes_forms.size(); ++f) {
+            SCOPED_TRACE(std::string(bytes_forms[f].first) + ", " + std::to_string(samples) + " samples");
+            std::vector<std::uint8_t> out(samples);
+            bytes_forms[f].second(pointers, weights, out);
+            EXPECT_EQ(out, expected);
+            std::vector<std::int64_t> sums(samples, 12345);
+            for (std::size_t k = 0; k < rows.size(); ++k) add_forms[f].second(sums, rows[k], weights[k]);
+            EXPECT_EQ(sums, expected_sums);
+            round_forms[f].second(sums, out);
+            EXPECT_EQ(out, expected_rounded);
+        }
+    }
+}
+
+// Halves round up, below 0 is 0 and above 255 is 255.
+TEST(resample_forms, rounding_is_half_up_and_held_to_bytes)
+{
+    const std::int64_t unit = std::int64_t{1} << 48;
+    const std::vector<std::int64_t> sums{
+        0,          unit / 2 - 1, unit / 2,   unit * 7 + unit / 2,      -unit,        -1,
+        255 * unit, 256 * unit,   unit * 300, 254 * unit + unit / 2,    unit / 2 + 1, 3 * unit,
+        unit - 1,   -unit / 2,    1,          255 * unit + unit / 2 - 1};
+    const std::vector<std::uint8_t> expected{0, 0, 1, 8, 0, 0, 255, 255, 255, 255, 1, 3, 1, 0, 0, 255};
+    for (const auto& [name, form] : pic::runnable_forms(companions::round_to_bytes.forms)) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> out(sums.size());
+        form(sums, out);
+        EXPECT_EQ(out, expected);
+    }
+}
+
+}  // namespace
