@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/png_limits.h"
 #include "companions/png_reader.h"
 #include "companions/png_rows.h"
 #include "companions/png_samples.h"
@@ -23,9 +24,6 @@ namespace companions {
 namespace {
 
 constexpr const char* program = "png2pic";
-// An interlaced file's rows come in seven passes over the whole image, so it
-// is held in memory whole, up to this much.
-constexpr std::uint64_t interlaced_bytes_limit = std::uint64_t{256} << 20;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
     program, "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n");
@@ -60,22 +58,6 @@ png2pic_options parse_options(int argc, char** argv)
     if (taken.as_mask && taken.alpha_mask != nullptr)
         pic::fail(program, "--as-mask and --alpha-mask do not go together");
     return taken;
-}
-
-void check_size(const png_codec::png_picture_info& info, bool as_mask)
-{
-    if (!pic::fits_pic(info.width, info.height))
-        pic::fail(program, pic::size_above_limit(info.width, info.height).c_str());
-    if (as_mask && !png_samples::is_gray(info.format.kind))
-        pic::fail(program, "--as-mask takes a gray PNG file; this one is in colour");
-    const std::uint64_t image_bytes =
-        std::uint64_t{png_samples::row_bytes(info.format, info.width)} * info.height;
-    if (info.interlaced && image_bytes > interlaced_bytes_limit) {
-        pic::fail(program, ("interlaced PNG files are taken up to " +
-                            std::to_string(interlaced_bytes_limit >> 20) + " MiB of pixels; this one has " +
-                            std::to_string((image_bytes + (1 << 20) - 1) >> 20) + " MiB")
-                               .c_str());
-    }
 }
 
 std::string palette_damage(const png_samples::sample_format& format)
@@ -126,7 +108,10 @@ int run_png2pic(int argc, char** argv)
     std::FILE* in = filters::open_filter_input(messages, names.input);
     png_codec::png_reader reader(in, names.input);
     if (!reader.read_info()) pic::fail(program, reader.failure().c_str());
-    check_size(reader.info(), options.as_mask);
+    const png_codec::png_picture_info& info = reader.info();
+    const std::string refusal =
+        png_limits::size_refusal(info.format, info.width, info.height, info.interlaced, options.as_mask);
+    if (!refusal.empty()) pic::fail(program, refusal.c_str());
     if (!reader.start_rows()) pic::fail(program, reader.failure().c_str());
 
     // The most rows up to a write boundary, at least one.

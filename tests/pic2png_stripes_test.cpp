@@ -102,12 +102,14 @@ TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
     }
 }
 
-// A peer that decodes out.png into `decoded` in the folder, as bare RGB bytes.
+// A peer that decodes out.png as bare RGB bytes: into `decoded` in the
+// folder, or onto standard output as the end of a netpbm file.
 struct peer_decoder {
     const char* title;
     const char* tool;
     const char* package;
-    const char* command;
+    std::vector<std::string> args;
+    bool onto_standard_output = false;
 };
 
 class peers_read_stripes : public pic2png_stripes, public ::testing::WithParamInterface<peer_decoder> {};
@@ -129,20 +131,23 @@ TEST_P(peers_read_stripes, the_file_of_every_thread_count)
         std::vector<std::string> options;
         if (*threads != '\0') options = {"--threads", threads};
         made(options);
-        ASSERT_EQ(std::system(("cd '" + folder_.string() + "' && " + peer.command + " 2>/dev/null").c_str()),
-                  0);
-        EXPECT_EQ(get("decoded"), pixels);
+        const program_result decoded = run(peer.tool, peer.args);
+        ASSERT_EQ(decoded.exit_status, 0);
+        const bytes printed = to_bytes(decoded.out);
+        EXPECT_EQ(peer.onto_standard_output && printed.size() >= pixels.size()
+                      ? bytes(printed.end() - static_cast<std::ptrdiff_t>(pixels.size()), printed.end())
+                      : get("decoded"),
+                  pixels);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(peers, peers_read_stripes,
-                         ::testing::Values(peer_decoder{"netpbm", "pngtopnm", "netpbm",
-                                                        "pngtopnm out.png | tail -c 945000 > decoded"},
-                                           peer_decoder{"ImageMagick", "convert", "imagemagick",
-                                                        "convert out.png -depth 8 rgb:decoded"},
-                                           peer_decoder{"libvips", "vips", "libvips-tools",
-                                                        "vips rawsave out.png decoded"}),
-                         [](const auto& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(
+    peers, peers_read_stripes,
+    ::testing::Values(peer_decoder{"netpbm", "pngtopnm", "netpbm", {"out.png"}, true},
+                      peer_decoder{
+                          "ImageMagick", "convert", "imagemagick", {"out.png", "-depth", "8", "rgb:decoded"}},
+                      peer_decoder{"libvips", "vips", "libvips-tools", {"rawsave", "out.png", "decoded"}}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 // Through a pipe the cut shows only as it is read: the whole rows before it
 // stay written on standard output. A stored file is refused by its size first.

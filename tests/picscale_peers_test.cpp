@@ -45,10 +45,10 @@ class picscale_beside_imagemagick : public temp_folder_test {};
 TEST_F(picscale_beside_imagemagick, lanczos3_stays_within_4_of_its_lanczos_resize)
 {
     NEEDS_TOOL("convert", "imagemagick");
-    const std::string in_folder = "cd '" + folder_.string() + "' && ";
     // The seed comes first: a setting given after plasma: would come too late for it.
     ASSERT_EQ(
-        std::system((in_folder + "convert -seed 3 -size 512x384 plasma:fractal -depth 8 plasma.ppm").c_str()),
+        run("convert", {"-seed", "3", "-size", "512x384", "plasma:fractal", "-depth", "8", "plasma.ppm"})
+            .exit_status,
         0);
     const ppm_samples plasma = read_ppm(get("plasma.ppm"));
     ASSERT_EQ(plasma.samples.size(), 512u * 384 * 3);
@@ -56,9 +56,9 @@ TEST_F(picscale_beside_imagemagick, lanczos3_stays_within_4_of_its_lanczos_resiz
     for (const std::string size : {"128x96", "1300x977", "200x300", "37x511"}) {
         SCOPED_TRACE(size);
         ASSERT_EQ(run(picscale, {size, "plasma.pic", "out.pic"}).exit_status, 0);
-        ASSERT_EQ(std::system((in_folder + "convert plasma.ppm -filter Lanczos -resize '" + size +
-                               "!' -depth 8 im.ppm")
-                                  .c_str()),
+        ASSERT_EQ(run("convert",
+                      {"plasma.ppm", "-filter", "Lanczos", "-resize", size + "!", "-depth", "8", "im.ppm"})
+                      .exit_status,
                   0);
         const bytes ours = get("out.pic");
         const ppm_samples theirs = read_ppm(get("im.ppm"));

@@ -36,7 +36,7 @@ void PrintTo(const png_kind& kind, std::ostream* os)
 // A file of the kind with samples that run through every value and hit the
 // ends, and what the programs must make of it, by plain arithmetic.
 png_kind make_kind(const std::string& title, int colour_type, int depth, bool interlaced = false,
-                   bool transparent = false)
+                   bool transparent = false, std::size_t key_pixel = 0)
 {
     const std::uint32_t width = 37;
     const std::uint32_t height = 11;
@@ -90,21 +90,24 @@ png_kind make_kind(const std::string& title, int colour_type, int depth, bool in
         }
     }
     if (transparent && colour_type != PNG_COLOR_TYPE_PALETTE) {
-        // The first pixel's colour is the key: every pixel of exactly it is transparent.
+        // The key pixel's colour (the first's, black, unless said) is the key:
+        // every pixel of exactly it is transparent.
         const std::size_t sample_bytes = depth == 16 ? 2 : 1;
+        const std::size_t pixel_bytes = channels * sample_bytes;
+        const auto key_samples =
+            kind.fixture.samples.begin() + static_cast<std::ptrdiff_t>(key_pixel * pixel_bytes);
         std::array<std::uint16_t, 3> key{};
         for (std::size_t c = 0; c < channels; ++c) {
-            key[c] = sample_bytes == 2 ? static_cast<std::uint16_t>(kind.fixture.samples[2 * c] << 8 |
-                                                                    kind.fixture.samples[2 * c + 1])
-                                       : kind.fixture.samples[c];
+            key[c] = sample_bytes == 2
+                         ? static_cast<std::uint16_t>(key_samples[2 * c] << 8 | key_samples[2 * c + 1])
+                         : key_samples[c];
         }
         kind.fixture.key = key;
-        const std::size_t pixel_bytes = channels * sample_bytes;
         for (std::size_t j = 0; j < std::size_t{width} * height; ++j) {
             const bool same =
                 std::equal(kind.fixture.samples.begin() + static_cast<std::ptrdiff_t>(j * pixel_bytes),
                            kind.fixture.samples.begin() + static_cast<std::ptrdiff_t>((j + 1) * pixel_bytes),
-                           kind.fixture.samples.begin());
+                           key_samples);
             kind.mask[4 + j] = same ? 255 : 0;
         }
     }
@@ -131,6 +134,8 @@ const std::vector<png_kind> kinds{
     make_kind("palette_2_with_transparency", PNG_COLOR_TYPE_PALETTE, 2, false, true),
     make_kind("gray_4_with_transparent_colour", PNG_COLOR_TYPE_GRAY, 4, false, true),
     make_kind("gray_16_with_transparent_colour", PNG_COLOR_TYPE_GRAY, 16, false, true),
+    // A gray key of 5: one of 0 would match the zeros of an RGB key's unset fields.
+    make_kind("gray_8_with_transparent_colour_not_black", PNG_COLOR_TYPE_GRAY, 8, false, true, 5),
     make_kind("rgb_8_with_transparent_colour", PNG_COLOR_TYPE_RGB, 8, false, true),
     make_kind("rgb_16_with_transparent_colour", PNG_COLOR_TYPE_RGB, 16, false, true),
     make_kind("interlaced_gray_2", PNG_COLOR_TYPE_GRAY, 2, true),
@@ -185,6 +190,21 @@ TEST_F(png_kinds, alpha_mask_however_it_is_written)
         std::filesystem::remove(path("mask.pic"));
         expect_run(run(png2pic, args), "", kind.picture);
         EXPECT_EQ(get("mask.pic"), kind.mask);
+    }
+}
+
+class png2pic_sides : public temp_folder_test {};
+
+// The largest side a PIC header holds is taken, with every row or column.
+TEST_F(png2pic_sides, of_65535_are_taken)
+{
+    for (const auto& [width, height] : {std::pair<std::uint16_t, std::uint16_t>{65535, 1}, {1, 65535}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const bytes picture = make_picture(width, height, 6);
+        put("in.png", encode_png({PNG_COLOR_TYPE_RGB, 8, false, width, height,
+                                  bytes(picture.begin() + 4, picture.end())}));
+        expect_run(run(png2pic, {"in.png", "out.pic"}), "", picture);
+        std::filesystem::remove(path("out.pic"));
     }
 }
 

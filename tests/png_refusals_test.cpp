@@ -103,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"interlaced_just_above_the_bound_rounds_up",
                 png_header_only(65535, 513, 16, PNG_COLOR_TYPE_RGB_ALPHA, true), plain,
                 "interlaced PNG files are taken up to 256 MiB of pixels; this one has 257 MiB"},
+        // 256 MiB exactly is taken and read (into memory, out to /dev/null):
+        // the file then holds no pixels.
+        refusal{"interlaced_at_the_bound_is_read",
+                png_header_only(32768, 1024, 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
+                {"in.png", "/dev/null"},
+                "corrupt PNG file: Not enough image data"},
         refusal{"zero_width", png_header_only(0, 5, 8, PNG_COLOR_TYPE_RGB, false), plain,
                 "corrupt PNG file: Invalid IHDR data"},
         refusal{"bad_bit_depth", png_header_only(3, 5, 3, PNG_COLOR_TYPE_GRAY, false), plain,
@@ -210,26 +216,60 @@ TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
     }
 }
 
+std::size_t crc_offset(const bytes& png, std::size_t chunk)
+{
+    return chunk + 8 +
+           (std::size_t{png[chunk]} << 24 | std::size_t{png[chunk + 1]} << 16 |
+            std::size_t{png[chunk + 2]} << 8 | png[chunk + 3]);
+}
+
+// A picture of many rows, whose pixels libpng writes in many IDAT chunks.
+const bytes tall_pic = make_picture(300, 400, 8);
+const bytes tall_png =
+    encode_png({PNG_COLOR_TYPE_RGB, 8, false, 300, 400, bytes(tall_pic.begin() + 4, tall_pic.end())});
+
+// Exactly the rows libpng decodes before the damage are written, each as it
+// was, and the run fails all the same.
 TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
 {
-    const std::size_t idat = chunk_offset(rgb_png, "IDAT");
-    const std::size_t idat_crc = idat + 8 + (std::size_t{rgb_png[idat + 2]} << 8 | rgb_png[idat + 3]);
-    const std::vector<std::pair<bytes, std::string>> cases{
-        {with_bad_compressed_data(), "png2pic: corrupt PNG file: IDAT: invalid stored block lengths\n"},
-        {with_byte_flipped(rgb_png, idat_crc), "png2pic: corrupt PNG file: IDAT: CRC error\n"},
-        {with_byte_flipped(rgb_png, rgb_png.size() - 2), "png2pic: corrupt PNG file: IEND: CRC error\n"}};
-    for (const auto& [file, err] : cases) {
-        put("in.png", file);
-        // On standard output the rows decoded stay written; a named out
-        // picture, written beside its name, is not made.
-        const program_result streamed = run(png2pic, {"in.png"});
-        EXPECT_EQ(streamed.exit_status, 1);
-        EXPECT_EQ(streamed.err, err);
-        EXPECT_EQ(to_bytes(streamed.out), first_bytes(rgb_pic, streamed.out.size()));
+    const std::size_t idat_crc = crc_offset(rgb_png, chunk_offset(rgb_png, "IDAT"));
+    struct damage {
+        const char* title;
+        bytes file;
+        const bytes& picture;
+        std::string err;
+        bool some_rows = false;  // the damage comes after the first rows
+    };
+    const std::vector<damage> cases{
+        {"compressed data", with_bad_compressed_data(), rgb_pic,
+         "png2pic: corrupt PNG file: IDAT: invalid stored block lengths\n"},
+        {"pixels' CRC", with_byte_flipped(rgb_png, idat_crc), rgb_pic,
+         "png2pic: corrupt PNG file: IDAT: CRC error\n"},
+        {"end's CRC", with_byte_flipped(rgb_png, rgb_png.size() - 2), rgb_pic,
+         "png2pic: corrupt PNG file: IEND: CRC error\n"},
+        {"CRC of a later chunk of pixels",
+         with_byte_flipped(tall_png, crc_offset(tall_png, chunk_offset(tall_png, "IDAT", 20))), tall_pic,
+         "png2pic: corrupt PNG file: IDAT: CRC error\n", true},
+        {"a cut in the pixels", first_bytes(tall_png, tall_png.size() / 2), tall_pic,
+         "png2pic: in.png is truncated\n", true}};
+    for (const damage& c : cases) {
+        SCOPED_TRACE(c.title);
+        put("in.png", c.file);
+        // A named out picture, replaced whole, is not made; on standard output
+        // the rows decoded stay written.
         const program_result named = run(png2pic, {"in.png", "out.pic"});
         EXPECT_EQ(named.exit_status, 1);
-        EXPECT_EQ(named.err, err);
+        EXPECT_EQ(named.err, c.err);
         EXPECT_FALSE(exists("out.pic"));
+        const program_result result = run(png2pic, {"in.png"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, c.err);
+        const std::uint32_t rows = rows_decoded(c.file);
+        const std::size_t row_bytes = (c.picture.size() - 4) / (c.picture[2] | c.picture[3] << 8);
+        if (c.some_rows) {
+            EXPECT_GT(rows, 0u) << "the case shows nothing";
+        }
+        EXPECT_EQ(to_bytes(result.out), first_bytes(c.picture, 4 + rows * row_bytes));
     }
 }
 

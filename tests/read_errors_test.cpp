@@ -13,7 +13,9 @@ namespace {
 
 using namespace testing_support;
 
-class read_errors : public temp_folder_test {};
+// The reasons are the system's own: /proc/self/mem fails a read with EIO and a
+// folder on standard input with EISDIR, which Windows says otherwise.
+class read_errors : public posix_only<> {};
 
 TEST_F(read_errors, the_netpbm_and_raw_companions_name_the_file_and_the_reason)
 {

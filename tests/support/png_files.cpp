@@ -152,15 +152,57 @@ void fix_crc(bytes& png, std::size_t offset)
             static_cast<std::uint8_t>(crc >> (24 - 8 * i));
 }
 
-std::size_t chunk_offset(const bytes& png, const char* type)
+std::size_t chunk_offset(const bytes& png, const char* type, std::size_t skipped)
 {
     for (std::size_t at = 8; at + 8 <= png.size();) {
         const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
                                    std::size_t{png[at + 2]} << 8 | png[at + 3];
-        if (std::memcmp(&png[at + 4], type, 4) == 0) return at;
+        if (std::memcmp(&png[at + 4], type, 4) == 0 && skipped-- == 0) return at;
         at += 12 + length;
     }
     throw std::runtime_error(std::string("no chunk ") + type);
+}
+
+namespace {
+
+struct file_reading {
+    const bytes* file;
+    std::size_t at = 0;
+};
+
+void read_from(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* reading = static_cast<file_reading*>(png_get_io_ptr(png));
+    if (length > reading->file->size() - reading->at) png_error(png, "truncated");
+    std::memcpy(data, reading->file->data() + reading->at, length);
+    reading->at += length;
+}
+
+// libpng leaves by longjmp: the row and the count live with the caller.
+void read_rows(png_structp png, png_infop info, bytes& row, std::uint32_t& rows)
+{
+    if (setjmp(png_jmpbuf(png))) return;
+    png_read_info(png, info);
+    row.resize(png_get_rowbytes(png, info));
+    for (std::uint32_t y = png_get_image_height(png, info); y > 0; --y) {
+        png_read_row(png, row.data(), nullptr);
+        ++rows;
+    }
+}
+
+}  // namespace
+
+std::uint32_t rows_decoded(const bytes& png)
+{
+    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(reader);
+    file_reading reading{&png};
+    png_set_read_fn(reader, &reading, read_from);
+    bytes row;
+    std::uint32_t rows = 0;
+    read_rows(reader, info, row, rows);
+    png_destroy_read_struct(&reader, &info, nullptr);
+    return rows;
 }
 
 }  // namespace testing_support

@@ -49,7 +49,12 @@ bytes zlib_stream(const bytes& data);
 // Sets the CRC of the chunk at `offset` right after its bytes were changed.
 void fix_crc(bytes& png, std::size_t offset);
 
-// The offset of the first chunk of this type ("IDAT", ...), at its length field.
-std::size_t chunk_offset(const bytes& png, const char* type);
+// The offset of the first chunk of this type ("IDAT", ...), or of the one
+// after `skipped` others of it, at its length field.
+std::size_t chunk_offset(const bytes& png, const char* type, std::size_t skipped = 0);
+
+// How many rows libpng itself decodes of a file, row by row, before it fails
+// (all of them when it does not).
+std::uint32_t rows_decoded(const bytes& png);
 
 }  // namespace testing_support
