@@ -10,6 +10,7 @@
 
 #include "companions/exif_orientation.h"
 #include "companions/jpeg_reader.h"
+#include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
@@ -26,6 +27,8 @@ constexpr std::size_t largest_row_bytes = std::size_t{pic::max_dimension} * pic:
 
 constexpr filters::filter_messages messages =
     filters::picture_maker_messages(program, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n");
+constexpr std::size_t auto_orient_option = 0;
+constexpr std::array<filters::option_spec, 1> option_specs{{{"--auto-orient", nullptr}}};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
@@ -88,17 +91,9 @@ int run_jpeg2pic(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    std::span<char* const> arguments = filters::arguments_of(argc, argv);
-    bool auto_orient = false;
-    for (; !arguments.empty() && filters::is_option(arguments.front()); arguments = arguments.subspan(1)) {
-        if (std::strcmp(arguments.front(), "--auto-orient") != 0)
-            filters::fail_unknown_option(messages, arguments.front());
-        auto_orient = true;
-    }
-    for (const char* argument : arguments) {
-        if (filters::is_option(argument)) filters::fail_unknown_option(messages, argument);
-    }
-    const filters::filter_names names = filters::split_filter_names(messages, arguments);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    const bool auto_orient = line.given(auto_orient_option);
+    const filters::filter_names names = filters::split_filter_names(messages, line.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     jpeg_codec::jpeg_reader reader(in, names.input);

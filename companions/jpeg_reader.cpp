@@ -9,6 +9,7 @@
 #include "companions/jpeg_failures.h"
 #include "companions/jpeg_scans.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 
 // jpeglib.h needs size_t and FILE declared before it, and jerror.h needs it.
 #include <jpeglib.h>
@@ -226,7 +227,7 @@ bool failed(const jpeg_reader::state& s, std::string& failure)
     if (s.read_error != 0) {
         failure = pic::read_failure(s.input_name, s.read_error);
     } else if (s.truncated) {
-        failure = "input is truncated";
+        failure = pic::truncated(pic::input_name_of(s.input_name));
     } else if (s.message_code == JERR_NO_SOI) {
         failure = "not a JPEG file";
     } else {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "companions/pic_survey.h"
+#include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/platform.h"
@@ -28,11 +29,10 @@ constexpr pic::program_description description{
     "it is. One line a file, or one JSON array with --json. - is standard input.\n"
     "Exits with 0 only when every file is a complete picture.\n"};
 
-[[noreturn]] void fail_with_usage(const std::string& message)
-{
-    std::fputs(usage_line, stderr);
-    pic::fail(program, message.c_str());
-}
+// picinfo writes no picture, so no output can be its input.
+constexpr filters::filter_messages messages{program, usage_line, nullptr};
+constexpr std::size_t json_option = 0;
+constexpr std::array<filters::option_spec, 1> option_specs{{{"--json", nullptr}}};
 
 std::string system_reason(const char* what, int error)
 {
@@ -78,16 +78,10 @@ int run_picinfo(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    std::span<char* const> arguments = filters::arguments_of(argc, argv);
-    bool json = false;
-    while (!arguments.empty() && filters::is_option(arguments.front())) {
-        const char* option = arguments.front();
-        arguments = arguments.subspan(1);
-        if (std::strcmp(option, "--") == 0) break;
-        if (std::strcmp(option, "--json") != 0) fail_with_usage(std::string("unknown option ") + option);
-        json = true;
-    }
-    if (arguments.empty()) fail_with_usage("bad number of arguments");
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    const bool json = line.given(json_option);
+    const std::span<char* const> arguments = line.names;
+    if (arguments.empty()) filters::fail_with_usage(messages, "bad number of arguments");
 
     bool all_complete = true;
     if (json) std::fputs("[\n", stdout);

@@ -71,6 +71,8 @@ TEST_P(auto_orient, turns_as_imagemagick_does_and_only_when_asked)
             EXPECT_EQ(turned.exit_status, 0);
             EXPECT_EQ(turned.err, "");
             const bytes out = get("out.pic");
+            EXPECT_EQ(run(jpeg2pic, {"in.jpg", "--auto-orient", "after.pic"}).exit_status, 0);
+            EXPECT_EQ(get("after.pic"), out) << "the option after the names";
             const bool quarter = orientation >= 5;
             EXPECT_EQ(first_bytes(out, 4), pic_header_bytes(quarter ? stored_height : stored_width,
                                                             quarter ? stored_width : stored_height));
@@ -134,7 +136,7 @@ TEST_F(auto_orient_refusals, a_truncated_file_leaves_no_output)
     put("in.jpg", first_bytes(file, file.size() - 40));
     const program_result result = run(jpeg2pic, {"--auto-orient", "in.jpg", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "jpeg2pic: input is truncated\n");
+    EXPECT_EQ(result.err, "jpeg2pic: in.jpg is truncated\n");
     EXPECT_FALSE(exists("out.pic"));
 }
 

@@ -85,15 +85,21 @@ TEST_P(jpeg_damage, one_line_status_1_and_nothing_made_up)
 {
     const damage_case& c = GetParam();
     put("in.jpg", c.input);
-    const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
+    // A named out picture, replaced whole, is never made of a damaged file.
+    const program_result named = run(jpeg2pic, {"in.jpg", "out.pic"});
+    EXPECT_EQ(named.exit_status, 1);
+    EXPECT_EQ(named.err, c.err);
+    EXPECT_FALSE(exists("out.pic"));
+    // On standard output the rows before the damage stay written.
+    const program_result result = run(jpeg2pic, {"in.jpg"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(get("in.jpg"), c.input);
     if (!c.intact) {
-        EXPECT_FALSE(exists("out.pic"));
+        EXPECT_EQ(result.out, "");
         return;
     }
-    const bytes out = get("out.pic");
+    const bytes out = to_bytes(result.out);
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ((out.size() - 4) % 48, 0u) << "a part of a row";
     EXPECT_LT(out.size(), c.intact->size() / 4) << "rows past the cut";

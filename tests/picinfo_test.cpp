@@ -210,6 +210,8 @@ TEST_F(picinfo_json, every_status_as_a_parser_reads_it)
     expected += "]\n";
     EXPECT_EQ(parsed_array, expected);
     EXPECT_EQ(parsed({"--json", "photo.pic"}, 0), "[" + objects.front() + "]\n");
+    EXPECT_EQ(parsed({"photo.pic", "--json"}, 0), "[" + objects.front() + "]\n")
+        << "an option after the names";
 }
 
 // Names are bytes on POSIX systems: quotes, control characters and broken

@@ -66,15 +66,21 @@ TEST_P(png_damage, one_line_status_1_and_only_rows_before_the_damage)
 {
     const damage_case& c = GetParam();
     put("in.png", c.input);
-    const program_result result = run(png2pic, {"in.png", "out.pic"});
+    // A named out picture, replaced whole, is never made of a damaged file.
+    const program_result named = run(png2pic, {"in.png", "out.pic"});
+    EXPECT_EQ(named.exit_status, 1);
+    EXPECT_EQ(named.err, "png2pic: " + c.err + "\n");
+    EXPECT_FALSE(exists("out.pic"));
+    // On standard output the rows before the damage stay written.
+    const program_result result = run(png2pic, {"in.png"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "png2pic: " + c.err + "\n");
     EXPECT_EQ(get("in.png"), c.input);
     if (!c.intact) {
-        EXPECT_FALSE(exists("out.pic"));
+        EXPECT_EQ(result.out, "");
         return;
     }
-    const bytes out = get("out.pic");
+    const bytes out = to_bytes(result.out);
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ((out.size() - 4) % 12, 0u) << "a part of a row";
     EXPECT_LT(out.size(), c.intact->size()) << "a damaged file's every row";
