@@ -47,8 +47,8 @@ end-to-end-test: $(BUILD)/CMakeCache.txt
 	@$(SUMMARY) ctest $(TALLY) "end-to-end tests" $(BUILD) -j $(JOBS) -L end_to_end
 
 # The sanitizer and fuzz builds at -O1 with line tables only: their reports
-# still name every frame's file and line, and they compile in well under half
-# the time of -O2 with full debug information.
+# still name every frame's file and line. The ASan build then took half the
+# compile time of -O2 with full debug information, its tests 8% more.
 SANITIZER_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 FUZZ_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
 
