@@ -100,15 +100,6 @@ pic2png_options parse_options(int argc, char** argv)
     return options;
 }
 
-// A picture that ended early, keeping the rows already written: the system's
-// reason where a read failed.
-[[noreturn]] void fail_short(const char* in_name, const pic::read_result& read)
-{
-    const std::string name = pic::input_name_of(in_name);
-    pic::fail_keeping_written(
-        program, (read.error != 0 ? pic::cannot_read(name, read.error) : pic::truncated(name)).c_str());
-}
-
 // The bytes libpng made so far go to the out file.
 void hand_on(png_codec::png_writer& writer, pic::output_file& out)
 {
@@ -133,7 +124,7 @@ void write_one_stream(std::FILE* in, const char* in_name, pic::output_file& out,
         pic::fail(program, writer.failure().c_str());
     hand_on(writer, out);
     if (got < rows.size()) {
-        fail_short(in_name, read);
+        companions::fail_picture_short(program, pic::input_name_of(in_name), read);
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());
     hand_on(writer, out);
@@ -247,7 +238,7 @@ void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, co
         workers.submit(stripe % slots.size());
         if (got < wanted) {
             while (written <= stripe) write_next();
-            fail_short(in_name, read);
+            companions::fail_picture_short(program, pic::input_name_of(in_name), read);
         }
     }
     while (written < stripes) write_next();

@@ -268,7 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"in.pic", {4, 0, 3}}},
                   {},
                   {},
-                  "picscale: picture is truncated\n",
+                  "picscale: in.pic is truncated: it holds 3 bytes, a PIC header needs 4\n",
+                  std::nullopt},
+        file_case{"a mask picture without --mask",
+                  {"2x2", "in.pic", "out.pic"},
+                  {{"in.pic", bytes{2, 0, 1, 0, 7, 9}}},
+                  {},
+                  {},
+                  "picscale: in.pic holds a mask picture of 2 x 1, not a colour picture: give --mask\n",
                   std::nullopt}));
 
 TEST_F(picscale_runs, an_output_that_is_the_input_is_refused)
@@ -289,15 +296,23 @@ TEST_F(picscale_read_errors, name_the_file_and_the_reason)
     expect_read_errors_said(picscale, folder_, {"2x2"});
 }
 
-// A picture that ends early is an error, whatever rows were made before it.
+// A picture that ends early is an error, whatever rows were made before it: a
+// stored file is refused by its size before any output, a pipe when the cut comes.
 TEST_F(picscale_runs, a_truncated_picture_fails)
 {
     const bytes picture = make_picture(8, 8, 9);
+    const bytes cut = first_bytes(picture, picture.size() - 5);
+    put("in.pic", cut);
     for (const std::string size : {"2x2", "16x16"}) {
-        put("in.pic", first_bytes(picture, picture.size() - 5));
-        const program_result result = run(picscale, {size, "in.pic", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, "picscale: picture is truncated\n");
+        SCOPED_TRACE(size);
+        const program_result stored = run(picscale, {size, "in.pic", "out.pic"});
+        EXPECT_EQ(stored.exit_status, 1);
+        EXPECT_EQ(stored.err,
+                  "picscale: in.pic is truncated: it holds 191 bytes, a picture of 8 x 8 needs 196\n");
+        EXPECT_FALSE(exists("out.pic"));
+        const program_result piped = run(picscale, {size}, {.input = std::string(cut.begin(), cut.end())});
+        EXPECT_EQ(piped.exit_status, 1);
+        EXPECT_EQ(piped.err, "picscale: standard input is truncated\n");
     }
 }
 
