@@ -63,7 +63,7 @@ constexpr pic::program_description description{
     "name or - is standard input or output.\n"};
 
 enum option_index : std::size_t { mask_option, fast_option, threads_option };
-constexpr std::array<filters::option_spec, 3> option_specs{
+constexpr std::array<filters::option_form, 3> option_forms{
     {{"--mask", nullptr}, {"--fast", nullptr}, {"--threads", "a number"}}};
 
 struct pic2png_options {
@@ -91,7 +91,7 @@ unsigned parse_thread_count(const char* text)
 
 pic2png_options parse_options(int argc, char** argv)
 {
-    filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     pic2png_options options;
     options.mask = line.given(mask_option);
     options.fast = line.given(fast_option);

@@ -33,7 +33,7 @@ constexpr pic::program_description description{
 // picinfo writes no picture, so no output can be its input.
 constexpr filters::filter_messages messages{program, usage_line, nullptr};
 constexpr std::size_t json_option = 0;
-constexpr std::array<filters::option_spec, 1> option_specs{{{"--json", nullptr}}};
+constexpr std::array<filters::option_form, 1> option_forms{{{"--json", nullptr}}};
 
 // A file's line names it already: "gone.pic: cannot open: No such file or directory".
 std::string system_reason(const char* what, int error)
@@ -80,7 +80,7 @@ int run_picinfo(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool json = line.given(json_option);
     const std::span<char* const> arguments = line.names;
     if (arguments.empty()) filters::fail_with_usage(messages, "bad number of arguments");

@@ -38,7 +38,7 @@ constexpr pic::program_description description{
     "input or output.\n"};
 
 enum option_index : std::size_t { mask_option, filter_option };
-constexpr std::array<filters::option_spec, 2> option_specs{
+constexpr std::array<filters::option_form, 2> option_forms{
     {{"--mask", nullptr}, {"--filter", "a filter name"}}};
 
 struct picscale_options {
@@ -59,7 +59,7 @@ filter_kind filter_of(const char* name)
 
 picscale_options parse_options(int argc, char** argv)
 {
-    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     picscale_options options;
     options.mask = line.given(mask_option);
     if (line.given(filter_option)) options.filter = filter_of(line.value(filter_option));
