@@ -59,7 +59,10 @@ picscale_options parse_options(std::span<char* const> arguments)
         const char* option = arguments[next];
         if (std::strcmp(option, "--mask") == 0) {
             options.mask = true;
-        } else if (std::strcmp(option, "--filter") == 0 && next + 1 < arguments.size()) {
+        } else if (std::strcmp(option, "--filter") == 0) {
+            if (next + 1 == arguments.size())
+                filters::fail_with_usage(
+                    messages, (std::string("--filter takes a name (") + filter_names() + ")").c_str());
             options.filter = filter_of(arguments[++next]);
         } else if (std::strncmp(option, "--filter=", 9) == 0) {
             options.filter = filter_of(option + 9);

@@ -233,6 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "picscale: unknown filter bicubic (lanczos3, mitchell, linear, box, nearest)\n",
                   std::nullopt},
+        file_case{"--filter with no name",
+                  {"--filter"},
+                  {},
+                  {},
+                  {},
+                  usage + "picscale: --filter takes a name (lanczos3, mitchell, linear, box, nearest)\n",
+                  std::nullopt},
         file_case{
             "no size", {"--mask"}, {}, {}, {}, usage + "picscale: bad number of arguments\n", std::nullopt},
         file_case{"three names",
