@@ -77,11 +77,11 @@ bench: build-bench/CMakeCache.txt
 
 # The end-to-end tests against the programs built for each other target, run
 # under its emulator, and a whole build and test run with clang++;
-# CROSS_TARGETS="aarch64 windows" picks some. What they need is installed first
-# where missing (as root), the foreign architectures' libraries included.
+# CROSS_TARGETS="aarch64 windows" picks some. It installs nothing: a target
+# whose tools are missing is skipped, naming them, or fails under CI=true;
+# .ci/install-packages brings them.
 CROSS_TALLY ?= $(BUILD)/cross-tally
 test-cross: build
-	@.ci/install-packages cross || echo "the targets whose tools are missing are skipped"
 	@$(SUMMARY) reset $(CROSS_TALLY)
 	@JOBS=$(JOBS) tests/test_cross.sh $(BUILD) $(CROSS_TALLY) $(CROSS_TARGETS)
 	@$(SUMMARY) total $(CROSS_TALLY)

@@ -287,8 +287,11 @@ TEST_F(picscale_runs, an_output_that_is_the_input_is_refused)
     EXPECT_EQ(get("in.pic"), small_picture);
 }
 
-// A read error is said as one, never taken for a cut picture.
-TEST_F(picscale_runs, a_read_error_names_the_file_and_the_reason)
+// A read error is said as one, never taken for a cut picture; the reasons are
+// a POSIX system's.
+class picscale_read_errors : public posix_only<> {};
+
+TEST_F(picscale_read_errors, name_the_file_and_the_reason)
 {
     expect_read_errors_said(picscale, folder_, {"2x2"});
 }

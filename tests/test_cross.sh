@@ -3,7 +3,10 @@
 # toolchain file and runs the host build's end-to-end tests against them under
 # the target's emulator; "clang" is a whole native build and test run with
 # clang++. Each run's counts go into TALLY (see summary.sh), whose total the
-# caller prints.
+# caller prints. It installs nothing: a target whose tool or libraries are
+# missing is skipped with one line that names them (needs_tool.sh), and under
+# CI=true that counts as a failure. The Linux targets' libraries are looked for
+# in PICTOOLS_SYSROOTS/TRIPLE (.cache/sysroots by default).
 #
 # usage: tests/test_cross.sh HOST_BUILD TALLY [TARGET...]
 #        TARGET: clang aarch64 s390x windows (all four by default)
@@ -17,30 +20,31 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(clang aarch64 s390x windows)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 summary=$root/tests/summary.sh
+sysroots=${PICTOOLS_SYSROOTS:-$root/.cache/sysroots}
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+. "$root/tests/needs_tool.sh"
 
-# True when a command (or a file, named by its full path) is missing. Under
-# CI=true that counts as a failure; elsewhere the target is skipped, with the
-# packages that bring what is missing.
+# True when a tool the target needs is missing: the first one found missing is
+# named. Under CI=true that counts as a failure; elsewhere the target is
+# skipped. Pairs follow the target: a command (or a file, named by its full
+# path) and the package that brings it.
 lacks() {
-    local target=$1 packages=$2
-    shift 2
-    local command
-    for command in "$@"; do
-        case $command in
-            /*) [ -e "$command" ] && continue ;;
-            *) command -v "$command" >/dev/null 2>&1 && continue ;;
-        esac
-        if [ "${CI:-}" = true ]; then
-            echo "$target: $command is missing (apt-get install $packages)"
-            "$summary" add "$tally" "$target: $command" 0 1
-        else
-            echo "$target: skipped, $command is missing (apt-get install $packages)"
-        fi
-        return 0
+    local target=$1
+    shift
+    while [ $# -ge 2 ]; do
+        needs_tool "$1" "$2" || { missing "$target" "$1"; return 0; }
+        shift 2
     done
     return 1
+}
+
+missing() {
+    if [ "${CI:-}" = true ]; then
+        "$summary" add "$tally" "$1: $2" 0 1
+    else
+        "$summary" add "$tally" "$1: skipped" 0 0 1
+    fi
 }
 
 # Configures and builds one target; a failure counts, with the log's end shown.
@@ -118,9 +122,10 @@ googletest_for() {
 # end-to-end tests against the programs.
 cross_linux() {
     local target=$1 triple=$2 emulator=$3
-    local toolchain=$root/cmake/toolchains/$triple.cmake folder=$root/build-$target
-    lacks "$target" "g++-$triple qemu-user-static" "$triple-g++" "$emulator" && return
-    lacks "$target" googletest /usr/src/googletest/CMakeLists.txt && return
+    local toolchain=$root/cmake/toolchains/$triple.cmake folder=$root/build-$target sysroot=$sysroots/$triple
+    lacks "$target" "$triple-g++" "g++-$triple" "$emulator" qemu-user-static \
+        /usr/src/googletest/CMakeLists.txt googletest && return
+    needs_sysroot "$sysroot" "$triple" || { missing "$target" "$sysroot"; return; }
     mkdir -p "$folder"
     if ! googletest_for "$target" "$toolchain"; then
         tail -20 "$folder/googletest.log"
@@ -128,7 +133,7 @@ cross_linux() {
         "$summary" add "$tally" "$target GoogleTest" 0 1
         return
     fi
-    build_target "$target" "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    build_target "$target" "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPICTOOLS_SYSROOT="$sysroot" \
         -DGTest_DIR="$folder/googletest/install/lib/cmake/GTest" -DPICTOOLS_TESTS=ON || return
     local start=$SECONDS
     "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
@@ -142,10 +147,9 @@ cross_linux() {
 # theirs left open on the tests' pipes. The unit tests that need no POSIX call
 # are built for Windows too, with GoogleTest built for it, and run under Wine.
 cross_windows() {
-    local compiler=x86_64-w64-mingw32-g++-posix
     local toolchain=$root/cmake/toolchains/x86_64-w64-mingw32.cmake folder=$root/build-windows
-    lacks windows "g++-mingw-w64-x86-64-posix wine wine64" "$compiler" wine wineserver wineboot setarch && return
-    lacks windows googletest /usr/src/googletest/CMakeLists.txt && return
+    lacks windows x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix wine wine /usr/lib/wine/wine64 wine64 \
+        wineserver wine wineboot wine setarch util-linux /usr/src/googletest/CMakeLists.txt googletest && return
     mkdir -p "$folder"
     if ! googletest_for windows "$toolchain"; then
         tail -20 "$folder/googletest.log"
@@ -156,12 +160,7 @@ cross_windows() {
     build_target windows "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DGTest_DIR="$folder/googletest/install/lib/cmake/GTest" -DPICTOOLS_TESTS=ON || return
     export WINEPREFIX=$folder/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    # The MinGW runtime libraries, for programs linked without PICTOOLS_STATIC.
-    local dll folders=()
-    for dll in libstdc++-6.dll libwinpthread-1.dll; do
-        folders+=("Z:$(dirname "$(realpath "$($compiler -print-file-name=$dll)")" | tr / '\\')")
-    done
-    export WINEPATH="${folders[0]};${folders[1]}"
+    unset WINEPATH
     # The prefix first, with a server of its own that ends when it is done;
     # then a server that stays and the services, before any test runs.
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -185,7 +184,7 @@ cross_windows() {
 }
 
 native_clang() {
-    lacks clang "clang" clang++ && return
+    lacks clang clang++ clang && return
     build_target clang "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ || return
     local start=$SECONDS
     "$summary" ctest "$tally" "clang, every test" "$root/build-clang" -j "$jobs" --timeout 300
