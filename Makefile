@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=86:abort_on_error=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build test unit-test end-to-end-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install clean test-cross
+.PHONY: all build test unit-test end-to-end-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install package clean test-cross
 
 all: build
 
@@ -91,6 +91,15 @@ build-bench/CMakeCache.txt:
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# The Debian package of the whole set, pictools_<version>_<arch>.deb in the
+# build folder; the build makes its configuration only where every companion's
+# library was found.
+package: $(BUILD)/CMakeCache.txt
+	@test -f $(BUILD)/CPackConfig.cmake || \
+		{ echo "make package needs libpng and libjpeg found: apt-get install libpng-dev libjpeg-dev"; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	demo/run_demo.sh $(CURDIR)/$(BUILD)/bin $(CURDIR)/demo-out

@@ -33,6 +33,8 @@ std::string unsupported(int code, int number)
 {
     switch (code) {
         case JERR_BAD_PRECISION:
+            // A coding of blocks has 8 or 12 bits a sample; any other figure is damage.
+            if (number != 12) return {};
             return std::to_string(number) + "-bit JPEG files are not supported";
         case JERR_SOF_UNSUPPORTED:
             if (is_lossless(number)) return "lossless JPEG files are not supported";
@@ -62,6 +64,8 @@ std::string library_failure(int code, int number, const char* text)
 {
     if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) return several_scans_need_more_memory();
     if (std::string line = unsupported(code, number); !line.empty()) return line;
+    if (code == JERR_BAD_PRECISION)
+        return "corrupt JPEG file: a sample precision of " + std::to_string(number) + " bits";
     // The library's warnings say "Corrupt JPEG data: " themselves.
     const std::string message = text;
     const std::string prefix = "Corrupt JPEG data: ";

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "companions/exif_orientation.h"
 #include "companions/jpeg_failures.h"
 #include "companions/jpeg_scans.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 
 // jpeglib.h needs size_t and FILE declared before it, and jerror.h needs it.
 #include <jpeglib.h>
@@ -68,10 +70,15 @@ void on_message(j_common_ptr common, int level)
 // scan, so its decoder meets the next marker early in a good file too, and
 // then decodes from zeros; so does it in a file whose data was cut, making
 // up every pixel after the cut (a few hundred bytes can stand for a picture
-// of gigabytes). The two cannot be told apart in general: the scan is taken
-// for cut when more than half of its rows of blocks, and more than this
-// many, are still to decode when the marker is met. A good file ends that
-// way only where that much of the picture is one flat colour.
+// of gigabytes). The two cannot be told apart in general: a scan that sets
+// the blocks' first values (a sequential one, or a progressive file's first
+// pass of the DC coefficients) is taken for cut when more than half of its
+// rows of blocks, and more than this many, are still to decode when the
+// marker is met. A good file ends that way only where that much of the
+// picture is one flat colour. The other scans of a progressive file only
+// add detail, and zeros there are the rule: its high frequencies are zero
+// wherever the picture is smooth, so such a scan of a good file often ends
+// at once; its zeros leave detail out, as a file that ends after any scan does.
 constexpr JDIMENSION rows_made_from_nothing = 64;
 
 bool is_restart_marker(int marker)
@@ -85,6 +92,8 @@ void check_data_left(j_decompress_ptr decoder)
 {
     if (!decoder->arith_code || decoder->unread_marker == 0 || is_restart_marker(decoder->unread_marker))
         return;
+    const bool sets_first_values = decoder->Ss == 0 && decoder->Ah == 0;
+    if (!sets_first_values) return;
     if (decoder->input_iMCU_row >= decoder->total_iMCU_rows) return;
     const JDIMENSION left = decoder->total_iMCU_rows - decoder->input_iMCU_row;
     if (left > rows_made_from_nothing && 2 * left > decoder->total_iMCU_rows)
@@ -197,6 +206,7 @@ jpeg_reader::jpeg_reader(std::FILE* input, const char* input_name) : state_(std:
     s.decoder.mem->max_memory_to_use = whole_file_memory_bytes;
     s.progress.progress_monitor = on_progress;
     s.decoder.progress = &s.progress;
+    jpeg_save_markers(&s.decoder, JPEG_APP0 + 1, 0xFFFF);
     s.source.init_source = on_source_start;
     s.source.fill_input_buffer = on_fill_input;
     s.source.skip_input_data = on_skip_input;
@@ -217,7 +227,7 @@ bool failed(const jpeg_reader::state& s, std::string& failure)
     if (s.read_error != 0) {
         failure = pic::read_failure(s.input_name, s.read_error);
     } else if (s.truncated) {
-        failure = "input is truncated";
+        failure = pic::truncated(pic::input_name_of(s.input_name));
     } else if (s.message_code == JERR_NO_SOI) {
         failure = "not a JPEG file";
     } else {
@@ -251,7 +261,6 @@ bool jpeg_reader::start()
 bool jpeg_reader::hold_whole_file()
 {
     state& s = *state_;
-    const std::size_t limit = whole_file_memory_bytes;
     held_.assign(s.source.next_input_byte, s.source.next_input_byte + s.source.bytes_in_buffer);
     for (;;) {
         const std::size_t start = held_.size();
@@ -262,7 +271,7 @@ bool jpeg_reader::hold_whole_file()
             failure_ = pic::read_failure(s.input_name, read.error);
             return false;
         }
-        if (held_.size() > limit) {
+        if (!memory_left_after_holding(held_.size(), whole_file_memory_bytes)) {
             failure_ = several_scans_need_more_memory();
             return false;
         }
@@ -277,7 +286,7 @@ bool jpeg_reader::hold_whole_file()
     s.held_whole = true;
     s.source.next_input_byte = held_.data();
     s.source.bytes_in_buffer = held_.size();
-    s.decoder.mem->max_memory_to_use = static_cast<long>(limit - held_.size());
+    s.decoder.mem->max_memory_to_use = *memory_left_after_holding(held_.size(), whole_file_memory_bytes);
     return true;
 }
 
@@ -289,6 +298,16 @@ std::uint32_t jpeg_reader::width() const
 std::uint32_t jpeg_reader::height() const
 {
     return state_->decoder.output_height;
+}
+
+std::span<const std::uint8_t> jpeg_reader::exif_block() const
+{
+    for (jpeg_saved_marker_ptr marker = state_->decoder.marker_list; marker != nullptr;
+         marker = marker->next) {
+        const std::span<const std::uint8_t> data(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 1 && companions::is_exif_block(data)) return data;
+    }
+    return {};
 }
 
 bool jpeg_reader::read_rows(std::span<std::uint8_t> rows, std::uint32_t count)

@@ -41,6 +41,9 @@ class jpeg_reader {
     bool start();
     std::uint32_t width() const;
     std::uint32_t height() const;
+    // The file's EXIF block, the data of its first APP1 marker that is one;
+    // empty when it has none.
+    std::span<const std::uint8_t> exif_block() const;
 
     // The next `count` rows of width × 3 bytes, one after another in `rows`.
     bool read_rows(std::span<std::uint8_t> rows, std::uint32_t count);

@@ -38,4 +38,10 @@ std::size_t count_scans(std::span<const std::uint8_t> data)
     return scans;
 }
 
+std::optional<long> memory_left_after_holding(std::size_t held_bytes, long limit)
+{
+    if (held_bytes >= static_cast<std::size_t>(limit)) return std::nullopt;
+    return limit - static_cast<long>(held_bytes);
+}
+
 }  // namespace companions::jpeg_codec

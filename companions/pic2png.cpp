@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "companions/picture_input.h"
 #include "companions/png_chunks.h"
 #include "companions/png_stripes.h"
 #include "companions/png_writer.h"
 #include "companions/stripe_workers.h"
+#include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
@@ -29,7 +32,6 @@ namespace companions {
 namespace {
 
 constexpr const char* program = "pic2png";
-constexpr const char* truncated = "picture is truncated";
 constexpr const char* out_of_memory = "out of memory";
 constexpr unsigned most_threads = 256;
 // Each thread has this many stripes in flight: one being compressed, one
@@ -60,11 +62,15 @@ constexpr pic::program_description description{
     "each processor the run may use); the file is the same whatever N. A missing\n"
     "name or - is standard input or output.\n"};
 
+enum option_index : std::size_t { mask_option, fast_option, threads_option };
+constexpr std::array<filters::option_spec, 3> option_specs{
+    {{"--mask", nullptr}, {"--fast", nullptr}, {"--threads", "a number"}}};
+
 struct pic2png_options {
     bool mask = false;
     bool fast = false;
     unsigned threads = 0;  // 0: one for each usable processor
-    std::span<char* const> names;
+    std::vector<char*> names;
 };
 
 unsigned parse_thread_count(const char* text)
@@ -83,24 +89,14 @@ unsigned parse_thread_count(const char* text)
     return count;
 }
 
-pic2png_options parse_options(std::span<char* const> arguments)
+pic2png_options parse_options(int argc, char** argv)
 {
+    filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
     pic2png_options options;
-    std::size_t next = 0;
-    for (; next < arguments.size() && filters::is_option(arguments[next]); ++next) {
-        if (std::strcmp(arguments[next], "--mask") == 0) {
-            options.mask = true;
-        } else if (std::strcmp(arguments[next], "--fast") == 0) {
-            options.fast = true;
-        } else if (std::strcmp(arguments[next], "--threads") == 0) {
-            options.threads = parse_thread_count(next + 1 < arguments.size() ? arguments[++next] : "");
-        } else if (std::strncmp(arguments[next], "--threads=", 10) == 0) {
-            options.threads = parse_thread_count(arguments[next] + 10);
-        } else {
-            filters::fail_unknown_option(messages, arguments[next]);
-        }
-    }
-    options.names = arguments.subspan(next);
+    options.mask = line.given(mask_option);
+    options.fast = line.given(fast_option);
+    if (line.given(threads_option)) options.threads = parse_thread_count(line.value(threads_option));
+    options.names = std::move(line.names);
     return options;
 }
 
@@ -108,8 +104,9 @@ pic2png_options parse_options(std::span<char* const> arguments)
 // reason where a read failed.
 [[noreturn]] void fail_short(const char* in_name, const pic::read_result& read)
 {
-    pic::fail_keeping_written(program,
-                              read.error != 0 ? pic::read_failure(in_name, read.error).c_str() : truncated);
+    const std::string name = pic::input_name_of(in_name);
+    pic::fail_keeping_written(
+        program, (read.error != 0 ? pic::cannot_read(name, read.error) : pic::truncated(name)).c_str());
 }
 
 // The bytes libpng made so far go to the out file.
@@ -263,14 +260,13 @@ int run_pic2png(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const pic2png_options options = parse_options(filters::arguments_of(argc, argv));
+    const pic2png_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    const pic::header_read read = pic::read_pic_header(in);
-    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
-    if (!read.complete()) pic::fail(program, truncated);
-    const pic::pic_header header = read.header();
+    const pic::pic_header header = companions::read_picture_header(
+        program, pic::input_name_of(names.input), in,
+        options.mask ? companions::picture_kind::mask : companions::picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
         pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
                             std::to_string(header.height) + " pixels")

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "companions/picture_input.h"
+#include "filters/command_line.h"
 #include "filters/copy_stream.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
@@ -18,7 +20,6 @@ namespace companions {
 namespace {
 
 constexpr const char* program = "pic2ppm";
-constexpr const char* truncated = "picture is truncated";
 constexpr filters::filter_messages messages =
     filters::picture_reader_messages(program, "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n");
 constexpr pic::program_description description{
@@ -26,6 +27,7 @@ constexpr pic::program_description description{
     "Turns a PIC picture into a binary PPM (P6), for any reader of netpbm files;\n"
     "with --mask, a mask picture into a binary PGM (P5). A missing name or - is\n"
     "standard input or output.\n"};
+constexpr std::array<filters::option_spec, 1> options{{{"--mask", nullptr}}};
 
 }  // namespace
 
@@ -33,20 +35,15 @@ int run_pic2ppm(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    std::span<char* const> arguments = filters::arguments_of(argc, argv);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, options);
     // Said, not guessed: a truncated colour picture can have a mask picture's size.
-    bool mask = false;
-    for (; !arguments.empty() && filters::is_option(arguments[0]); arguments = arguments.subspan(1)) {
-        if (std::strcmp(arguments[0], "--mask") != 0) filters::fail_unknown_option(messages, arguments[0]);
-        mask = true;
-    }
-    const filters::filter_names names = filters::split_filter_names(messages, arguments);
+    const bool mask = line.given(0);
+    const filters::filter_names names = filters::split_filter_names(messages, line.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    const pic::header_read read = pic::read_pic_header(in);
-    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
-    if (!read.complete()) pic::fail(program, truncated);
-    const pic::pic_header header = read.header();
+    const std::string in_name = pic::input_name_of(names.input);
+    const pic::pic_header header = companions::read_picture_header(
+        program, in_name, in, mask ? companions::picture_kind::mask : companions::picture_kind::colour);
 
     const std::array inputs{in};
     pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
@@ -56,7 +53,7 @@ int run_pic2ppm(int argc, char** argv)
         std::uint64_t{header.width} * header.height * (mask ? 1 : pic::bytes_per_pixel);
     out.expect_size(ppm_header.size() + raster);
     out.write({reinterpret_cast<const std::uint8_t*>(ppm_header.data()), ppm_header.size()});
-    filters::copy_stream(program, in, names.input, out, raster, truncated);
+    filters::copy_stream(program, in, in_name, out, raster);
 
     pic::close_input(in);
     out.finish();

@@ -11,6 +11,7 @@
 
 #include "companions/picture_scaler.h"
 #include "companions/scale_size.h"
+#include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
@@ -35,11 +36,15 @@ constexpr pic::program_description description{
     "default), mitchell, linear, box or nearest. A missing name or - is standard\n"
     "input or output.\n"};
 
+enum option_index : std::size_t { mask_option, filter_option };
+constexpr std::array<filters::option_spec, 2> option_specs{
+    {{"--mask", nullptr}, {"--filter", "a filter name"}}};
+
 struct picscale_options {
     bool mask = false;
     filter_kind filter = filter_kind::lanczos3;
     size_request size;
-    std::span<char* const> names;
+    std::vector<char*> names;
 };
 
 filter_kind filter_of(const char* name)
@@ -51,34 +56,21 @@ filter_kind filter_of(const char* name)
     return *filter;
 }
 
-picscale_options parse_options(std::span<char* const> arguments)
+picscale_options parse_options(int argc, char** argv)
 {
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
     picscale_options options;
-    std::size_t next = 0;
-    for (; next < arguments.size() && filters::is_option(arguments[next]); ++next) {
-        const char* option = arguments[next];
-        if (std::strcmp(option, "--mask") == 0) {
-            options.mask = true;
-        } else if (std::strcmp(option, "--filter") == 0) {
-            if (next + 1 == arguments.size())
-                filters::fail_with_usage(
-                    messages, (std::string("--filter takes a name (") + filter_names() + ")").c_str());
-            options.filter = filter_of(arguments[++next]);
-        } else if (std::strncmp(option, "--filter=", 9) == 0) {
-            options.filter = filter_of(option + 9);
-        } else {
-            filters::fail_unknown_option(messages, option);
-        }
-    }
-    if (next == arguments.size()) filters::fail_with_usage(messages, "bad number of arguments");
-    const std::optional<size_request> size = parse_size(arguments[next]);
+    options.mask = line.given(mask_option);
+    if (line.given(filter_option)) options.filter = filter_of(line.value(filter_option));
+    if (line.names.empty()) filters::fail_with_usage(messages, "bad number of arguments");
+    const std::optional<size_request> size = parse_size(line.names.front());
     if (!size) {
-        pic::fail(program, (std::string("bad size ") + arguments[next] +
+        pic::fail(program, (std::string("bad size ") + line.names.front() +
                             " (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)")
                                .c_str());
     }
     options.size = *size;
-    options.names = arguments.subspan(next + 1);
+    options.names.assign(line.names.begin() + 1, line.names.end());
     return options;
 }
 
@@ -88,7 +80,7 @@ int run_picscale(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const picscale_options options = parse_options(filters::arguments_of(argc, argv));
+    const picscale_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);

@@ -12,6 +12,7 @@
 #include "companions/png_reader.h"
 #include "companions/png_rows.h"
 #include "companions/png_samples.h"
+#include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
@@ -29,10 +30,7 @@ constexpr filters::filter_messages messages = filters::picture_maker_messages(
 constexpr filters::filter_messages mask_messages{
     program,
     messages.usage_line,
-    messages.cannot_open_input,
     "mask picture is the same file as the input",
-    "unable to open mask picture",
-    "unable to write mask picture",
     "mask picture is the same file as the out picture",
     "out picture and mask picture cannot both go to standard output",
 };
@@ -43,29 +41,23 @@ constexpr pic::program_description description{
     "writes the alpha as a mask picture (255 - alpha); --as-mask makes a gray PNG\n"
     "into a mask picture. A missing name or - is standard input or output.\n"};
 
+enum option_index : std::size_t { alpha_mask_option, as_mask_option };
+constexpr std::array<filters::option_spec, 2> options{
+    {{"--alpha-mask", "a file name"}, {"--as-mask", nullptr}}};
+
 struct png2pic_options {
-    const char* alpha_mask = nullptr;  // --alpha-mask FILE; "-" is standard output
-    bool as_mask = false;              // --as-mask
-    std::span<char* const> names;
+    const char* alpha_mask;  // --alpha-mask FILE; "-" is standard output
+    bool as_mask;
+    std::vector<char*> names;
 };
 
-png2pic_options parse_options(std::span<char* const> arguments)
+png2pic_options parse_options(int argc, char** argv)
 {
-    png2pic_options options;
-    std::size_t next = 0;
-    for (; next < arguments.size() && filters::is_option(arguments[next]); ++next) {
-        if (std::strcmp(arguments[next], "--as-mask") == 0) {
-            options.as_mask = true;
-        } else if (std::strcmp(arguments[next], "--alpha-mask") == 0 && next + 1 < arguments.size()) {
-            options.alpha_mask = arguments[++next];
-        } else {
-            filters::fail_unknown_option(messages, arguments[next]);
-        }
-    }
-    if (options.as_mask && options.alpha_mask != nullptr)
+    filters::command_line line = filters::read_command_line(messages, argc, argv, options);
+    png2pic_options taken{line.value(alpha_mask_option), line.given(as_mask_option), std::move(line.names)};
+    if (taken.as_mask && taken.alpha_mask != nullptr)
         pic::fail(program, "--as-mask and --alpha-mask do not go together");
-    options.names = arguments.subspan(next);
-    return options;
+    return taken;
 }
 
 std::string palette_damage(const png_samples::sample_format& format)
@@ -110,7 +102,7 @@ int run_png2pic(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const png2pic_options options = parse_options(filters::arguments_of(argc, argv));
+    const png2pic_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 
 namespace companions::png_codec {
 
@@ -183,7 +184,8 @@ bool failed(const png_reader::state& s, std::string& failure)
     if (s.read_error != 0) {
         failure = pic::read_failure(s.input_name, s.read_error);
     } else {
-        failure = s.truncated ? "input is truncated" : std::string("corrupt PNG file: ") + s.message;
+        failure = s.truncated ? pic::truncated(pic::input_name_of(s.input_name))
+                              : std::string("corrupt PNG file: ") + s.message;
     }
     return false;
 }

@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "companions/netpbm_header.h"
+#include "filters/command_line.h"
 #include "filters/copy_stream.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
@@ -32,7 +34,8 @@ int run_ppm2pic(int argc, char** argv)
     pic::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 
-    std::FILE* in = filters::open_filter_input(messages, names.input);
+    std::FILE* in =
+        filters::open_filter_input(messages, names.input, filters::input_reading::header_by_bytes);
     const companions::netpbm_header header = companions::read_netpbm_header(in);
     if (header.read_error != 0) pic::fail(program, pic::read_failure(names.input, header.read_error).c_str());
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
@@ -46,7 +49,7 @@ int run_ppm2pic(int argc, char** argv)
         std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
     out.expect_size(pic::pic_header_bytes + raster);
     out.write(pic::encode_pic_header(size));
-    filters::copy_stream(program, in, names.input, out, raster, "input is truncated");
+    filters::copy_stream(program, in, pic::input_name_of(names.input), out, raster);
 
     pic::close_input(in);
     out.finish();

@@ -77,8 +77,10 @@ alchemy_raw_reading read_alchemy_raw_header(std::span<const std::uint8_t> start)
         }
     }
     if (start.size() < alchemy_raw_header_bytes) {
-        return refused("input is truncated: the RAW header has " + std::to_string(start.size()) +
-                       " of its 32 bytes");
+        alchemy_raw_reading cut =
+            refused("the RAW header has " + std::to_string(start.size()) + " of its 32 bytes");
+        cut.truncated = true;
+        return cut;
     }
     return {{static_cast<std::uint16_t>(start[8] << 8 | start[9]),
              static_cast<std::uint16_t>(start[10] << 8 | start[11])},

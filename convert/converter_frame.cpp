@@ -18,10 +18,27 @@ constexpr const char* premature_eof = "ERROR: premature EOF\n";
 // Standard output carries the messages themselves, so this one goes to error.
 constexpr const char* cannot_write_standard_output = "ERROR: cannot write standard output\n";
 
+// An error line belongs on standard output; one that could not be written
+// there is written to standard error as it stands, so that no run fails
+// unsaid. The title and progress lines are not repeated there.
+void print_error_line(const std::string& line)
+{
+    std::fputs(line.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) pic::print_error(line.c_str());
+}
+
+[[noreturn]] void stop_with_line(const std::string& line)
+{
+    print_error_line(line);
+    pic::end_process(1);
+}
+
 [[noreturn]] void stop(const char* format, const std::string& name)
 {
-    std::printf(format, name.c_str());
-    pic::end_process(1);
+    const int length = std::snprintf(nullptr, 0, format, name.c_str());
+    std::string line(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    std::snprintf(line.data(), line.size() + 1, format, name.c_str());
+    stop_with_line(line);
 }
 
 [[noreturn]] void stop_cannot_write(const std::string& name)
@@ -93,10 +110,7 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
                 texts.writing_names_output ? run.outputs.front().name().c_str() : base.c_str());
 
     const pic::header_read header = pic::read_pic_header(run.input);
-    if (!header.complete()) {
-        std::fputs(premature_eof, stdout);
-        pic::end_process(1);
-    }
+    if (!header.complete()) stop_with_line(premature_eof);
     run.header = header.header();
     run.pixels = std::uint64_t{run.header.width} * run.header.height;
     return run;
@@ -111,7 +125,7 @@ chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> bloc
 
 void fail_premature_eof()
 {
-    pic::fail_keeping_written([] { std::fputs(premature_eof, stdout); });
+    pic::fail_keeping_written([] { print_error_line(premature_eof); });
 }
 
 void finish_conversion(conversion& run)

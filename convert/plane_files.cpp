@@ -1,6 +1,9 @@
 #include "convert/plane_files.h"
 
+#include <cerrno>
+
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/output_file.h"
 #include "pic/platform.h"
 
@@ -22,7 +25,7 @@ plane_files open_plane_files(const char* program, const std::string& base, pic::
         plane_file& plane = files.planes[i];
         plane.name = base + plane_extensions[i];
         plane.stream = pic::open_for_reading(plane.name.c_str());
-        if (plane.stream == nullptr) pic::fail(program, ("unable to open " + plane.name).c_str());
+        if (plane.stream == nullptr) pic::fail(program, pic::cannot_open(plane.name, errno).c_str());
     }
     for (const plane_file& plane : files.planes) {
         const auto held = pic::platform::regular_file_size(plane.stream);

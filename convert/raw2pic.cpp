@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "convert/alchemy_raw.h"
+#include "filters/command_line.h"
 #include "filters/copy_stream.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
@@ -39,6 +41,9 @@ int run_raw2pic(int argc, char** argv)
     const std::size_t got = pic::read_or_fail(program, names.input, in, start);
     const convert::alchemy_raw_reading reading =
         convert::read_alchemy_raw_header(std::span(start).first(got));
+    if (reading.truncated)
+        pic::fail(program,
+                  (pic::truncated(pic::input_name_of(names.input)) + ": " + reading.failure).c_str());
     if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
 
     const std::array inputs{in};
@@ -48,7 +53,7 @@ int run_raw2pic(int argc, char** argv)
         std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;
     out.expect_size(pic::pic_header_bytes + area);
     out.write(pic::encode_pic_header(reading.header));
-    filters::copy_stream(program, in, names.input, out, area, "input is truncated");
+    filters::copy_stream(program, in, pic::input_name_of(names.input), out, area);
 
     pic::close_input(in);
     out.finish();

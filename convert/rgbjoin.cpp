@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "convert/dimension.h"
 #include "convert/plane_files.h"
 #include "convert/plane_join.h"
+#include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/output_file.h"
@@ -24,16 +26,8 @@ namespace {
 constexpr const char* program = "rgbjoin";
 // The planes are opened by open_plane_files, whose lines name each one; a
 // clash names the plane too.
-constexpr filters::filter_messages messages{
-    program,
-    "usage: rgbjoin base width height [out.pic|-]\n",
-    nullptr,
-    "out picture is the same file as ",
-    "unable to open out picture",
-    "unable to write out picture",
-    nullptr,
-    nullptr,
-};
+constexpr filters::filter_messages messages{program, "usage: rgbjoin base width height [out.pic|-]\n",
+                                            "out picture is the same file as ", nullptr, nullptr};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Joins the plane files base.r8, base.g8 and base.b8, one byte a pixel each and\n"
@@ -61,10 +55,7 @@ int run_rgbjoin(int argc, char** argv)
 
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const std::span<char* const> arguments = filters::arguments_of(argc, argv);
-    for (char* argument : arguments) {
-        if (filters::is_option(argument)) filters::fail_unknown_option(messages, argument);
-    }
+    const std::vector<char*> arguments = filters::read_command_line(messages, argc, argv, {}).names;
     if (arguments.size() != 3 && arguments.size() != 4) {
         pic::print_error(messages.usage_line);
         pic::fail(program, "bad number of arguments");

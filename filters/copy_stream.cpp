@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 
 namespace filters {
 
-void copy_stream(const char* program, std::FILE* in, const char* in_name, pic::output_file& out,
-                 std::uint64_t count, const char* truncated)
+void copy_stream(const char* program, std::FILE* in, const std::string& in_name, pic::output_file& out,
+                 std::uint64_t count)
 {
     for (std::uint64_t done = 0; done < count;) {
         const std::size_t wanted = out.to_boundary(
@@ -16,7 +17,8 @@ void copy_stream(const char* program, std::FILE* in, const char* in_name, pic::o
         out.commit(read.bytes);
         if (read.bytes < wanted) {
             pic::fail_keeping_written(
-                program, read.error != 0 ? pic::read_failure(in_name, read.error).c_str() : truncated);
+                program,
+                (read.error != 0 ? pic::cannot_read(in_name, read.error) : pic::truncated(in_name)).c_str());
         }
         done += read.bytes;
     }

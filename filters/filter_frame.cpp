@@ -1,10 +1,12 @@
 #include "filters/filter_frame.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/output_rule.h"
 
 namespace filters {
@@ -38,30 +40,12 @@ std::span<char* const> arguments_of(int argc, char** argv)
     return {argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
 }
 
-filter_names take_filter_names(const filter_messages& messages, int argc, char** argv)
-{
-    const std::span<char* const> arguments = arguments_of(argc, argv);
-    for (const char* argument : arguments) {
-        if (is_option(argument)) fail_unknown_option(messages, argument);
-    }
-    return split_filter_names(messages, arguments);
-}
-
-bool is_option(const char* argument)
-{
-    return std::strncmp(argument, "--", 2) == 0;
-}
-
-void fail_unknown_option(const filter_messages& messages, const char* option)
-{
-    fail_with_usage(messages, (std::string("unknown option ") + option).c_str());
-}
-
-std::FILE* open_filter_input(const filter_messages& messages, const char* name)
+std::FILE* open_filter_input(const filter_messages& messages, const char* name, input_reading reading)
 {
     if (name == nullptr) return pic::open_standard_input();
-    std::FILE* input = pic::open_for_reading(name);
-    if (input == nullptr) pic::fail(messages.program, messages.cannot_open_input);
+    std::FILE* input = reading == input_reading::in_blocks ? pic::open_for_reading(name)
+                                                           : pic::open_for_reading_buffered(name);
+    if (input == nullptr) pic::fail(messages.program, pic::cannot_open(name, errno).c_str());
     return input;
 }
 
@@ -75,10 +59,12 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
     opened.reserve(outputs.size());
     for (const filter_output& output : outputs) {
         const filter_messages& messages = *output.messages;
-        opened.emplace_back(output.name == nullptr ? "standard output" : output.name, output.largest_unit,
-                            [&messages](const pic::output_file&) {
-                                pic::fail(messages.program, messages.cannot_write_output);
+        opened.emplace_back(pic::output_name_of(output.name), output.largest_unit,
+                            [&messages](const pic::output_file& failed) {
+                                pic::fail(messages.program, pic::cannot_write(failed.name(), errno).c_str());
                             });
+        // A named out file is replaced whole: no partial file is ever left under its name.
+        if (output.name != nullptr) opened.back().replace_whole();
         files.push_back(&opened.back());
         planned.push_back({output.name, true});
     }
@@ -98,7 +84,7 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
         }
     };
     const auto cannot_open = [&](std::size_t output) {
-        pic::fail(outputs[output].messages->program, outputs[output].messages->cannot_open_output);
+        pic::fail(outputs[output].messages->program, pic::cannot_create(outputs[output].name, errno).c_str());
     };
     pic::open_outputs({inputs, planned, refuse, cannot_open}, files);
     return opened;

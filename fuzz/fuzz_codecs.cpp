@@ -1,8 +1,8 @@
 // png2pic and jpeg2pic over arbitrary bytes. A run ends with 0 or 1, never a
 // crash; one that succeeds wrote the whole picture its header promised (and
 // the whole mask); the input never changes.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,8 @@ namespace {
 
 std::size_t pixels_of(const bytes& picture)
 {
-    return picture.size() < 4 ? 0 : std::size_t(picture[0] | picture[1] << 8) * (picture[2] | picture[3] << 8);
+    return picture.size() < 4 ? 0
+                              : std::size_t(picture[0] | picture[1] << 8) * (picture[2] | picture[3] << 8);
 }
 
 }  // namespace
@@ -49,18 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t channels = choice == 2 ? 1 : 3;
 #endif
 #ifdef FUZZ_JPEG2PIC
-    const int status = run_main(companions::run_jpeg2pic, {"jpeg2pic", in, scratch("out.pic")});
+    // The size picks --auto-orient half the time.
+    std::vector<std::string> args{"jpeg2pic"};
+    if (size % 2 == 1) args.push_back("--auto-orient");
+    args.insert(args.end(), {in, scratch("out.pic")});
+    const int status = run_main(companions::run_jpeg2pic, args);
     const int choice = 0;
     const std::size_t channels = 3;
 #endif
     require(status == 0 || status == 1, "exit status");
     if (status == 0) {
         const bytes out = read_file(scratch("out.pic"));
-        require(out.size() >= 4 && out.size() == 4 + channels * pixels_of(out), "a success wrote every pixel");
+        require(out.size() >= 4 && out.size() == 4 + channels * pixels_of(out),
+                "a success wrote every pixel");
         if (choice == 1) {
             const bytes mask = read_file(scratch("mask.pic"));
-            require(mask.size() == 4 + pixels_of(out) && std::equal(mask.begin(), mask.begin() + 4, out.begin()),
-                    "a success wrote the whole mask");
+            require(
+                mask.size() == 4 + pixels_of(out) && std::equal(mask.begin(), mask.begin() + 4, out.begin()),
+                "a success wrote the whole mask");
         }
     }
     require(read_file(in) == input, "the input changed");

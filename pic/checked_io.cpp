@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pic/file_messages.h"
 #include "pic/output_rule.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
@@ -36,18 +37,28 @@ void start_messages()
     errors_withheld = false;
 }
 
-std::FILE* open_for_reading(const char* path)
+std::FILE* open_for_reading_buffered(const char* path)
 {
     std::FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr) return nullptr;
+    if (stream == nullptr) {
+        // Some systems refuse to open a directory at all, with a reason of their own.
+        if (platform::identity_of(path).directory) errno = EISDIR;
+        return nullptr;
+    }
     if (platform::identity_of(stream).directory) {
         std::fclose(stream);
         errno = EISDIR;
         return nullptr;
     }
-    std::setvbuf(stream, nullptr, _IONBF, 0);
     track_stream(stream);
     watch_input(stream);
+    return stream;
+}
+
+std::FILE* open_for_reading(const char* path)
+{
+    std::FILE* stream = open_for_reading_buffered(path);
+    if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
 }
 
@@ -79,8 +90,7 @@ int read_byte(std::FILE* stream, int& error)
 
 std::string read_failure(const char* path, int error)
 {
-    return std::string("cannot read ") + (path == nullptr ? "standard input" : path) + ": " +
-           std::strerror(error);
+    return cannot_read(input_name_of(path), error);
 }
 
 std::size_t read_or_fail(const char* program, const char* path, std::FILE* stream,

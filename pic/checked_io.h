@@ -21,6 +21,10 @@ void start_messages();
 // blocks, which go straight from the file into memory. A directory is refused
 // like a missing file: it opens on some systems but holds no picture.
 std::FILE* open_for_reading(const char* path);
+// The same for a file whose start is read a few bytes at a time (a netpbm
+// header of any length): through the stream's buffer, as a pipe is. Reads of a
+// buffer's size and more still go straight into memory.
+std::FILE* open_for_reading_buffered(const char* path);
 // Standard input, as bytes.
 std::FILE* open_standard_input();
 
@@ -35,8 +39,9 @@ read_result read_bytes(std::FILE* stream, std::span<std::uint8_t> into);
 // One byte as getc gives it, EOF at the end of the data or on a read error;
 // `error` takes the system's error number of the first read that failed.
 int read_byte(std::FILE* stream, int& error);
-// The companions' line for a read error: "cannot read NAME: REASON", NAME the
-// path or, for nullptr, "standard input".
+// The companions' line for a read error, in their one vocabulary
+// (file_messages.h): "cannot read NAME: REASON", NAME the path or, for
+// nullptr, "standard input".
 std::string read_failure(const char* path, int error);
 // read_bytes for a program that has nothing to keep: a read error ends the run
 // with "<program>: cannot read NAME: REASON".

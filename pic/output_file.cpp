@@ -1,6 +1,7 @@
 #include "pic/output_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,15 +28,23 @@ void release_every_live_output()
         const int descriptor = slot.exchange(-1);
         if (descriptor >= 0) platform::cut_at_position(descriptor);
     }
+    remove_staged_files();
 }
 
-int register_live(int descriptor)
+// Installed once a run has something to give back: a small file's one write
+// in place needs no signal hooks.
+void release_on_signal()
 {
     static const bool handler_installed = [] {
         platform::on_terminating_signal(release_every_live_output);
         return true;
     }();
     (void)handler_installed;
+}
+
+int register_live(int descriptor)
+{
+    release_on_signal();
     for (std::size_t i = 0; i < live_descriptors.size(); ++i) {
         int free_slot = -1;
         if (live_descriptors[i].compare_exchange_strong(free_slot, descriptor)) return static_cast<int>(i);
@@ -100,6 +109,7 @@ output_file::output_file(output_file&& other) noexcept
       report_(std::move(other.report_)),
       stream_(other.stream_),
       owns_stream_(other.owns_stream_),
+      path_(std::move(other.path_)),
       created_path_(std::move(other.created_path_)),
       offset_(other.offset_),
       pending_(other.pending_),
@@ -107,7 +117,9 @@ output_file::output_file(output_file&& other) noexcept
       reserved_(other.reserved_),
       reserving_(other.reserving_),
       registry_slot_(other.registry_slot_),
-      ended_by_process_(other.ended_by_process_)
+      ended_by_process_(other.ended_by_process_),
+      replace_whole_(other.replace_whole_),
+      staged_(std::move(other.staged_))
 {
     for (output_file*& entry : std::span(open_outputs).first(open_count)) {
         if (entry == &other) entry = this;
@@ -137,6 +149,7 @@ bool output_file::open(const char* path)
     stream_ = platform::open_for_writing(path, created);
     if (stream_ == nullptr) return false;
     owns_stream_ = true;
+    path_ = path;
     // A dangling link made its target: that is the file to remove.
     if (created) {
         std::error_code ignored;
@@ -164,6 +177,19 @@ void output_file::use_standard_output()
 
 void output_file::start_writing()
 {
+    if (replace_whole_ && owns_stream_) {
+        release_on_signal();
+        if (std::FILE* beside = staged_.create(path_.c_str())) {
+            // The name keeps what it holds until finish; a file this run made
+            // for it goes until then.
+            std::fclose(stream_);
+            if (!created_path_.empty()) std::remove(created_path_.c_str());
+            created_path_.clear();
+            stream_ = beside;
+            std::setvbuf(stream_, nullptr, _IONBF, 0);
+            return;
+        }
+    }
     if (owns_stream_ && !platform::cut_to_empty(stream_)) report_failure();
 }
 
@@ -174,8 +200,11 @@ void output_file::discard(bool remove_created)
     release_reserved();
     if (owns_stream_) std::fclose(stream_);
     stream_ = nullptr;
-    if (remove_created && !created_path_.empty()) std::remove(created_path_.c_str());
+    // A file replaced whole never shows under its name before it is complete,
+    // not even empty.
+    if ((remove_created || replace_whole_) && !created_path_.empty()) std::remove(created_path_.c_str());
     created_path_.clear();
+    staged_.abandon();
 }
 
 void output_file::join_live()
@@ -234,7 +263,7 @@ void output_file::finish()
     stream_ = nullptr;
     const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
     const bool closed = !owns_stream_ || std::fclose(stream) == 0;
-    if (!flushed || !closed) report_failure();
+    if (!flushed || !closed || !staged_.put_in_place()) report_failure();
 }
 
 void output_file::write_pending(std::size_t bytes)
@@ -288,7 +317,10 @@ void output_file::release_reserved()
 
 void output_file::report_failure()
 {
+    // The report names the system's reason for the failed write.
+    const int error = errno;
     release_reserved();
+    errno = error;
     if (report_) report_(*this);
     end_process(1);
 }

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+#include "pic/staged_file.h"
+
 namespace pic {
 
 inline constexpr std::size_t output_page_bytes = std::size_t{1} << 18;
@@ -31,6 +33,11 @@ inline constexpr std::uint64_t output_reserve_bytes = std::uint64_t{1} << 22;
 // the program's message and ends the run: callers never check a write. Every
 // output ends by finish(), discard(), or a run that ends through end_process;
 // the build with PICTOOLS_CHECK_OUTPUT_ENDS reports any other end as a defect.
+//
+// A named output told to replace_whole() is written beside its final name and
+// takes its place only at finish (staged_file): a failure or a signal leaves
+// what the name held as it was and removes the file beside. Where a rename
+// could not keep what the file is, it is written in place.
 class output_file {
    public:
     using failure_report = std::function<void(const output_file&)>;
@@ -49,11 +56,15 @@ class output_file {
     bool open(const char* path);
     // Standard output, in binary mode; no space is set aside there.
     void use_standard_output();
-    // The first change to the file: an existing one is emptied here. (A file
-    // written beside its final name and renamed at finish would begin here.)
+    // Before open: the file is to be written beside its final name and
+    // renamed over it when complete.
+    void replace_whole() { replace_whole_ = true; }
+    // The first change to the file: an existing one is emptied here, or the
+    // file beside its final name begins.
     void start_writing();
     // Closes the file unwritten, removing it when this run created it and
-    // `remove_created` says so (a file made empty otherwise stays).
+    // `remove_created` says so, or it was to be replaced whole (a file made
+    // empty otherwise stays).
     void discard(bool remove_created = true);
 
     const std::string& name() const { return name_; }
@@ -89,7 +100,8 @@ class output_file {
 
     // Writes what is pending and gives back the space set aside past it.
     void drain();
-    // Drains and closes; the output is complete.
+    // Drains and closes; the output is complete, and a file written beside its
+    // final name takes its place.
     void finish();
 
     // Every output still open in this run, in the order they were opened: what
@@ -115,6 +127,7 @@ class output_file {
     failure_report report_;
     std::FILE* stream_ = nullptr;
     bool owns_stream_ = false;
+    std::string path_;          // the name it was opened by
     std::string created_path_;  // the file this run created, while it may still be removed
     std::uint64_t offset_ = 0;  // where in the file the pending bytes go
     std::size_t pending_ = 0;
@@ -123,11 +136,14 @@ class output_file {
     bool reserving_ = true;            // false once the file turned out unable to
     int registry_slot_ = -1;           // while space is set aside past the bytes written
     bool ended_by_process_ = false;    // end_process came first: no finish or discard is owed
+    bool replace_whole_ = false;
+    staged_file staged_;
 };
 
 // The one way a run fails keeping what it wrote: every live output writes what
-// it holds (the rows already made stay), then `report` prints the program's
-// message and the run ends with status 1.
+// it holds (the rows already made stay where the output is written in place;
+// a file written beside its name is removed at the end), then `report` prints
+// the program's message and the run ends with status 1.
 [[noreturn]] void fail_keeping_written(const std::function<void()>& report);
 // The same with "<program>: <message>" on standard error.
 [[noreturn]] void fail_keeping_written(const char* program, const char* message);
@@ -147,9 +163,10 @@ void produce_together(const std::array<output_file*, count>& outputs, std::size_
     }
 }
 
-// Gives back what every live output has set aside past its bytes, and lets the
-// run's end stand for their finish: end_process calls it, since an exit runs no
-// destructors of the main routine's locals.
+// Gives back what every live output has set aside past its bytes, removes every
+// file written beside its name, and lets the run's end stand for their finish:
+// end_process calls it, since an exit runs no destructors of the main
+// routine's locals.
 void release_live_outputs();
 
 }  // namespace pic

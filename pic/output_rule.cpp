@@ -93,7 +93,10 @@ void open_outputs(const output_opening& opening, std::span<output_file* const> o
             output->use_standard_output();
         } else if (!output->open(path)) {
             // No clash: what was opened stays as it was, a new file empty.
+            const int error = errno;
             discard_all(false);
+            // The text gives the system's reason for the open that failed.
+            errno = error;
             opening.cannot_open(i);
             end_process(1);
         }

@@ -52,6 +52,34 @@ reservation reserve_space(int descriptor, std::uint64_t from, std::uint64_t leng
 // Safe in a signal handler.
 void cut_at_position(int descriptor);
 
+// How a named output can be made: written beside its final name and renamed
+// over it when complete, or written in place. A rename makes a new file, so it
+// is taken only where the new file can be what the old one was: no file there
+// yet, or a plain file with no other name, the user's own, in a folder the user
+// can write in. A replaced file's permission bits and group (POSIX) pass to
+// the new one; a new name gets what a plain create gives (0666 less the umask).
+struct output_placement {
+    bool beside;
+    bool replaces;
+    std::uint32_t mode;   // when it replaces
+    std::uint64_t group;  // when it replaces
+};
+output_placement placement_of(const char* final_path);
+// Whether a name is the system's name for a stream or a device (/dev/stdout,
+// /proc/self/fd/1, NUL): what it opens is written as it is.
+bool names_a_device(const char* path);
+
+// Creates the new file beside, which must not exist yet, for writing, and
+// gives it what it takes from the file it replaces; nullptr (and errno) when
+// either fails, with nothing left behind.
+std::FILE* create_new_file(const char* path, const output_placement& placement);
+
+// Puts the file at `from` in the place of `to`, replacing it, in one step.
+bool replace_file(const char* from, const char* to);
+
+// Removes a file's name; an open file goes once it is closed. Safe in a signal handler.
+void remove_file(const char* path);
+
 // Calls `release` when a signal ends the run (an interrupt, termination,
 // hang-up, broken pipe, quit, a timer or a file or processor time limit), then
 // ends by the same signal so the caller sees it. A signal the run was started

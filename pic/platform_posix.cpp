@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #include "pic/platform.h"
@@ -113,6 +116,66 @@ void cut_at_position(int descriptor)
     const off_t end = lseek(descriptor, 0, SEEK_CUR);
     // Should it fail, the file keeps spare space but its bytes are all there.
     if (end >= 0 && ftruncate(descriptor, end) != 0) return;
+}
+
+namespace {
+
+bool folder_is_writable(const char* final_path)
+{
+    const std::filesystem::path parent = std::filesystem::path(final_path).parent_path();
+    return access(parent.empty() ? "." : parent.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+output_placement placement_of(const char* final_path)
+{
+    struct stat status {};
+    if (stat(final_path, &status) != 0)
+        return {errno == ENOENT && folder_is_writable(final_path), false, 0, 0};
+    const bool keeps_what_it_is = S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+                                  status.st_uid == geteuid() && folder_is_writable(final_path);
+    return {keeps_what_it_is, true, static_cast<std::uint32_t>(status.st_mode & 07777),
+            static_cast<std::uint64_t>(status.st_gid)};
+}
+
+bool names_a_device(const char* path)
+{
+    std::error_code error;
+    const std::string name = std::filesystem::absolute(path, error).lexically_normal().generic_string();
+    return name.starts_with("/dev/") || name.starts_with("/proc/");
+}
+
+std::FILE* create_new_file(const char* path, const output_placement& placement)
+{
+    const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0) return nullptr;
+    struct stat status {};
+    // The group first: changing it may clear the set-group-ID bit the mode then sets.
+    const bool made =
+        !placement.replaces ||
+        (fstat(descriptor, &status) == 0 &&
+         (status.st_gid == static_cast<gid_t>(placement.group) ||
+          fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(placement.group)) == 0) &&
+         fchmod(descriptor, static_cast<mode_t>(placement.mode)) == 0);
+    std::FILE* stream = made ? fdopen(descriptor, "wb") : nullptr;
+    if (stream == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        unlink(path);
+        errno = error;
+    }
+    return stream;
+}
+
+bool replace_file(const char* from, const char* to)
+{
+    return rename(from, to) == 0;
+}
+
+void remove_file(const char* path)
+{
+    unlink(path);
 }
 
 namespace {

@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <string>
 
 #include "pic/platform.h"
 
@@ -144,6 +146,74 @@ void cut_at_position(int descriptor)
     const __int64 end = _lseeki64(descriptor, 0, SEEK_CUR);
     // Should it fail, the file keeps spare space but its bytes are all there.
     if (end >= 0) _chsize_s(descriptor, end);
+}
+
+// Windows has no permission bits to carry over; a read-only file, or one with
+// a second name, is written in place.
+output_placement placement_of(const char* final_path)
+{
+    const HANDLE handle = CreateFileA(final_path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {GetLastError() == ERROR_FILE_NOT_FOUND, false, 0, 0};
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known =
+        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    const DWORD kept = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return {known && information.nNumberOfLinks == 1 && (information.dwFileAttributes & kept) == 0, true, 0,
+            0};
+}
+
+// The console and the other devices by their reserved names, and every name
+// in the device namespace.
+bool names_a_device(const char* path)
+{
+    if (std::strncmp(path, "\\\\.\\", 4) == 0) return true;
+    std::string base = path;
+    const std::size_t separator = base.find_last_of("/\\:");
+    if (separator != std::string::npos) base = base.substr(separator + 1);
+    base = base.substr(0, base.find('.'));
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const char* device : {"CON", "NUL", "PRN", "AUX", "CONIN$", "CONOUT$"}) {
+        if (base == device) return true;
+    }
+    return false;
+}
+
+// Shared for deletion, so that a failure or a signal can remove it while it is open.
+std::FILE* create_new_file(const char* path, const output_placement&)
+{
+    const HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_FILE_EXISTS ? EEXIST : EACCES;
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    std::FILE* stream = descriptor < 0 ? nullptr : _fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        if (descriptor < 0) {
+            CloseHandle(handle);
+        } else {
+            _close(descriptor);
+        }
+        DeleteFileA(path);
+        errno = EACCES;
+    }
+    return stream;
+}
+
+bool replace_file(const char* from, const char* to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    // The messages give errno's reason.
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+}
+
+void remove_file(const char* path)
+{
+    DeleteFileA(path);
 }
 
 namespace {

@@ -92,11 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "Alchemy RAW header byte 31 is 0xFF" + not_supported},
         refusal_case{"a_field_in_a_short_header", cut(with(good, 14, 0x07), 20),
                      "Alchemy RAW header byte 14 is 0x07" + not_supported},
-        refusal_case{"only_the_magic_part", cut(good, 3),
-                     "input is truncated: the RAW header has 3 of its 32 bytes"},
-        refusal_case{"magic_only", cut(good, 6), "input is truncated: the RAW header has 6 of its 32 bytes"},
-        refusal_case{"one_byte_short", cut(good, 31),
-                     "input is truncated: the RAW header has 31 of its 32 bytes"}),
+        refusal_case{"only_the_magic_part", cut(good, 3), "the RAW header has 3 of its 32 bytes"},
+        refusal_case{"magic_only", cut(good, 6), "the RAW header has 6 of its 32 bytes"},
+        refusal_case{"one_byte_short", cut(good, 31), "the RAW header has 31 of its 32 bytes"}),
     [](const auto& info) { return info.param.title; });
 
 }  // namespace

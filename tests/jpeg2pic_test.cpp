@@ -105,7 +105,8 @@ TEST_F(jpeg2pic_refusals, every_cut_of_the_file_fails_keeping_whole_rows)
         put("in.jpg", first_bytes(file, length));
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: input is truncated\n");
+        EXPECT_EQ(result.err,
+                  length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
         if (exists("out.pic")) {
             const bytes out = get("out.pic");
             EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";
@@ -154,18 +155,21 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     put("huge.jpg", huge_progressive());
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
     put("in.jpg", small_jpeg);
-    const std::string usage = "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n";
+    const std::string usage = "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
         {{"huge.jpg", "out.pic"},
          "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
         {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
-        {{"none.jpg", "out.pic"}, "jpeg2pic: unable to open input\n"},
-        {{".", "out.pic"}, "jpeg2pic: unable to open input\n"},
+        {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
+        {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
         {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
         {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
-        {{"in.jpg", "no/out.pic"}, "jpeg2pic: unable to open out picture\n"},
+        {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+        {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+        {{"--auto-orient", "in.jpg", "--auto-orient"}, usage + "jpeg2pic: option --auto-orient is given twice\n"},
+        {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
     for (const auto& [args, err] : cases) {
         const program_result result = run(jpeg2pic, args);
@@ -174,7 +178,8 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     }
     EXPECT_FALSE(exists("out.pic"));
     EXPECT_EQ(get("in.jpg"), small_jpeg);
-    EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err, "jpeg2pic: unable to write out picture\n");
+    EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err,
+              "jpeg2pic: cannot write /dev/full: No space left on device\n");
 }
 
 class jpeg2pic_on_a_terminal : public posix_only<jpeg2pic_refusals> {};
@@ -191,8 +196,8 @@ TEST_F(jpeg2pic_on_a_terminal, gets_no_picture)
 
 INSTANTIATE_TEST_SUITE_P(jpeg_companion, self_description,
                          ::testing::Values(described_program{
-                             "jpeg2pic", jpeg2pic, "usage: jpeg2pic [in.jpg|-] [out.pic|-]\n",
-                             "unknown option --help", "EXIF orientation is not"}),
+                             "jpeg2pic", jpeg2pic, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n",
+                             "unknown option --help", "EXIF orientation"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(jpeg2pic_refusals, standard_streams)

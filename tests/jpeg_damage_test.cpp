@@ -85,15 +85,21 @@ TEST_P(jpeg_damage, one_line_status_1_and_nothing_made_up)
 {
     const damage_case& c = GetParam();
     put("in.jpg", c.input);
-    const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
+    // A named out picture, replaced whole, is never made of a damaged file.
+    const program_result named = run(jpeg2pic, {"in.jpg", "out.pic"});
+    EXPECT_EQ(named.exit_status, 1);
+    EXPECT_EQ(named.err, c.err);
+    EXPECT_FALSE(exists("out.pic"));
+    // On standard output the rows before the damage stay written.
+    const program_result result = run(jpeg2pic, {"in.jpg"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(get("in.jpg"), c.input);
     if (!c.intact) {
-        EXPECT_FALSE(exists("out.pic"));
+        EXPECT_EQ(result.out, "");
         return;
     }
-    const bytes out = get("out.pic");
+    const bytes out = to_bytes(result.out);
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ((out.size() - 4) % 48, 0u) << "a part of a row";
     EXPECT_LT(out.size(), c.intact->size() / 4) << "rows past the cut";
@@ -130,6 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
                     decode_jpeg_as_pic(tall_arithmetic)},
         damage_case{"precision_12", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 12),
                     "jpeg2pic: 12-bit JPEG files are not supported\n"},
+        // Only 8 and 12 bits are valid where blocks are coded: the others are damage.
+        damage_case{"precision_7", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 7),
+                    "jpeg2pic: corrupt JPEG file: a sample precision of 7 bits\n"},
+        damage_case{"precision_0", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 0),
+                    "jpeg2pic: corrupt JPEG file: a sample precision of 0 bits\n"},
         damage_case{"lossless", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 1, 0xC3),
                     "jpeg2pic: lossless JPEG files are not supported\n"},
         damage_case{"hierarchical", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 1, 0xC5),
@@ -147,13 +158,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 class jpeg_taken : public temp_folder_test {};
 
+// Rows that change slowly from top to bottom: the high frequencies are zero
+// in every block.
+bytes smooth_scene(std::uint32_t width, std::uint32_t height)
+{
+    bytes samples;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width * 3; ++x)
+            samples.push_back(static_cast<std::uint8_t>(y * 255 / height));
+    return samples;
+}
+
 // The scans under the limit are decoded as the library decodes them; so is a
 // flat arithmetic-coded picture, whose data ends early by the coding's own
-// rule, within the rows the cut rule allows.
+// rule, within the rows the cut rule allows, and a smooth progressive one of
+// 75 rows of blocks, whose scans of high frequencies end at once.
 TEST_F(jpeg_taken, many_scans_under_the_limit_and_a_flat_arithmetic_picture)
 {
-    for (const bytes& file : {encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 3),
-                              encode_jpeg(jpeg_kind::arithmetic, 256, 256, bytes(256 * 256 * 3, 128))}) {
+    for (const bytes& file :
+         {encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 3),
+          encode_jpeg(jpeg_kind::arithmetic, 256, 256, bytes(256 * 256 * 3, 128)),
+          encode_jpeg(jpeg_kind::arithmetic_progressive, 16, 1200, smooth_scene(16, 1200))}) {
         put("in.jpg", file);
         expect_run(run(jpeg2pic, {"in.jpg", "out.pic"}), "", decode_jpeg_as_pic(file));
         std::filesystem::remove(path("out.pic"));

@@ -9,6 +9,7 @@
 namespace {
 
 using companions::jpeg_codec::count_scans;
+using companions::jpeg_codec::memory_left_after_holding;
 using bytes = std::vector<std::uint8_t>;
 
 // A marker segment: FF, its code, a length that counts itself, the payload.
@@ -57,6 +58,16 @@ TEST(scan_count, one_for_the_first_and_one_for_each_start_of_scan_up_to_the_end)
         {"empty", {}, 1},
     };
     for (const scan_case& c : cases) EXPECT_EQ(count_scans(c.data), c.scans) << c.title;
+}
+
+// A file that fills the bound alone leaves the library no bound at all if
+// handed 0, so it is refused rather than given what is left.
+TEST(held_file_bound, what_is_left_for_the_coefficients_is_never_zero)
+{
+    EXPECT_EQ(memory_left_after_holding(0, 1000), 1000);
+    EXPECT_EQ(memory_left_after_holding(999, 1000), 1);
+    EXPECT_EQ(memory_left_after_holding(1000, 1000), std::nullopt);
+    EXPECT_EQ(memory_left_after_holding(1001, 1000), std::nullopt);
 }
 
 }  // namespace

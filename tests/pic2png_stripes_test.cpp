@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                       peer_decoder{"libvips", "vips", "libvips-tools", {"rawsave", "out.png", "decoded"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// Through a pipe the cut shows only as it is read: the whole rows before it
+// stay written on standard output. A stored file is refused by its size first.
 TEST_F(pic2png_stripes, a_picture_cut_short_fails_as_before_with_its_whole_rows_written)
 {
     const bytes picture = photo_like(700, 450);
@@ -156,37 +158,48 @@ TEST_F(pic2png_stripes, a_picture_cut_short_fails_as_before_with_its_whole_rows_
     // In the first stripe, between stripes, in a later one and one byte short.
     for (const std::size_t length : {4 + 10 * row, 4 + 124 * row, 4 + 300 * row + 7, picture.size() - 1}) {
         SCOPED_TRACE("cut to " + std::to_string(length));
-        put("in.pic", first_bytes(picture, length));
+        const bytes cut = first_bytes(picture, length);
         for (const char* threads : {"1", "4"}) {
-            const program_result result = run(pic2png, {"--threads", threads, "in.pic", "out.png"});
+            const program_result result =
+                run(pic2png, {"--threads", threads}, {.input = std::string(cut.begin(), cut.end())});
             EXPECT_EQ(result.exit_status, 1);
-            EXPECT_EQ(result.err, "pic2png: picture is truncated\n");
-            const bytes png = get("out.png");
+            EXPECT_EQ(result.err, "pic2png: standard input is truncated\n");
+            const bytes png = to_bytes(result.out);
             ASSERT_GT(png.size(), 33u);
             EXPECT_EQ(bytes(png.begin() + 12, png.begin() + 16), to_bytes("IHDR"));
         }
+        put("in.pic", cut);
+        const program_result stored = run(pic2png, {"in.pic", "out.png"});
+        EXPECT_EQ(stored.exit_status, 1);
+        EXPECT_EQ(stored.err, "pic2png: in.pic is truncated: it holds " + std::to_string(length) +
+                                  " bytes, a picture of 700 x 450 needs 945004\n");
+        EXPECT_FALSE(exists("out.png"));
     }
 }
 
 TEST_F(pic2png_stripes, thread_counts_it_refuses)
 {
     put("a.pic", photo_like(700, 450));
-    const std::string refusal =
-        "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n"
-        "pic2png: --threads takes a number from 1 to 256\n";
+    const std::string usage = "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n";
+    const std::string refusal = usage + "pic2png: --threads takes a number from 1 to 256\n";
+    const std::string missing = usage + "pic2png: option --threads needs a number\n";
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--threads", "0", "a.pic", "x.png"},
                                                {"--threads", "257", "a.pic", "x.png"},
                                                {"--threads", "99999999999", "a.pic", "x.png"},
                                                {"--threads", "-2", "a.pic", "x.png"},
                                                {"--threads", "4x", "a.pic", "x.png"},
-                                               {"--threads", "", "a.pic", "x.png"},
                                                {"--threads=0", "a.pic", "x.png"},
-                                               {"--threads", "a.pic", "x.png"},
-                                               {"--threads"}}) {
+                                               {"--threads", "a.pic", "x.png"}}) {
         const program_result result = run(pic2png, args);
         EXPECT_EQ(result.exit_status, 1) << args[1 % args.size()];
         EXPECT_EQ(result.err, refusal) << args[1 % args.size()];
+    }
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--threads", "", "a.pic", "x.png"}, {"--threads"}}) {
+        const program_result result = run(pic2png, args);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, missing);
     }
     EXPECT_FALSE(exists("x.png"));
     expect_run(run(pic2png, {"--threads=3", "a.pic", "x.png"}), "", std::nullopt);
@@ -198,13 +211,14 @@ TEST_F(pic2png_stripes, a_failed_write_stops_every_thread)
     for (const char* threads : {"1", "2", "8"}) {
         const program_result result = run(pic2png, {"--threads", threads, "a.pic", "/dev/full"});
         EXPECT_EQ(result.exit_status, 1) << threads;
-        EXPECT_EQ(result.err, "pic2png: unable to write out file\n") << threads;
+        EXPECT_EQ(result.err, "pic2png: cannot write /dev/full: No space left on device\n") << threads;
     }
 }
 
 // The input is a pipe that delivers part of the picture and then waits, so the
 // threads stand mid-run when the signal comes: the run ends by it, and what was
-// written is the start of the whole picture's file.
+// written to standard output is the start of the whole picture's file. (A
+// named out file would be removed: whole_outputs_test.)
 class pic2png_stripes_on_posix : public posix_only<pic2png_stripes> {};
 
 TEST_F(pic2png_stripes_on_posix, a_signal_ends_every_thread_and_leaves_the_chunks_written)
@@ -214,9 +228,11 @@ TEST_F(pic2png_stripes_on_posix, a_signal_ends_every_thread_and_leaves_the_chunk
     expect_run(run(pic2png, {"whole.pic", "whole.png"}), "", std::nullopt);
     ASSERT_EQ(mkfifo(path("in.pic").c_str(), 0644), 0);
     const int null_device = open("/dev/null", O_RDWR);
-    const program_options options{.folder = folder_, .descriptors = {null_device, null_device, null_device}};
-    started_program child(pic2png, {"--threads", "4", "in.pic", "out.png"}, options);
+    const int out = open(path("out.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const program_options options{.folder = folder_, .descriptors = {null_device, out, null_device}};
+    started_program child(pic2png, {"--threads", "4", "in.pic"}, options);
     close(null_device);
+    close(out);
     const int writer = open(path("in.pic").c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     const bytes part = first_bytes(picture, picture.size() / 2);

@@ -87,9 +87,16 @@ TEST_F(pic2png_runs, truncated_pictures_fail_as_pic2ppm_says)
         put("in.pic", first_bytes(picture, length));
         const program_result png = run(pic2png, {"in.pic", "out.png"});
         const program_result ppm = run(pic2ppm, {"in.pic", "out.ppm"});
+        const std::string held = std::to_string(length) + (length == 1 ? " byte" : " bytes");
+        const std::string message =
+            length < 4     ? "in.pic is truncated: it holds " + held + ", a PIC header needs 4"
+            : length == 10 ? "in.pic holds a mask picture of 3 x 2, not a colour picture: give --mask"
+                           : "in.pic is truncated: it holds " + held + ", a picture of 3 x 2 needs 22";
         EXPECT_EQ(png.exit_status, 1);
-        EXPECT_EQ(png.err, "pic2png: picture is truncated\n");
-        EXPECT_EQ(ppm.err, "pic2ppm: picture is truncated\n");
+        EXPECT_EQ(png.err, "pic2png: " + message + "\n");
+        EXPECT_EQ(ppm.err, "pic2ppm: " + message + "\n");
+        EXPECT_FALSE(exists("out.png"));
+        EXPECT_FALSE(exists("out.ppm"));
     }
 }
 
@@ -99,13 +106,13 @@ TEST_F(pic2png_runs, refusals)
     put("empty.pic", pic_header_bytes(0, 7));
     const std::string usage = "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"none.pic", "x.png"}, "pic2png: unable to open picture\n"},
-        {{".", "x.png"}, "pic2png: unable to open picture\n"},
+        {{"none.pic", "x.png"}, "pic2png: cannot open none.pic: No such file or directory\n"},
+        {{".", "x.png"}, "pic2png: cannot open .: Is a directory\n"},
         {{"empty.pic", "x.png"}, "pic2png: a PNG file cannot hold a picture of 0 x 7 pixels\n"},
         {{"a.pic", "a.pic"}, "pic2png: out file is the same file as the picture\n"},
         {{"a.pic", "./a.pic"}, "pic2png: out file is the same file as the picture\n"},
-        {{"a.pic", "no/x.png"}, "pic2png: unable to open out file\n"},
-        {{"a.pic", "/dev/full"}, "pic2png: unable to write out file\n"},
+        {{"a.pic", "no/x.png"}, "pic2png: cannot create no/x.png: No such file or directory\n"},
+        {{"a.pic", "/dev/full"}, "pic2png: cannot write /dev/full: No space left on device\n"},
         {{"--best", "a.pic", "x.png"}, usage + "pic2png: unknown option --best\n"},
         {{"a.pic", "x.png", "y.png"}, usage + "pic2png: bad number of arguments\n"}};
     for (const auto& [args, err] : cases) {

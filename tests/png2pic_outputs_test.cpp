@@ -86,7 +86,7 @@ TEST_F(png2pic_mask_refused, a_mask_that_cannot_be_opened_leaves_the_out_picture
     put("out.pic", kept);
     const program_result result = run(png2pic, {"--alpha-mask", "nodir/m.pic", "in.png", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "png2pic: unable to open mask picture\n");
+    EXPECT_EQ(result.err, "png2pic: cannot create nodir/m.pic: No such file or directory\n");
     EXPECT_EQ(get("out.pic"), kept);
 }
 

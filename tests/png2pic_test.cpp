@@ -172,6 +172,27 @@ TEST_P(png_kinds, picture_alpha_mask_and_gray_mask)
 INSTANTIATE_TEST_SUITE_P(every_kind, png_kinds, ::testing::ValuesIn(kinds),
                          [](const auto& info) { return info.param.title; });
 
+// Options as users type them: with "=" or apart, before, between or after the
+// names, and "--" ahead of a name that starts with a dash.
+TEST_F(png_kinds, alpha_mask_however_it_is_written)
+{
+    const png_kind& kind = kinds.back();
+    put("in.png", encode_png(kind.fixture));
+    put("-in.png", encode_png(kind.fixture));
+    const std::vector<std::vector<std::string>> forms{
+        {"--alpha-mask=mask.pic", "in.png", "out.pic"},
+        {"in.png", "--alpha-mask", "mask.pic", "out.pic"},
+        {"in.png", "out.pic", "--alpha-mask=mask.pic"},
+        {"--alpha-mask", "mask.pic", "--", "-in.png", "out.pic"}};
+    for (const auto& args : forms) {
+        SCOPED_TRACE(args[0] + " " + args[1] + " " + args[2]);
+        std::filesystem::remove(path("out.pic"));
+        std::filesystem::remove(path("mask.pic"));
+        expect_run(run(png2pic, args), "", kind.picture);
+        EXPECT_EQ(get("mask.pic"), kind.mask);
+    }
+}
+
 class png2pic_sides : public temp_folder_test {};
 
 // The largest side a PIC header holds is taken, with every row or column.

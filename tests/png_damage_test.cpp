@@ -66,15 +66,21 @@ TEST_P(png_damage, one_line_status_1_and_only_rows_before_the_damage)
 {
     const damage_case& c = GetParam();
     put("in.png", c.input);
-    const program_result result = run(png2pic, {"in.png", "out.pic"});
+    // A named out picture, replaced whole, is never made of a damaged file.
+    const program_result named = run(png2pic, {"in.png", "out.pic"});
+    EXPECT_EQ(named.exit_status, 1);
+    EXPECT_EQ(named.err, "png2pic: " + c.err + "\n");
+    EXPECT_FALSE(exists("out.pic"));
+    // On standard output the rows before the damage stay written.
+    const program_result result = run(png2pic, {"in.png"});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "png2pic: " + c.err + "\n");
     EXPECT_EQ(get("in.png"), c.input);
     if (!c.intact) {
-        EXPECT_FALSE(exists("out.pic"));
+        EXPECT_EQ(result.out, "");
         return;
     }
-    const bytes out = get("out.pic");
+    const bytes out = to_bytes(result.out);
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ((out.size() - 4) % 12, 0u) << "a part of a row";
     EXPECT_LT(out.size(), c.intact->size()) << "a damaged file's every row";
@@ -107,6 +113,29 @@ INSTANTIATE_TEST_SUITE_P(
                                                {two_colours, {"tRNS", {0, 128, 255}}}, zlib_stream(indices)),
                                   "corrupt PNG file: tRNS: invalid"}),
     [](const auto& info) { return info.param.title; });
+
+// The zlib stream in IDAT chunks of one byte each: libpng reads only one more
+// chunk for the stream's end once the rows are in, and leaves the rest of it
+// for the end chunks. A valid file all the same.
+TEST_F(png_damage, a_zlib_stream_in_chunks_of_one_byte_is_taken)
+{
+    const bytes gray_row{0, 100, 200, 255};
+    bytes file = assemble_png(4, 3, 8, PNG_COLOR_TYPE_GRAY, {}, {});
+    const bytes stream = zlib_stream(filtered_rows({gray_row, gray_row, gray_row}));
+    const std::size_t idat = chunk_offset(file, "IDAT");
+    file.erase(file.begin() + static_cast<std::ptrdiff_t>(idat),
+               file.begin() + static_cast<std::ptrdiff_t>(idat + 12));
+    for (std::size_t i = stream.size(); i-- > 0;) {
+        const bytes chunk{0, 0, 0, 1, 'I', 'D', 'A', 'T', stream[i], 0, 0, 0, 0};
+        file.insert(file.begin() + static_cast<std::ptrdiff_t>(idat), chunk.begin(), chunk.end());
+        fix_crc(file, idat);
+    }
+    bytes picture = pic_header_bytes(4, 3);
+    for (int row = 0; row < 3; ++row)
+        for (const std::uint8_t value : gray_row) picture.insert(picture.end(), 3, value);
+    put("in.png", file);
+    expect_run(run(png2pic, {"in.png", "out.pic"}), "", picture);
+}
 
 // Colour space and text chunks are passed over unread: a bad value in one
 // leaves the picture as it is.

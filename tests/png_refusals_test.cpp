@@ -121,8 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                 rgb_png,
                 {"--as-mask", "--alpha-mask", "mask.pic", "in.png", "out.pic"},
                 "--as-mask and --alpha-mask do not go together"},
-        refusal{"no_such_input", rgb_png, {"none.png", "out.pic"}, "unable to open input"},
-        refusal{"folder_as_input", rgb_png, {".", "out.pic"}, "unable to open input"},
+        refusal{"no_such_input",
+                rgb_png,
+                {"none.png", "out.pic"},
+                "cannot open none.png: No such file or directory"},
+        refusal{"folder_as_input", rgb_png, {".", "out.pic"}, "cannot open .: Is a directory"},
         refusal{
             "out_is_the_input", rgb_png, {"in.png", "in.png"}, "out picture is the same file as the input"},
         refusal{"out_is_the_input_by_another_path",
@@ -141,22 +144,54 @@ INSTANTIATE_TEST_SUITE_P(
                 rgb_png,
                 {"--alpha-mask", "-", "in.png"},
                 "out picture and mask picture cannot both go to standard output"},
-        refusal{"out_folder_missing", rgb_png, {"in.png", "no/out.pic"}, "unable to open out picture"},
+        refusal{"out_folder_missing",
+                rgb_png,
+                {"in.png", "no/out.pic"},
+                "cannot create no/out.pic: No such file or directory"},
         refusal{
             "unknown_option", rgb_png, {"--quality", "in.png", "out.pic"}, "unknown option --quality", true},
-        refusal{"alpha_mask_without_a_name", rgb_png, {"--alpha-mask"}, "unknown option --alpha-mask", true},
+        refusal{"alpha_mask_without_a_name",
+                rgb_png,
+                {"--alpha-mask"},
+                "option --alpha-mask needs a file name",
+                true},
+        refusal{"alpha_mask_with_an_empty_name",
+                rgb_png,
+                {"--alpha-mask=", "in.png", "out.pic"},
+                "option --alpha-mask needs a file name",
+                true},
+        refusal{"alpha_mask_given_twice",
+                rgb_png,
+                {"--alpha-mask", "x.pic", "--alpha-mask", "mask.pic", "in.png", "out.pic"},
+                "option --alpha-mask is given twice",
+                true},
+        refusal{"alpha_mask_given_twice_between_the_names",
+                rgb_png,
+                {"--alpha-mask=x.pic", "in.png", "--alpha-mask", "mask.pic", "out.pic"},
+                "option --alpha-mask is given twice",
+                true},
+        refusal{"a_switch_with_a_value",
+                rgb_png,
+                {"--as-mask=yes", "in.png", "out.pic"},
+                "option --as-mask takes no value",
+                true},
+        refusal{"an_option_after_the_names",
+                rgb_png,
+                {"in.png", "out.pic", "--version"},
+                "unknown option --version",
+                true},
         refusal{"three_names", rgb_png, {"in.png", "out.pic", "more.pic"}, "bad number of arguments", true}),
     [](const auto& info) { return info.param.title; });
 
-// The mask can only be found unable to open once the out picture is: that one
-// stays, empty, and the run fails.
+// The mask can only be found unable to open once the out picture is: the out
+// picture, written beside its name, is not made, and the run fails.
 TEST_F(png2pic_refusals, a_mask_that_cannot_be_opened_fails_the_run)
 {
     put("in.png", rgb_png);
     const program_result result = run(png2pic, {"--alpha-mask", "no/mask.pic", "in.png", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "png2pic: unable to open mask picture\n");
-    EXPECT_EQ(get("out.pic"), bytes{});
+    EXPECT_EQ(result.err, "png2pic: cannot create no/mask.pic: No such file or directory\n");
+    EXPECT_FALSE(exists("out.pic"));
 }
 
 class png2pic_damage : public temp_folder_test {};
@@ -171,7 +206,7 @@ TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
         put("in.png", first_bytes(rgb_png, length));
         const program_result result = run(png2pic, {"in.png", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, length < 8 ? "png2pic: not a PNG file\n" : "png2pic: input is truncated\n");
+        EXPECT_EQ(result.err, length < 8 ? "png2pic: not a PNG file\n" : "png2pic: in.png is truncated\n");
         if (exists("out.pic")) {
             const bytes out = get("out.pic");
             ASSERT_GE(out.size(), 4u);
@@ -216,11 +251,17 @@ TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
          with_byte_flipped(tall_png, crc_offset(tall_png, chunk_offset(tall_png, "IDAT", 20))), tall_pic,
          "png2pic: corrupt PNG file: IDAT: CRC error\n", true},
         {"a cut in the pixels", first_bytes(tall_png, tall_png.size() / 2), tall_pic,
-         "png2pic: input is truncated\n", true}};
+         "png2pic: in.png is truncated\n", true}};
     for (const damage& c : cases) {
         SCOPED_TRACE(c.title);
         put("in.png", c.file);
-        const program_result result = run(png2pic, {"in.png", "out.pic"});
+        // A named out picture, replaced whole, is not made; on standard output
+        // the rows decoded stay written.
+        const program_result named = run(png2pic, {"in.png", "out.pic"});
+        EXPECT_EQ(named.exit_status, 1);
+        EXPECT_EQ(named.err, c.err);
+        EXPECT_FALSE(exists("out.pic"));
+        const program_result result = run(png2pic, {"in.png"});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.err, c.err);
         const std::uint32_t rows = rows_decoded(c.file);
@@ -228,7 +269,7 @@ TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
         if (c.some_rows) {
             EXPECT_GT(rows, 0u) << "the case shows nothing";
         }
-        EXPECT_EQ(get("out.pic"), first_bytes(c.picture, 4 + rows * row_bytes));
+        EXPECT_EQ(to_bytes(result.out), first_bytes(c.picture, 4 + rows * row_bytes));
     }
 }
 
@@ -295,7 +336,7 @@ TEST_F(png_companions_on_a_terminal, get_no_picture)
         {png2pic, {"in.png"}},
         {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
         {pic2png, {"in.pic"}},
-        {pic2png, {"--mask", "in.pic", terminal.name}}};
+        {pic2png, {"--fast", "in.pic", terminal.name}}};
     for (const auto& [program, args] : runs) {
         const program_result result = run_on_terminal(terminal, program, args, folder_);
         const std::string name = std::filesystem::path(program).filename().string();
@@ -309,17 +350,19 @@ TEST_F(png_companions_on_a_terminal, get_no_picture)
 TEST_F(png2pic_streams, a_full_disk_is_a_failure)
 {
     put("in.png", rgb_png);
-    EXPECT_EQ(run(png2pic, {"in.png", "/dev/full"}).err, "png2pic: unable to write out picture\n");
+    EXPECT_EQ(run(png2pic, {"in.png", "/dev/full"}).err,
+              "png2pic: cannot write /dev/full: No space left on device\n");
     EXPECT_EQ(run(png2pic, {"--alpha-mask", "/dev/full", "in.png", "out.pic"}).err,
-              "png2pic: unable to write mask picture\n");
+              "png2pic: cannot write /dev/full: No space left on device\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     png_companions, self_description,
     ::testing::Values(described_program{"png2pic", png2pic, usage, "unknown option --help"},
-                      described_program{"pic2png", pic2png,
-                                        "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n",
-                                        "unknown option --help"}),
+                      described_program{
+                          "pic2png", pic2png,
+                          "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n",
+                          "unknown option --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         ppm2pic_case{"header_cut_short", to_bytes("P6\n5 3"), "bad header", std::nullopt},
         ppm2pic_case{"no_separator_before_raster", to_bytes("P6\n5 3\n255"), "bad header", std::nullopt},
         ppm2pic_case{"truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)),
-                     "input is truncated", concat(pic_header_bytes(5, 3), first_bytes(raster, 40))}),
+                     "in.ppm is truncated", std::nullopt}),
     [](const auto& info) { return info.param.title; });
 
 class ppm_files : public temp_folder_test {};
@@ -135,12 +136,13 @@ TEST_F(ppm_files, pic2ppm_failures)
          "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: bad number of arguments\n"},
         {{"--gray", "a.pic", "x.ppm"},
          "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: unknown option --gray\n"},
-        {{"none.pic", "x.ppm"}, "pic2ppm: unable to open picture\n"},
-        {{"stub.pic", "x.ppm"}, "pic2ppm: picture is truncated\n"},
-        {{"short.pic", "x.ppm"}, "pic2ppm: picture is truncated\n"},
+        {{"none.pic", "x.ppm"}, "pic2ppm: cannot open none.pic: No such file or directory\n"},
+        {{"stub.pic", "x.ppm"}, "pic2ppm: stub.pic is truncated: it holds 3 bytes, a PIC header needs 4\n"},
+        {{"short.pic", "x.ppm"},
+         "pic2ppm: short.pic is truncated: it holds 20 bytes, a picture of 5 x 3 needs 49\n"},
         {{"a.pic", "a.pic"}, "pic2ppm: out file is the same file as the picture\n"},
-        {{"a.pic", "no/x.ppm"}, "pic2ppm: unable to open out file\n"},
-        {{"a.pic", "/dev/full"}, "pic2ppm: unable to write out file\n"}};
+        {{"a.pic", "no/x.ppm"}, "pic2ppm: cannot create no/x.ppm: No such file or directory\n"},
+        {{"a.pic", "/dev/full"}, "pic2ppm: cannot write /dev/full: No space left on device\n"}};
     for (const auto& [args, err] : cases) {
         const program_result result = run(pic2ppm, args);
         EXPECT_EQ(result.exit_status, 1) << args[0];
@@ -150,7 +152,8 @@ TEST_F(ppm_files, pic2ppm_failures)
 }
 
 // --mask says the input is a mask picture: it leaves as PGM and comes back
-// through ppm2pic the same; a mask cut short fails like a picture.
+// through ppm2pic the same; a stored mask cut short is refused like a picture,
+// before any output is made.
 TEST_F(ppm_files, mask_round_trip_through_pgm)
 {
     const bytes mask = make_mask(7, 3, 4);
@@ -161,8 +164,9 @@ TEST_F(ppm_files, mask_round_trip_through_pgm)
     put("short.pic", first_bytes(mask, 20));
     const program_result short_mask = run(pic2ppm, {"--mask", "short.pic", "short.pgm"});
     EXPECT_EQ(short_mask.exit_status, 1);
-    EXPECT_EQ(short_mask.err, "pic2ppm: picture is truncated\n");
-    EXPECT_EQ(get("short.pgm"), netpbm_file("P5\n7 3\n255\n", first_bytes(pixel_area(mask), 16)));
+    EXPECT_EQ(short_mask.err,
+              "pic2ppm: short.pic is truncated: it holds 20 bytes, a mask picture of 7 x 3 needs 25\n");
+    EXPECT_FALSE(exists("short.pgm"));
 }
 
 TEST_F(ppm_files, ppm2pic_refusals)
@@ -171,16 +175,48 @@ TEST_F(ppm_files, ppm2pic_refusals)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"in.ppm", "x.pic", "y.pic"},
          "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\nppm2pic: bad number of arguments\n"},
-        {{"none.ppm", "x.pic"}, "ppm2pic: unable to open input\n"},
+        {{"none.ppm", "x.pic"}, "ppm2pic: cannot open none.ppm: No such file or directory\n"},
         {{"in.ppm", "in.ppm"}, "ppm2pic: out picture is the same file as the input\n"},
-        {{"in.ppm", "no/x.pic"}, "ppm2pic: unable to open out picture\n"},
-        {{"in.ppm", "/dev/full"}, "ppm2pic: unable to write out picture\n"}};
+        {{"in.ppm", "no/x.pic"}, "ppm2pic: cannot create no/x.pic: No such file or directory\n"},
+        {{"in.ppm", "/dev/full"}, "ppm2pic: cannot write /dev/full: No space left on device\n"}};
     for (const auto& [args, err] : cases) {
         const program_result result = run(ppm2pic, args);
         EXPECT_EQ(result.exit_status, 1) << args.back();
         EXPECT_EQ(result.err, err) << args.back();
     }
     EXPECT_EQ(get("in.ppm"), netpbm_file("P6\n5 3\n255\n", raster));
+}
+
+// The read calls this process and the children it has waited for made, as
+// Linux counts them; nothing where the system keeps no count.
+std::optional<std::uint64_t> read_calls_so_far()
+{
+    std::ifstream counts("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (counts >> field >> value) {
+        if (field == "syscr:") return value;
+    }
+    return std::nullopt;
+}
+
+// A header comment of 10 MB: by name the header was read a byte a call (8.6 s),
+// through a pipe through the stream's buffer. Counted in calls, not timed.
+TEST_F(ppm_files, ppm2pic_reads_a_long_header_by_name_as_through_a_pipe)
+{
+    NEEDS(read_calls_so_far() ? "" : "the read counts of /proc/self/io (Linux)");
+    const bytes ppm = concat(to_bytes("P6\n#" + std::string(10'000'000, 'c') + "\n5 3\n255\n"), raster);
+    put("in.ppm", ppm);
+    const std::uint64_t before_name = *read_calls_so_far();
+    expect_run(run(ppm2pic, {"in.ppm", "out.pic"}), "", picture);
+    const std::uint64_t by_name = *read_calls_so_far() - before_name;
+    std::filesystem::remove(path("out.pic"));
+    const std::uint64_t before_pipe = *read_calls_so_far();
+    expect_run(run("/bin/sh", {"-c", "cat in.ppm | \"$0\" > out.pic", ppm2pic}), "", picture);
+    const std::uint64_t through_a_pipe = *read_calls_so_far() - before_pipe;
+    // A buffer of a few KiB reads 10 MB in a few thousand calls.
+    EXPECT_LT(by_name, 20000u);
+    EXPECT_LT(by_name, 2 * through_a_pipe + 100);
 }
 
 // netpbm, where installed, reads what pic2ppm writes and writes what ppm2pic reads.

@@ -56,21 +56,21 @@ const std::vector<file_case> cases{
     refuses("last_reserved_byte", with(small_raw, 31, 0x80),
             "Alchemy RAW header byte 31 is 0x80" + extension),
     refuses("header_cut_short", first_bytes(small_raw, 20),
-            "input is truncated: the RAW header has 20 of its 32 bytes"),
+            "photo.raw is truncated: the RAW header has 20 of its 32 bytes"),
     {"pixel_area_cut_short",
      {"photo.raw", "out.pic"},
      {{"photo.raw", first_bytes(small_raw, 32 + 30)}},
      {},
      {},
-     failure("input is truncated"),
-     first_bytes(small, 4 + 30)},
+     failure("photo.raw is truncated"),
+     std::nullopt},
     {"huge_header_few_bytes",
      {"photo.raw", "out.pic"},
      {{"photo.raw", concat(raw_file(pic_header_bytes(65535, 65535)), {1, 2, 3})}},
      {},
      {},
-     failure("input is truncated"),
-     concat(pic_header_bytes(65535, 65535), {1, 2, 3})},
+     failure("photo.raw is truncated"),
+     std::nullopt},
     {"three_names",
      {"photo.raw", "out.pic", "more.pic"},
      {{"photo.raw", small_raw}},
@@ -85,20 +85,26 @@ const std::vector<file_case> cases{
      {},
      usage + failure("unknown option --palette"),
      std::nullopt},
-    {"missing_input", {"none.raw", "out.pic"}, {}, {}, {}, failure("unable to open input"), std::nullopt},
+    {"missing_input",
+     {"none.raw", "out.pic"},
+     {},
+     {},
+     {},
+     failure("cannot open none.raw: No such file or directory"),
+     std::nullopt},
     {"input_is_a_folder",
      {"folder", "out.pic"},
      {},
      {"folder"},
      {},
-     failure("unable to open input"),
+     failure("cannot open folder: Is a directory"),
      std::nullopt},
     {"input_name_of_300_bytes",
      {std::string(300, 'r'), "out.pic"},
      {},
      {},
      {},
-     failure("unable to open input"),
+     failure("cannot open " + std::string(300, 'r') + ": File name too long"),
      std::nullopt},
     {"long_names_in_a_folder",
      {"sub/" + std::string(200, 'r'), "out.pic"},
@@ -140,14 +146,14 @@ const std::vector<file_case> cases{
      {{"photo.raw", small_raw}},
      {},
      {},
-     failure("unable to open out picture"),
+     failure("cannot create none/out.pic: No such file or directory"),
      std::nullopt},
     {"out_on_a_full_disk",
      {"photo.raw", "/dev/full"},
      {{"photo.raw", small_raw}},
      {},
      {},
-     failure("unable to write out picture"),
+     failure("cannot write /dev/full: No space left on device"),
      std::nullopt},
 };
 
@@ -203,18 +209,22 @@ TEST_F(raw2pic_streams, a_pipe_that_ends_early_is_truncated)
 {
     const program_result result = shell("head -c 40 photo.raw | \"$0\" > out.pic");
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
+    EXPECT_EQ(result.err, "raw2pic: standard input is truncated\n");
     EXPECT_EQ(get("out.pic"), first_bytes(small, 4 + 8));
 }
 
 // The header announces 12.8 GB; the out picture is set space aside for the
 // first MiBs of it and gives it back when the input runs out.
+// An out picture with a second name is written in place (a rename would part
+// the names), so what came stays written there.
 TEST_F(raw2pic_streams, a_huge_header_with_few_bytes_leaves_no_space_set_aside)
 {
     put("huge.raw", concat(raw_file(pic_header_bytes(65535, 65535)), bytes(5000, 7)));
+    put("out.pic", {});
+    std::filesystem::create_hard_link(path("out.pic"), path("second name.pic"));
     const program_result result = run(raw2pic, {"huge.raw", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
+    EXPECT_EQ(result.err, "raw2pic: huge.raw is truncated\n");
     EXPECT_EQ(get("out.pic"), concat(pic_header_bytes(65535, 65535), bytes(5000, 7)));
     struct stat status {};
     ASSERT_EQ(stat(path("out.pic").c_str(), &status), 0);
@@ -222,11 +232,10 @@ TEST_F(raw2pic_streams, a_huge_header_with_few_bytes_leaves_no_space_set_aside)
 }
 
 // Cut at every length: the header's own line while it is incomplete, then the
-// pixel area's, with every pixel byte that came written.
+// pixel area's; the out picture is never made.
 TEST_F(raw2pic_streams, every_length_of_a_raw_file_short_of_whole_fails)
 {
     const bytes raw = raw_file(make_picture(3, 2, 5));
-    const bytes picture = make_picture(3, 2, 5);
     for (std::size_t length = 0; length < raw.size(); ++length) {
         SCOPED_TRACE("cut to " + std::to_string(length));
         put("cut.raw", first_bytes(raw, length));
@@ -237,12 +246,12 @@ TEST_F(raw2pic_streams, every_length_of_a_raw_file_short_of_whole_fails)
             EXPECT_EQ(result.err, "raw2pic: not an Alchemy RAW file: the input is empty\n");
             EXPECT_FALSE(exists("out.pic"));
         } else if (length < 32) {
-            EXPECT_EQ(result.err, "raw2pic: input is truncated: the RAW header has " +
+            EXPECT_EQ(result.err, "raw2pic: cut.raw is truncated: the RAW header has " +
                                       std::to_string(length) + " of its 32 bytes\n");
             EXPECT_FALSE(exists("out.pic"));
         } else {
-            EXPECT_EQ(result.err, "raw2pic: input is truncated\n");
-            EXPECT_EQ(get("out.pic"), first_bytes(picture, 4 + length - 32));
+            EXPECT_EQ(result.err, "raw2pic: cut.raw is truncated\n");
+            EXPECT_FALSE(exists("out.pic"));
         }
     }
 }

@@ -10,7 +10,7 @@
 set -u
 cd "$(dirname "$0")/.."
 readme=${1:-README.md}
-left_out='apt-get|make install|make test|make bench|cmake -S|ctest|compare\.py'
+left_out='apt-get|apt install|make install|make package|make test|make bench|cmake -S|ctest|compare\.py'
 
 script=$(mktemp)
 trap 'rm -f "$script"' EXIT

@@ -1,7 +1,9 @@
 // rgbjoin with its out picture on standard output, and with planes that are
 // not plain files, whose size shows only as they are read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -60,15 +62,26 @@ TEST_F(rgbjoin_plane_streams, a_plane_from_a_pipe_that_ends_early)
     std::filesystem::create_symlink("/dev/stdin", path("big.r8"));
     const std::size_t held = 131072 + 5;
     const bytes& red = planes.at("big.r8");
-    const program_result result = run(rgbjoin, {"big", "511", "513", "out.pic"},
-                                      {.input = std::string(red.begin(), red.begin() + held)});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "rgbjoin: big.r8 holds 131077 bytes, not the 262143 of 511 x 513\n");
-    EXPECT_EQ(get("out.pic"), first_bytes(picture, 4 + 3 * held));
-    // The space set aside for the whole picture is given back.
-    struct stat status {};
-    ASSERT_EQ(stat(path("out.pic").c_str(), &status), 0);
-    EXPECT_LE(static_cast<std::uint64_t>(status.st_blocks) * 512, get("out.pic").size() + (64 << 10));
+    const std::string message = "rgbjoin: big.r8 holds 131077 bytes, not the 262143 of 511 x 513\n";
+    put("out.pic", {1, 2, 3});
+    const program_result named = run(rgbjoin, {"big", "511", "513", "out.pic"},
+                                     {.input = std::string(red.begin(), red.begin() + held)});
+    EXPECT_EQ(named.exit_status, 1);
+    EXPECT_EQ(named.err, message);
+    // Written beside its name, the picture never replaced what out.pic held.
+    EXPECT_EQ(get("out.pic"), (bytes{1, 2, 3}));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << "a file left beside out.pic";
+    // On standard output the pixels all three planes held stay written.
+    const int out = open(path("stdout.pic").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(out, 0);
+    const program_result streamed = run(rgbjoin, {"big", "511", "513"},
+                                        {.descriptors = {inherited_descriptor, out, inherited_descriptor},
+                                         .input = std::string(red.begin(), red.begin() + held)});
+    close(out);
+    EXPECT_EQ(streamed.exit_status, 1);
+    EXPECT_EQ(streamed.err, message);
+    EXPECT_EQ(get("stdout.pic"), first_bytes(picture, 4 + 3 * held));
 }
 
 }  // namespace

@@ -32,13 +32,6 @@ bytes cut(const bytes& content, std::size_t length)
     return first_bytes(content, length);
 }
 
-// The picture the planes give when green reads as zeros.
-bytes without_green(bytes picture)
-{
-    for (std::size_t i = 5; i < picture.size(); i += 3) picture[i] = 0;
-    return picture;
-}
-
 std::string failure(const std::string& message)
 {
     return "rgbjoin: " + message + "\n";
@@ -119,21 +112,21 @@ std::vector<file_case> cases()
          without(small_planes, "photo.r8"),
          {},
          {},
-         failure("unable to open photo.r8"),
+         failure("cannot open photo.r8: No such file or directory"),
          std::nullopt},
         {"missing_blue",
          {"photo", "4", "3", "out.pic"},
          without(small_planes, "photo.b8"),
          {},
          {},
-         failure("unable to open photo.b8"),
+         failure("cannot open photo.b8: No such file or directory"),
          std::nullopt},
         {"green_is_a_folder",
          {"photo", "4", "3", "out.pic"},
          without(small_planes, "photo.g8"),
          {"photo.g8"},
          {},
-         failure("unable to open photo.g8"),
+         failure("cannot open photo.g8: Is a directory"),
          std::nullopt},
         {"red_one_byte_short",
          {"photo", "4", "3", "out.pic"},
@@ -210,38 +203,38 @@ std::vector<file_case> cases()
          small_planes,
          {},
          {},
-         failure("unable to open out picture"),
+         failure("cannot create none/out.pic: No such file or directory"),
          std::nullopt},
         {"out_is_a_folder",
          {"photo", "4", "3", "folder"},
          small_planes,
          {"folder"},
          {},
-         failure("unable to open out picture"),
+         failure("cannot create folder: Is a directory"),
          std::nullopt},
         {"out_on_a_full_disk",
          {"photo", "4", "3", "/dev/full"},
          small_planes,
          {},
          {},
-         failure("unable to write out picture"),
+         failure("cannot write /dev/full: No space left on device"),
          std::nullopt},
         // Planes that are not plain files show their size only as they are read:
-        // what all three held is written, and the run still fails.
+        // the run fails, and the out picture, written beside its name, is not made.
         {"red_is_an_empty_device",
          {"photo", "4", "3", "out.pic"},
          without(small_planes, "photo.r8"),
          {},
          {{"photo.r8", "/dev/null"}},
          failure("photo.r8 holds 0 bytes, not the 12 of 4 x 3"),
-         pic_header_bytes(4, 3)},
+         std::nullopt},
         {"green_is_an_endless_device",
          {"photo", "4", "3", "out.pic"},
          without(small_planes, "photo.g8"),
          {},
          {{"photo.g8", "/dev/zero"}},
          failure("photo.g8 holds more than the 12 bytes of 4 x 3"),
-         without_green(small)},
+         std::nullopt},
     };
     for (const std::string bad :
          {"", "abc", "-1", "+4", " 4", "4 ", "0x4", "4.0", "1e1", "65536", "99999999999"}) {

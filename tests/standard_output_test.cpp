@@ -200,6 +200,49 @@ TEST_P(converter_lines_lost_down_a_pipe, is_an_error_or_the_broken_pipe_signal)
     }
 }
 
+// Each ERROR line that standard output could not take goes to standard error
+// as it stands; the title and progress lines are not repeated there. Before,
+// the run ended with 1 and nothing said.
+TEST_P(converter_lines_lost_down_a_pipe, leave_each_error_line_on_standard_error)
+{
+    const std::string name = GetParam().title;
+    put("cut.pic", {5, 0, 3});
+    put("photo.pic", make_picture(4, 2, 1));
+    std::filesystem::create_directory(path(GetParam().outputs.front()));
+    struct failing_run {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const std::vector<failing_run> runs{
+        {{}, "ERROR: usage is '" + program_file_name(name) + " image (.PIC)'\n"},
+        {{"nonexist"}, "ERROR: cannot read nonexist.pic\n"},
+        {{"cut"}, "ERROR: premature EOF\n"},
+        {{"photo"}, "ERROR: cannot write " + GetParam().outputs.front() + "\n"}};
+    for (const failing_run& r : runs) {
+        SCOPED_TRACE(r.line);
+        const int full = open("/dev/full", O_WRONLY);
+        const program_result on_full = run_onto(GetParam().program, r.args, full);
+        close(full);
+        EXPECT_EQ(on_full.exit_status, 1);
+        EXPECT_EQ(on_full.err, r.line);
+
+        int pipe_ends[2];
+        ASSERT_EQ(pipe(pipe_ends), 0);
+        close(pipe_ends[0]);
+        ignore_broken_pipe = true;
+        const program_result down_a_pipe = run_onto(GetParam().program, r.args, pipe_ends[1]);
+        close(pipe_ends[1]);
+        EXPECT_EQ(down_a_pipe.exit_status, 1);
+        EXPECT_EQ(down_a_pipe.err, r.line);
+
+        // Where standard output works, standard error stays empty.
+        const program_result working = run(GetParam().program, r.args);
+        EXPECT_EQ(working.exit_status, 1);
+        EXPECT_EQ(working.err, "");
+        EXPECT_EQ(working.out.substr(working.out.size() - r.line.size()), r.line);
+    }
+}
+
 const std::vector<lost_lines_case> both_converters{
     {"rgbsplit", rgbsplit, {"photo.r8", "photo.g8", "photo.b8"}}, {"rawconv", rawconv, {"photo.raw"}}};
 const auto title = [](const auto& info) { return std::string(info.param.title); };

@@ -1,0 +1,76 @@
+// picinfo over arbitrary bytes, as a file's content and as its name. A run
+// ends with 0 exactly when the size fits a picture its header describes; the
+// JSON text of any name is well-formed UTF-8 with no raw control character;
+// the input never changes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "companions/pic_survey.h"
+#include "companions/picinfo.h"
+#include "fuzz/fuzz_support.h"
+
+using namespace fuzz_support;
+
+namespace {
+
+bool fits_a_picture(const bytes& content)
+{
+    if (content.size() < 4) return false;
+    const std::uint64_t pixels = std::uint64_t(content[0] | content[1] << 8) * (content[2] | content[3] << 8);
+    return content.size() == 4 + pixels || content.size() == 4 + 3 * pixels;
+}
+
+// Strictly UTF-8 (no overlong forms, surrogates or code points past U+10FFFF),
+// with every control character escaped.
+bool is_clean_utf8(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<std::uint8_t>(text[at]);
+        if (lead < 0x20) return false;
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        std::uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<std::uint8_t>(text[at + i]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        at += length;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    make_scratch_folder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const bytes input(data, data + size);
+    const std::string in = scratch("in.pic");
+    write_file(in, input);
+    const bool json = size > 0 && data[size - 1] % 2 == 1;
+    const int status =
+        run_main(companions::run_picinfo, json ? std::vector<std::string>{"picinfo", "--json", in}
+                                               : std::vector<std::string>{"picinfo", in});
+    require(status == (fits_a_picture(input) ? 0 : 1), "exit status 0 exactly for a complete picture");
+    require(read_file(in) == input, "the input changed");
+
+    const std::string_view name(reinterpret_cast<const char*>(data), size);
+    const companions::survey result = companions::survey_file(input, size);
+    const std::string object = companions::survey_json(name, result);
+    require(is_clean_utf8(object), "JSON text is clean UTF-8");
+    require(object.front() == '{' && object.back() == '}', "one JSON object");
+    return 0;
+}

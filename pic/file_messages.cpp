@@ -1,0 +1,59 @@
+#include "pic/file_messages.h"
+
+#include <cstring>
+
+namespace pic {
+
+namespace {
+
+bool is_standard_stream(const char* name)
+{
+    return name == nullptr || std::strcmp(name, "-") == 0;
+}
+
+std::string failure(const char* doing, const std::string& name, int error)
+{
+    // A failure the system gave no reason for (a short write to a full disk
+    // reports none on some systems) still names what failed.
+    if (error == 0) return std::string("cannot ") + doing + " " + name;
+    return std::string("cannot ") + doing + " " + name + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::string input_name_of(const char* name)
+{
+    return is_standard_stream(name) ? "standard input" : name;
+}
+
+std::string output_name_of(const char* name)
+{
+    return is_standard_stream(name) ? "standard output" : name;
+}
+
+std::string cannot_open(const std::string& name, int error)
+{
+    return failure("open", name, error);
+}
+
+std::string cannot_create(const std::string& name, int error)
+{
+    return failure("create", name, error);
+}
+
+std::string cannot_write(const std::string& name, int error)
+{
+    return failure("write", name, error);
+}
+
+std::string cannot_read(const std::string& name, int error)
+{
+    return failure("read", name, error);
+}
+
+std::string truncated(const std::string& name)
+{
+    return name + " is truncated";
+}
+
+}  // namespace pic

@@ -1,0 +1,158 @@
+#include "pic/staged_file.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include "pic/platform.h"
+
+namespace pic {
+
+namespace {
+
+static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler reads the slots");
+// The names of the files beside, for the failure exit and the signal handler. A
+// run has at most a few outputs.
+std::array<std::atomic<const char*>, 8> staged_names{};
+
+int register_staged(const char* name)
+{
+    for (std::size_t i = 0; i < staged_names.size(); ++i) {
+        const char* free_slot = nullptr;
+        if (staged_names[i].compare_exchange_strong(free_slot, name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// True when this call took the name off, so that only one caller removes it.
+bool unregister_staged(int slot, const char* name)
+{
+    if (slot < 0) return false;
+    const char* expected = name;
+    return staged_names[static_cast<std::size_t>(slot)].compare_exchange_strong(expected, nullptr);
+}
+
+constexpr std::size_t links_followed_at_most = 40;
+
+// The file the name's links lead to, or nothing where following them fails
+// (a loop): the caller then writes in place and the open says why.
+std::optional<std::filesystem::path> final_name_of(const char* path)
+{
+    std::filesystem::path name = path;
+    for (std::size_t hops = 0; hops < links_followed_at_most; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, error))) return name;
+        const std::filesystem::path target = std::filesystem::read_symlink(name, error);
+        if (error) return std::nullopt;
+        name = target.is_absolute() ? target : name.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+std::string beside_name(const std::filesystem::path& final_name, std::uint64_t tag)
+{
+    // Short enough for any folder's longest name, whatever the final name's length.
+    constexpr std::size_t kept_name_bytes = 64;
+    const std::string base = final_name.filename().string().substr(0, kept_name_bytes);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%016llx.part", static_cast<unsigned long long>(tag));
+    return (final_name.parent_path() / ("." + base + suffix)).string();
+}
+
+}  // namespace
+
+void remove_staged_files()
+{
+    for (auto& slot : staged_names) {
+        const char* name = slot.exchange(nullptr);
+        if (name != nullptr) platform::remove_file(name);
+    }
+}
+
+staged_file::staged_file(staged_file&& other) noexcept
+    : temporary_(std::move(other.temporary_)), final_(std::move(other.final_)), slot_(other.slot_)
+{
+    other.slot_ = -1;
+}
+
+staged_file& staged_file::operator=(staged_file&& other) noexcept
+{
+    abandon();
+    temporary_ = std::move(other.temporary_);
+    final_ = std::move(other.final_);
+    slot_ = other.slot_;
+    other.slot_ = -1;
+    return *this;
+}
+
+staged_file::~staged_file()
+{
+    abandon();
+}
+
+std::FILE* staged_file::create(const char* path)
+{
+    const std::optional<std::filesystem::path> final_name = final_name_of(path);
+    if (!final_name) return nullptr;
+    const std::string final_text = final_name->string();
+    if (platform::names_a_device(path) || platform::names_a_device(final_text.c_str())) return nullptr;
+    const platform::output_placement placement = platform::placement_of(final_text.c_str());
+    if (!placement.beside) return nullptr;
+    // Standard output redirected to the file by name stays the one file written.
+    const platform::file_identity out = platform::identity_of(stdout);
+    if (out.storage && platform::same_file(out, platform::identity_of(final_text.c_str()))) return nullptr;
+
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::uint64_t tag = (std::uint64_t{entropy()} << 32) ^ entropy();
+        const std::string name = beside_name(*final_name, tag);
+        auto stable = std::make_unique<char[]>(name.size() + 1);
+        std::memcpy(stable.get(), name.c_str(), name.size() + 1);
+        const int slot = register_staged(stable.get());
+        // Without a slot a signal could not remove it: write in place.
+        if (slot < 0) return nullptr;
+        std::FILE* stream = platform::create_new_file(stable.get(), placement);
+        if (stream != nullptr) {
+            temporary_ = std::move(stable);
+            final_ = final_text;
+            slot_ = slot;
+            return stream;
+        }
+        const int error = errno;
+        unregister_staged(slot, stable.get());
+        if (error != EEXIST) return nullptr;
+    }
+    return nullptr;
+}
+
+bool staged_file::put_in_place()
+{
+    if (!staged()) return true;
+    const bool replaced = platform::replace_file(temporary_.get(), final_.c_str());
+    const int error = errno;
+    if (replaced) {
+        unregister_staged(slot_, temporary_.get());
+        temporary_.reset();
+        slot_ = -1;
+        return true;
+    }
+    abandon();
+    errno = error;
+    return false;
+}
+
+void staged_file::abandon()
+{
+    if (!staged()) return;
+    if (unregister_staged(slot_, temporary_.get())) platform::remove_file(temporary_.get());
+    temporary_.reset();
+    slot_ = -1;
+}
+
+}  // namespace pic

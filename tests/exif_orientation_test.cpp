@@ -1,0 +1,121 @@
+// The EXIF orientation read from an APP1 block, damaged ones included, and the
+// turn of each of the eight orientations on a picture whose pixels are labels.
+#include "companions/exif_orientation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/exif_blocks.h"
+
+namespace {
+
+using testing_support::bytes;
+using testing_support::exif_block;
+
+int orientation_of(const bytes& block)
+{
+    return companions::exif_orientation(block);
+}
+
+TEST(exif_orientation, every_value_in_either_byte_order)
+{
+    for (bool big_endian : {false, true}) {
+        for (std::uint16_t value = 1; value <= 8; ++value)
+            EXPECT_EQ(orientation_of(exif_block(value, big_endian)), value) << big_endian;
+    }
+}
+
+// In the test block: the TIFF header starts at byte 6, its first directory at
+// 6 + 8 with 3 entries, the orientation's value at bytes 36 and 37.
+constexpr std::size_t tiff_start = 6;
+constexpr std::size_t orientation_value = tiff_start + 8 + 2 + 12 + 8;
+
+bytes changed(bytes block, std::size_t at, std::vector<std::uint8_t> values)
+{
+    for (std::size_t i = 0; i < values.size(); ++i) block.at(at + i) = values[i];
+    return block;
+}
+
+TEST(exif_orientation, a_missing_or_damaged_block_counts_as_1)
+{
+    const bytes good = exif_block(6);
+    ASSERT_EQ(good[orientation_value], 6);
+    // Cut anywhere before the directory's last entry ends.
+    const std::size_t directory_end = tiff_start + 8 + 2 + 3 * 12;
+    for (std::size_t length = 0; length < directory_end; ++length)
+        EXPECT_EQ(orientation_of(bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length))), 1)
+            << "cut to " << length;
+    EXPECT_EQ(orientation_of(bytes(good.begin(), good.begin() + directory_end)), 6);
+
+    const std::vector<std::pair<std::string, bytes>> damaged{
+        {"no signature", changed(good, 0, {'E', 'x', 'i', 'F'})},
+        {"XMP in APP1", testing_support::to_bytes("http://ns.adobe.com/xap/1.0/")},
+        {"byte order mark IM", changed(good, tiff_start, {'I', 'M'})},
+        {"byte order mark MM on a little-endian block", changed(good, tiff_start, {'M', 'M'})},
+        {"not 42", changed(good, tiff_start + 2, {43, 0})},
+        {"directory past the end", changed(good, tiff_start + 4, {0xF0, 0, 0, 0})},
+        {"directory offset near 2^32", changed(good, tiff_start + 4, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"more entries than the block holds", changed(good, tiff_start + 8, {0xFF, 0xFF})},
+        {"the directory at the header itself", changed(good, tiff_start + 4, {0, 0, 0, 0})},
+        {"value 0", changed(good, orientation_value, {0, 0})},
+        {"value 9", changed(good, orientation_value, {9, 0})},
+        {"value in the high byte", changed(good, orientation_value, {0, 6})},
+        {"type LONG", changed(good, orientation_value - 6, {4, 0})},
+        {"count 0", changed(good, orientation_value - 4, {0, 0, 0, 0})},
+    };
+    for (const auto& [title, block] : damaged) EXPECT_EQ(orientation_of(block), 1) << title;
+    EXPECT_EQ(orientation_of({}), 1);
+}
+
+// Only the first directory is read: one whose next-directory link points back
+// at itself ends the reading as surely as one without.
+TEST(exif_orientation, a_loop_of_directory_offsets_ends)
+{
+    const bytes good = exif_block(3);
+    const std::size_t next_link = tiff_start + 8 + 2 + 3 * 12;
+    EXPECT_EQ(orientation_of(changed(good, next_link, {8, 0, 0, 0})), 3);
+    bytes without_tag = changed(good, orientation_value - 8, {0x31, 0x01});  // another tag
+    EXPECT_EQ(orientation_of(changed(without_tag, next_link, {8, 0, 0, 0})), 1);
+}
+
+// A 3 x 2 picture whose pixels are a to f:  a b c
+//                                           d e f
+TEST(orient_rows, each_orientation_turns_the_picture_as_it_says)
+{
+    const std::string stored = "abcdef";
+    const struct {
+        int orientation;
+        std::uint32_t width, height;
+        std::string shown;
+    } cases[] = {
+        {1, 3, 2, "abcdef"}, {2, 3, 2, "cbafed"}, {3, 3, 2, "fedcba"}, {4, 3, 2, "defabc"},
+        {5, 2, 3, "adbecf"}, {6, 2, 3, "daebfc"}, {7, 2, 3, "fcebda"}, {8, 2, 3, "cfbead"},
+    };
+    bytes pixels;
+    for (char label : stored) pixels.insert(pixels.end(), {std::uint8_t(label), std::uint8_t(label + 32), 7});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const companions::picture_size size = companions::oriented_size({3, 2}, c.orientation);
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+        // A row at a time, as the output's write boundaries may ask.
+        bytes out(pixels.size(), 0);
+        for (std::uint32_t y = 0; y < size.height; ++y)
+            companions::orient_rows(pixels, {3, 2}, c.orientation, y, 1,
+                                    std::span(out).subspan(std::size_t{y} * size.width * 3, size.width * 3));
+        std::string shown;
+        for (std::size_t i = 0; i < out.size(); i += 3) {
+            EXPECT_EQ(out[i + 1], out[i] + 32);
+            EXPECT_EQ(out[i + 2], 7);
+            shown += static_cast<char>(out[i]);
+        }
+        EXPECT_EQ(shown, c.shown);
+        bytes whole(pixels.size(), 0);
+        companions::orient_rows(pixels, {3, 2}, c.orientation, 0, size.height, whole);
+        EXPECT_EQ(whole, out);
+    }
+}
+
+}  // namespace
