@@ -102,6 +102,21 @@ TEST_F(picscale_runs, every_filter_keeps_a_constant_picture)
     }
 }
 
+// At its own size a picture comes back as it was from every filter that is 0
+// at the neighbouring pixels; mitchell is not, and softens it a little, as
+// its peers do.
+TEST_F(picscale_runs, the_same_size_gives_the_picture_back_but_with_mitchell)
+{
+    const bytes picture = make_picture(31, 17, 6);
+    put("in.pic", picture);
+    for (const std::string filter : {"lanczos3", "linear", "box", "nearest"}) {
+        SCOPED_TRACE(filter);
+        expect_run(run(picscale, {"--filter", filter, "100%", "in.pic", "out.pic"}), "", picture);
+    }
+    ASSERT_EQ(run(picscale, {"--filter", "mitchell", "31x17", "in.pic", "out.pic"}).exit_status, 0);
+    EXPECT_NE(get("out.pic"), picture);
+}
+
 // lanczos3 is the default; a mask picture is one byte a pixel.
 TEST_F(picscale_runs, the_default_filter_and_mask_pictures)
 {
@@ -231,6 +246,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   "picscale: unknown filter bicubic (lanczos3, mitchell, linear, box, nearest)\n",
+                  std::nullopt},
+        file_case{"--filter with no name",
+                  {"--filter"},
+                  {},
+                  {},
+                  {},
+                  usage + "picscale: option --filter needs a filter name\n",
                   std::nullopt},
         file_case{
             "no size", {"--mask"}, {}, {}, {}, usage + "picscale: bad number of arguments\n", std::nullopt},
