@@ -147,7 +147,11 @@ bool output_file::open(const char* path)
 {
     bool created = false;
     stream_ = platform::open_for_writing(path, created);
-    if (stream_ == nullptr) return false;
+    if (stream_ == nullptr) {
+        // Some systems refuse to create over a directory with a reason of their own.
+        if (platform::identity_of(path).directory) errno = EISDIR;
+        return false;
+    }
     owns_stream_ = true;
     path_ = path;
     // A dangling link made its target: that is the file to remove.
