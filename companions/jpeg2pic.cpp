@@ -28,7 +28,7 @@ constexpr std::size_t largest_row_bytes = std::size_t{pic::max_dimension} * pic:
 constexpr filters::filter_messages messages =
     filters::picture_maker_messages(program, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n");
 constexpr std::size_t auto_orient_option = 0;
-constexpr std::array<filters::option_spec, 1> option_specs{{{"--auto-orient", nullptr}}};
+constexpr std::array<filters::option_form, 1> option_forms{{{"--auto-orient", nullptr}}};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
@@ -91,7 +91,7 @@ int run_jpeg2pic(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool auto_orient = line.given(auto_orient_option);
     const filters::filter_names names = filters::split_filter_names(messages, line.names);
 

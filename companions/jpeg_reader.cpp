@@ -6,6 +6,7 @@
 #include <string>
 
 #include "companions/exif_orientation.h"
+#include "companions/jpeg_cut_scan.h"
 #include "companions/jpeg_failures.h"
 #include "companions/jpeg_scans.h"
 #include "pic/checked_io.h"
@@ -66,43 +67,9 @@ void on_message(j_common_ptr common, int level)
     on_error(common);
 }
 
-// Arithmetic coding lets an encoder leave out the zero bytes that end a
-// scan, so its decoder meets the next marker early in a good file too, and
-// then decodes from zeros; so does it in a file whose data was cut, making
-// up every pixel after the cut (a few hundred bytes can stand for a picture
-// of gigabytes). The two cannot be told apart in general: a scan that sets
-// the blocks' first values (a sequential one, or a progressive file's first
-// pass of the DC coefficients) is taken for cut when more than half of its
-// rows of blocks, and more than this many, are still to decode when the
-// marker is met. A good file ends that way only where that much of the
-// picture is one flat colour. The other scans of a progressive file only
-// add detail, and zeros there are the rule: its high frequencies are zero
-// wherever the picture is smooth, so such a scan of a good file often ends
-// at once; its zeros leave detail out, as a file that ends after any scan does.
-constexpr JDIMENSION rows_made_from_nothing = 64;
-
-bool is_restart_marker(int marker)
-{
-    return marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
-}
-
-// Called between rows of blocks as they are decoded, for the arithmetic
-// decoder's silence; the Huffman decoder warns of a marker met early itself.
-void check_data_left(j_decompress_ptr decoder)
-{
-    if (!decoder->arith_code || decoder->unread_marker == 0 || is_restart_marker(decoder->unread_marker))
-        return;
-    const bool sets_first_values = decoder->Ss == 0 && decoder->Ah == 0;
-    if (!sets_first_values) return;
-    if (decoder->input_iMCU_row >= decoder->total_iMCU_rows) return;
-    const JDIMENSION left = decoder->total_iMCU_rows - decoder->input_iMCU_row;
-    if (left > rows_made_from_nothing && 2 * left > decoder->total_iMCU_rows)
-        ERREXIT(decoder, JWRN_HIT_MARKER);
-}
-
 void on_progress(j_common_ptr common)
 {
-    check_data_left(reinterpret_cast<j_decompress_ptr>(common));
+    refuse_a_cut_arithmetic_scan(reinterpret_cast<j_decompress_ptr>(common));
 }
 
 void on_source_start(j_decompress_ptr) {}
@@ -177,7 +144,7 @@ bool guarded_read_rows(jpeg_reader::state* s, JSAMPROW first, std::size_t stride
         const JDIMENSION got = jpeg_read_scanlines(&s->decoder, rows, batch);
         // A stdio-like source never suspends; no rows means no progress.
         if (got == 0) ERREXIT(&s->decoder, JERR_BAD_BUFFER_MODE);
-        check_data_left(&s->decoder);
+        refuse_a_cut_arithmetic_scan(&s->decoder);
         s->rows_done += got;
     }
     return true;

@@ -63,7 +63,7 @@ constexpr pic::program_description description{
     "name or - is standard input or output.\n"};
 
 enum option_index : std::size_t { mask_option, fast_option, threads_option };
-constexpr std::array<filters::option_spec, 3> option_specs{
+constexpr std::array<filters::option_form, 3> option_forms{
     {{"--mask", nullptr}, {"--fast", nullptr}, {"--threads", "a number"}}};
 
 struct pic2png_options {
@@ -91,22 +91,13 @@ unsigned parse_thread_count(const char* text)
 
 pic2png_options parse_options(int argc, char** argv)
 {
-    filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     pic2png_options options;
     options.mask = line.given(mask_option);
     options.fast = line.given(fast_option);
     if (line.given(threads_option)) options.threads = parse_thread_count(line.value(threads_option));
     options.names = std::move(line.names);
     return options;
-}
-
-// A picture that ended early, keeping the rows already written: the system's
-// reason where a read failed.
-[[noreturn]] void fail_short(const char* in_name, const pic::read_result& read)
-{
-    const std::string name = pic::input_name_of(in_name);
-    pic::fail_keeping_written(
-        program, (read.error != 0 ? pic::cannot_read(name, read.error) : pic::truncated(name)).c_str());
 }
 
 // The bytes libpng made so far go to the out file.
@@ -133,7 +124,7 @@ void write_one_stream(std::FILE* in, const char* in_name, pic::output_file& out,
         pic::fail(program, writer.failure().c_str());
     hand_on(writer, out);
     if (got < rows.size()) {
-        fail_short(in_name, read);
+        companions::fail_picture_short(program, pic::input_name_of(in_name), read);
     }
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());
     hand_on(writer, out);
@@ -247,7 +238,7 @@ void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, co
         workers.submit(stripe % slots.size());
         if (got < wanted) {
             while (written <= stripe) write_next();
-            fail_short(in_name, read);
+            companions::fail_picture_short(program, pic::input_name_of(in_name), read);
         }
     }
     while (written < stripes) write_next();

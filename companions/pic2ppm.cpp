@@ -27,7 +27,7 @@ constexpr pic::program_description description{
     "Turns a PIC picture into a binary PPM (P6), for any reader of netpbm files;\n"
     "with --mask, a mask picture into a binary PGM (P5). A missing name or - is\n"
     "standard input or output.\n"};
-constexpr std::array<filters::option_spec, 1> options{{{"--mask", nullptr}}};
+constexpr std::array<filters::option_form, 1> options{{{"--mask", nullptr}}};
 
 }  // namespace
 

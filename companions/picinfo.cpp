@@ -12,6 +12,7 @@
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
@@ -32,8 +33,9 @@ constexpr pic::program_description description{
 // picinfo writes no picture, so no output can be its input.
 constexpr filters::filter_messages messages{program, usage_line, nullptr};
 constexpr std::size_t json_option = 0;
-constexpr std::array<filters::option_spec, 1> option_specs{{{"--json", nullptr}}};
+constexpr std::array<filters::option_form, 1> option_forms{{{"--json", nullptr}}};
 
+// A file's line names it already: "gone.pic: cannot open: No such file or directory".
 std::string system_reason(const char* what, int error)
 {
     return std::string(what) + ": " + std::strerror(error);
@@ -78,7 +80,7 @@ int run_picinfo(int argc, char** argv)
 {
     pic::start_program();
     pic::answer_help_or_version(argc, argv, description);
-    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool json = line.given(json_option);
     const std::span<char* const> arguments = line.names;
     if (arguments.empty()) filters::fail_with_usage(messages, "bad number of arguments");
@@ -95,7 +97,7 @@ int run_picinfo(int argc, char** argv)
     }
     if (json) std::fputs("]\n", stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        pic::fail(program, system_reason("cannot write standard output", errno).c_str());
+        pic::fail(program, pic::cannot_write(pic::output_name_of(nullptr), errno).c_str());
     return all_complete ? 0 : 1;
 }
 

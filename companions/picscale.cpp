@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "companions/picture_input.h"
 #include "companions/picture_scaler.h"
 #include "companions/scale_size.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
@@ -23,7 +25,6 @@ namespace companions {
 namespace {
 
 constexpr const char* program = "picscale";
-constexpr const char* truncated = "picture is truncated";
 // Source rows are read a block of about this many bytes at a time.
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
@@ -37,7 +38,7 @@ constexpr pic::program_description description{
     "input or output.\n"};
 
 enum option_index : std::size_t { mask_option, filter_option };
-constexpr std::array<filters::option_spec, 2> option_specs{
+constexpr std::array<filters::option_form, 2> option_forms{
     {{"--mask", nullptr}, {"--filter", "a filter name"}}};
 
 struct picscale_options {
@@ -58,7 +59,7 @@ filter_kind filter_of(const char* name)
 
 picscale_options parse_options(int argc, char** argv)
 {
-    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_specs);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     picscale_options options;
     options.mask = line.given(mask_option);
     if (line.given(filter_option)) options.filter = filter_of(line.value(filter_option));
@@ -84,10 +85,9 @@ int run_picscale(int argc, char** argv)
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    const pic::header_read read = pic::read_pic_header(in);
-    if (read.error != 0) pic::fail(program, pic::read_failure(names.input, read.error).c_str());
-    if (!read.complete()) pic::fail(program, truncated);
-    const pic::pic_header header = read.header();
+    const std::string in_name = pic::input_name_of(names.input);
+    const pic::pic_header header =
+        read_picture_header(program, in_name, in, options.mask ? picture_kind::mask : picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
         pic::fail(program, ("a picture of " + std::to_string(header.width) + " x " +
                             std::to_string(header.height) + " pixels has nothing to scale")
@@ -118,10 +118,7 @@ int run_picscale(int argc, char** argv)
         // The output rows that the whole source rows complete still go out.
         for (std::size_t row = 0; row < read.bytes / row_bytes; ++row)
             scaler.take_row(std::span(block).subspan(row * row_bytes, row_bytes), to_out);
-        if (read.bytes < wanted) {
-            pic::fail_keeping_written(
-                program, read.error != 0 ? pic::read_failure(names.input, read.error).c_str() : truncated);
-        }
+        if (read.bytes < wanted) fail_picture_short(program, in_name, read);
     }
 
     pic::close_input(in);

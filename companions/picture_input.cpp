@@ -7,7 +7,9 @@
 #include "companions/other_formats.h"
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
+#include "pic/output_file.h"
 #include "pic/platform.h"
+#include "pic/process_exit.h"
 
 namespace companions {
 
@@ -84,6 +86,12 @@ pic::pic_header read_picture_header(const char* program, const std::string& name
                           *size);
     }
     return header;
+}
+
+void fail_picture_short(const char* program, const std::string& name, const pic::read_result& read)
+{
+    pic::fail_keeping_written(
+        program, (read.error != 0 ? pic::cannot_read(name, read.error) : pic::truncated(name)).c_str());
 }
 
 }  // namespace companions

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "pic/checked_io.h"
 #include "pic/pic_header.h"
 
 namespace companions {
 
-// What a companion that reads a PIC picture (pic2ppm, pic2png) takes it to be.
+// What a companion that reads a PIC picture (pic2ppm, pic2png, picscale) takes it to be.
 enum class picture_kind { colour, mask };
 
 // Reads the header and, for a stored file, refuses before any output is made
@@ -19,5 +20,10 @@ enum class picture_kind { colour, mask };
 // only as it is read: there, only a short header is refused here.
 pic::pic_header read_picture_header(const char* program, const std::string& name, std::FILE* in,
                                     picture_kind kind);
+
+// A picture whose pixels ended early, keeping what was already written: the
+// system's reason where the read failed, else "NAME is truncated".
+[[noreturn]] void fail_picture_short(const char* program, const std::string& name,
+                                     const pic::read_result& read);
 
 }  // namespace companions

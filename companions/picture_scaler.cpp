@@ -1,6 +1,7 @@
 #include "companions/picture_scaler.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "companions/resample_kernel.h"
 
@@ -8,39 +9,46 @@ namespace companions {
 
 namespace {
 
-std::uint32_t last_of(const axis_weights& axis, std::size_t i)
-{
-    return axis.first[i] + axis.count[i] - 1;
-}
+struct vertical_extent {
+    std::uint32_t widest = 0;   // the most taps of an output row
+    std::size_t most_open = 1;  // the most output rows that one source row adds into
+};
 
-// The most output rows that any one source row adds into, when shrinking: the
-// first and last source rows of output rows only grow, so they are a run.
-std::size_t most_open_rows(const axis_weights& vertical, std::uint32_t source_rows)
+// One pass over the output rows' taps, none kept. The first and last source
+// rows of output rows only grow, so the rows that a source row adds into are
+// a run; the longest run starts at some row's first source row.
+vertical_extent measure_vertical(filter_kind filter, std::uint32_t from, std::uint32_t to)
 {
-    std::size_t most = 1;
-    std::size_t lowest = 0;   // the first output row that ends at or after y
-    std::size_t highest = 0;  // one past the last that starts at or before y
-    for (std::uint32_t y = 0; y < source_rows; ++y) {
-        while (lowest < vertical.size() && last_of(vertical, lowest) < y) ++lowest;
-        while (highest < vertical.size() && vertical.first[highest] <= y) ++highest;
-        if (highest > lowest) most = std::max(most, highest - lowest);
+    vertical_extent extent;
+    pixel_taps taps;
+    std::deque<std::uint32_t> open_lasts;
+    for (std::uint32_t i = 0; i < to; ++i) {
+        make_pixel_taps(filter, from, to, i, taps);
+        extent.widest = std::max(extent.widest, static_cast<std::uint32_t>(taps.weights.size()));
+        while (!open_lasts.empty() && open_lasts.front() < taps.first) open_lasts.pop_front();
+        open_lasts.push_back(taps.last());
+        extent.most_open = std::max(extent.most_open, open_lasts.size());
     }
-    return most;
+    return extent;
 }
 
 }  // namespace
 
 picture_scaler::picture_scaler(filter_kind filter, size from, size to, int channels)
     : channels_(channels),
+      filter_(filter),
+      from_(from),
+      to_(to),
       horizontal_(make_axis_weights(filter, from.width, to.width)),
-      vertical_(make_axis_weights(filter, from.height, to.height)),
-      enlarging_(to.height >= from.height && vertical_.widest <= most_gathered_rows),
       out_samples_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
-      horizontal_row_(enlarging_ ? 0 : out_samples_),
       out_row_(out_samples_)
 {
-    row_count_ = enlarging_ ? vertical_.widest : most_open_rows(vertical_, from.height);
+    const vertical_extent extent = measure_vertical(filter, from.height, to.height);
+    enlarging_ = to.height >= from.height && extent.widest <= most_gathered_rows;
+    row_count_ = enlarging_ ? extent.widest : extent.most_open;
     rows_.resize(row_count_ * out_samples_);
+    horizontal_row_.resize(enlarging_ ? 0 : out_samples_);
+    open_taps_.resize(enlarging_ ? 1 : row_count_ + 1);
 }
 
 void picture_scaler::take_row(std::span<const std::uint8_t> row, const row_sink& sink)
@@ -49,7 +57,7 @@ void picture_scaler::take_row(std::span<const std::uint8_t> row, const row_sink&
     if (enlarging_) {
         horizontal_sums(horizontal_, channels_, row, ring_row(y));
         gather(y, sink);
-    } else if (next_output_ < vertical_.size() && vertical_.first[next_output_] <= y) {
+    } else if (next_output_ < to_.height && taps_of(next_output_).first <= y) {
         // A source row that no output row reads (nearest, shrinking) is passed over.
         horizontal_sums(horizontal_, channels_, row, horizontal_row_);
         accumulate(y, sink);
@@ -61,17 +69,22 @@ std::span<std::int64_t> picture_scaler::ring_row(std::size_t index)
     return std::span(rows_).subspan(index % row_count_ * out_samples_, out_samples_);
 }
 
+const pixel_taps& picture_scaler::taps_of(std::uint32_t j)
+{
+    for (; made_taps_ <= j; ++made_taps_)
+        make_pixel_taps(filter_, from_.height, to_.height, made_taps_,
+                        open_taps_[made_taps_ % open_taps_.size()]);
+    return open_taps_[j % open_taps_.size()];
+}
+
 void picture_scaler::gather(std::uint32_t source_row, const row_sink& sink)
 {
-    while (next_output_ < vertical_.size() && last_of(vertical_, next_output_) <= source_row) {
-        const std::uint32_t first = vertical_.first[next_output_];
-        const std::uint32_t taps = vertical_.count[next_output_];
+    while (next_output_ < to_.height && taps_of(next_output_).last() <= source_row) {
+        const pixel_taps& taps = taps_of(next_output_);
         const std::int64_t* rows[most_gathered_rows];
-        for (std::uint32_t k = 0; k < taps; ++k) rows[k] = ring_row(first + k).data();
-        vertical_bytes(
-            std::span<const std::int64_t* const>(rows, taps),
-            std::span<const std::int32_t>(vertical_.weights.data() + vertical_.offset[next_output_], taps),
-            std::span<std::uint8_t>(out_row_));
+        for (std::size_t k = 0; k < taps.weights.size(); ++k) rows[k] = ring_row(taps.first + k).data();
+        vertical_bytes(std::span<const std::int64_t* const>(rows, taps.weights.size()),
+                       std::span<const std::int32_t>(taps.weights), std::span<std::uint8_t>(out_row_));
         sink(out_row_);
         ++next_output_;
     }
@@ -79,13 +92,14 @@ void picture_scaler::gather(std::uint32_t source_row, const row_sink& sink)
 
 void picture_scaler::accumulate(std::uint32_t source_row, const row_sink& sink)
 {
-    for (std::size_t j = next_output_; j < vertical_.size() && vertical_.first[j] <= source_row; ++j) {
+    for (std::uint32_t j = next_output_; j < to_.height && taps_of(j).first <= source_row; ++j) {
+        const pixel_taps& taps = taps_of(j);
         const std::span<std::int64_t> sums = ring_row(j);
-        const std::uint32_t tap = source_row - vertical_.first[j];
+        const std::uint32_t tap = source_row - taps.first;
         if (tap == 0) std::fill(sums.begin(), sums.end(), 0);
-        vertical_add(sums, horizontal_row_, vertical_.weights[vertical_.offset[j] + tap]);
+        vertical_add(sums, horizontal_row_, taps.weights[tap]);
     }
-    while (next_output_ < vertical_.size() && last_of(vertical_, next_output_) <= source_row) {
+    while (next_output_ < to_.height && taps_of(next_output_).last() <= source_row) {
         round_to_bytes(ring_row(next_output_), out_row_);
         sink(out_row_);
         ++next_output_;

@@ -12,7 +12,8 @@ namespace companions {
 // Scales a picture that arrives a row at a time, holding only the rows that
 // the vertical filter needs: when enlarging, the horizontal sums of the last
 // few source rows; when shrinking, the output rows that the source rows seen
-// so far add into. Either way memory follows the widths, not the heights.
+// so far add into. The vertical taps are made as output rows open, so memory
+// follows the widths, not the heights.
 class picture_scaler {
    public:
     using row_sink = std::function<void(std::span<const std::uint8_t>)>;
@@ -29,13 +30,17 @@ class picture_scaler {
 
    private:
     std::span<std::int64_t> ring_row(std::size_t index);
+    // Output row j's vertical taps; j from next_output_ to one past the open rows.
+    const pixel_taps& taps_of(std::uint32_t j);
     void gather(std::uint32_t source_row, const row_sink& sink);
     void accumulate(std::uint32_t source_row, const row_sink& sink);
 
     int channels_;
+    filter_kind filter_;
+    size from_;
+    size to_;
     axis_weights horizontal_;
-    axis_weights vertical_;
-    bool enlarging_;
+    bool enlarging_ = false;
     std::size_t out_samples_;
     std::uint32_t next_source_ = 0;
     std::uint32_t next_output_ = 0;
@@ -43,6 +48,9 @@ class picture_scaler {
     // rows when enlarging, output rows being summed when shrinking.
     std::size_t row_count_ = 0;
     std::vector<std::int64_t> rows_;
+    // Ring of the vertical taps of output rows next_output_ to made_taps_ - 1.
+    std::vector<pixel_taps> open_taps_;
+    std::uint32_t made_taps_ = 0;
     std::vector<std::int64_t> horizontal_row_;
     std::vector<std::uint8_t> out_row_;
 };

@@ -42,7 +42,7 @@ constexpr pic::program_description description{
     "into a mask picture. A missing name or - is standard input or output.\n"};
 
 enum option_index : std::size_t { alpha_mask_option, as_mask_option };
-constexpr std::array<filters::option_spec, 2> options{
+constexpr std::array<filters::option_form, 2> options{
     {{"--alpha-mask", "a file name"}, {"--as-mask", nullptr}}};
 
 struct png2pic_options {

@@ -141,68 +141,75 @@ double filter_value(filter_kind filter, double x)
     return 0.0;
 }
 
+std::uint32_t append_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
+                                std::vector<std::int32_t>& weights, std::vector<double>& folded)
+{
+    const std::int64_t last_source = std::int64_t{from} - 1;
+    if (filter == filter_kind::nearest) {
+        // floor(centre + 0.5), in integers: ties go to the higher pixel.
+        const std::int64_t source = ((2 * std::int64_t{i} + 1) * from) / (2 * std::int64_t{to});
+        weights.push_back(static_cast<std::int32_t>(weight_one));
+        return static_cast<std::uint32_t>(std::min(source, last_source));
+    }
+
+    const double scale = static_cast<double>(from) / static_cast<double>(to);
+    const double widening = std::max(scale, 1.0);
+    const double reach = filter_support(filter) * widening;
+    const double centre = centre_of(i, from, to);
+    auto lowest = static_cast<std::int64_t>(std::floor(centre - reach)) - 1;
+    auto highest = static_cast<std::int64_t>(std::ceil(centre + reach)) + 1;
+    while (!reaches_tap(filter, lowest, i, from, to, (static_cast<double>(lowest) - centre) / widening))
+        ++lowest;
+    while (!reaches_tap(filter, highest, i, from, to, (static_cast<double>(highest) - centre) / widening))
+        --highest;
+    // Taps beyond an edge fold onto the outermost pixel.
+    const std::int64_t first = std::clamp<std::int64_t>(lowest, 0, last_source);
+    const std::int64_t last = std::clamp<std::int64_t>(highest, 0, last_source);
+    folded.assign(static_cast<std::size_t>(last - first + 1), 0.0);
+    for (std::int64_t j = lowest; j <= highest; ++j) {
+        const double value = filter == filter_kind::box
+                                 ? 1.0
+                                 : filter_value(filter, (static_cast<double>(j) - centre) / widening);
+        folded[static_cast<std::size_t>(std::clamp<std::int64_t>(j, first, last) - first)] += value;
+    }
+    // Running sums rounded to 2^-24, differenced: each weight is within one
+    // unit of its share and the last running sum is the total, so the
+    // weights add up to exactly one.
+    double total = 0.0;
+    for (const double value : folded) total += value;
+    double running = 0.0;
+    std::int64_t rounded_before = 0;
+    for (std::size_t k = 0; k < folded.size(); ++k) {
+        running += folded[k];
+        const std::int64_t rounded =
+            k + 1 == folded.size() ? weight_one
+                                   : static_cast<std::int64_t>(
+                                         std::floor(running / total * static_cast<double>(weight_one) + 0.5));
+        weights.push_back(static_cast<std::int32_t>(rounded - rounded_before));
+        rounded_before = rounded;
+    }
+    return static_cast<std::uint32_t>(first);
+}
+
+void make_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
+                     pixel_taps& taps)
+{
+    taps.weights.clear();
+    taps.first = append_pixel_taps(filter, from, to, i, taps.weights, taps.folded);
+}
+
 axis_weights make_axis_weights(filter_kind filter, std::uint32_t from, std::uint32_t to)
 {
     axis_weights axis;
     axis.first.resize(to);
     axis.count.resize(to);
     axis.offset.resize(to);
-    const std::int64_t last_source = std::int64_t{from} - 1;
-    if (filter == filter_kind::nearest) {
-        for (std::uint32_t i = 0; i < to; ++i) {
-            // floor(centre + 0.5), in integers: ties go to the higher pixel.
-            const std::int64_t source = ((2 * std::int64_t{i} + 1) * from) / (2 * std::int64_t{to});
-            axis.first[i] = static_cast<std::uint32_t>(std::min(source, last_source));
-            axis.count[i] = 1;
-            axis.offset[i] = i;
-        }
-        axis.weights.assign(to, static_cast<std::int32_t>(weight_one));
-        axis.widest = 1;
-        return axis;
-    }
-
-    const double scale = static_cast<double>(from) / static_cast<double>(to);
-    const double widening = std::max(scale, 1.0);
-    const double reach = filter_support(filter) * widening;
     std::vector<double> folded;
     for (std::uint32_t i = 0; i < to; ++i) {
-        const double centre = centre_of(i, from, to);
-        auto lowest = static_cast<std::int64_t>(std::floor(centre - reach)) - 1;
-        auto highest = static_cast<std::int64_t>(std::ceil(centre + reach)) + 1;
-        while (!reaches_tap(filter, lowest, i, from, to, (static_cast<double>(lowest) - centre) / widening))
-            ++lowest;
-        while (!reaches_tap(filter, highest, i, from, to, (static_cast<double>(highest) - centre) / widening))
-            --highest;
-        // Taps beyond an edge fold onto the outermost pixel.
-        const std::int64_t first = std::clamp<std::int64_t>(lowest, 0, last_source);
-        const std::int64_t last = std::clamp<std::int64_t>(highest, 0, last_source);
-        folded.assign(static_cast<std::size_t>(last - first + 1), 0.0);
-        for (std::int64_t j = lowest; j <= highest; ++j) {
-            const double value = filter == filter_kind::box
-                                     ? 1.0
-                                     : filter_value(filter, (static_cast<double>(j) - centre) / widening);
-            folded[static_cast<std::size_t>(std::clamp<std::int64_t>(j, first, last) - first)] += value;
-        }
-        // Running sums rounded to 2^-24, differenced: each weight is within one
-        // unit of its share and the last running sum is the total, so the
-        // weights add up to exactly one.
-        double total = 0.0;
-        for (const double value : folded) total += value;
-        axis.first[i] = static_cast<std::uint32_t>(first);
-        axis.count[i] = static_cast<std::uint32_t>(folded.size());
         axis.offset[i] = static_cast<std::uint32_t>(axis.weights.size());
+        axis.first[i] = append_pixel_taps(filter, from, to, i, axis.weights, folded);
+        axis.count[i] = static_cast<std::uint32_t>(axis.weights.size()) - axis.offset[i];
         axis.widest = std::max(axis.widest, axis.count[i]);
-        double running = 0.0;
-        std::int64_t rounded_before = 0;
-        for (std::size_t k = 0; k < folded.size(); ++k) {
-            running += folded[k];
-            const std::int64_t rounded = k + 1 == folded.size()
-                                             ? weight_one
-                                             : static_cast<std::int64_t>(std::floor(
-                                                   running / total * static_cast<double>(weight_one) + 0.5));
-            axis.weights.push_back(static_cast<std::int32_t>(rounded - rounded_before));
-            rounded_before = rounded;
-        }
     }
     return axis;
 }

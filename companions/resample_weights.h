@@ -32,6 +32,23 @@ struct axis_weights {
     std::size_t size() const { return first.size(); }
 };
 
+// The taps of one output pixel: its first source pixel and a weight for each.
+struct pixel_taps {
+    std::uint32_t first = 0;
+    std::vector<std::int32_t> weights;
+    std::vector<double> folded;  // room for the filter's values while they are made
+
+    std::uint32_t last() const { return first + static_cast<std::uint32_t>(weights.size()) - 1; }
+};
+// Output pixel i's weights, as make_axis_weights makes them, added to the end
+// of `weights`, and its first source pixel; `folded` is room for the filter's
+// values while they are made.
+std::uint32_t append_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
+                                std::vector<std::int32_t>& weights, std::vector<double>& folded);
+// The same for one output pixel alone; `taps` keeps its room.
+void make_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
+                     pixel_taps& taps);
+
 // Output pixel i is centred on source position (i + 0.5) * from / to - 0.5.
 // When shrinking, the filter widens by from / to; source positions outside
 // [0, from) take the outermost pixel. `nearest` takes the source pixel

@@ -20,7 +20,7 @@ constexpr std::string_view option_lead = "--";
 }  // namespace
 
 command_line read_command_line(const filter_messages& messages, int argc, char** argv,
-                               std::span<const option_spec> options)
+                               std::span<const option_form> options)
 {
     const std::span<char* const> arguments = arguments_of(argc, argv);
     command_line line{std::vector<const char*>(options.size(), nullptr), {}};
@@ -41,7 +41,7 @@ command_line read_command_line(const filter_messages& messages, int argc, char**
         std::size_t known = 0;
         while (known < options.size() && name != options[known].name) ++known;
         if (known == options.size()) refuse(messages, "unknown option " + std::string(word));
-        const option_spec& option = options[known];
+        const option_form& option = options[known];
         if (line.given(known)) refuse(messages, "option " + std::string(name) + " is given twice");
         if (option.value_kind == nullptr) {
             if (equals != std::string_view::npos)

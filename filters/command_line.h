@@ -9,7 +9,7 @@
 namespace filters {
 
 // An option a program takes.
-struct option_spec {
+struct option_form {
     const char* name;        // "--alpha-mask"
     const char* value_kind;  // what its value is, "a file name"; nullptr for a switch
 };
@@ -32,7 +32,7 @@ struct command_line {
 // name. An unknown option, a missing value, a value for a switch and an option
 // given twice are refused with the usage line.
 command_line read_command_line(const filter_messages& messages, int argc, char** argv,
-                               std::span<const option_spec> options);
+                               std::span<const option_form> options);
 
 // For a program without options of its own: the input and output names.
 filter_names take_filter_names(const filter_messages& messages, int argc, char** argv);

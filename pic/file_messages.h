@@ -4,8 +4,8 @@
 
 // The companions' one vocabulary for a file that failed them: what was being
 // done, the file's name as the user gave it and the system's reason, as in
-// "cannot open logo.png: No such file or directory". The four specified
-// programs keep texts of their own and never use these.
+// "cannot open logo.png: No such file or directory". wmerge, maskcomp,
+// rgbsplit and rawconv keep texts of their own and never use these.
 namespace pic {
 
 // How a message names a file: its name, or "standard input" and "standard

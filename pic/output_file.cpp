@@ -1,6 +1,6 @@
 #include "pic/output_file.h"
 
-#include <atomic>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,52 +10,11 @@
 #include "pic/checked_io.h"
 #include "pic/platform.h"
 #include "pic/process_exit.h"
+#include "pic/reserved_space.h"
 
 namespace pic {
 
 namespace {
-
-// The descriptors of the outputs that hold space past their bytes, for the
-// failure exit and the signal handler; -1 marks a free slot. A run has at most
-// a few outputs.
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
-std::array<std::atomic<int>, 8> live_descriptors{{-1, -1, -1, -1, -1, -1, -1, -1}};
-
-// Only async-signal-safe calls: it runs from the signal handler too.
-void release_every_live_output()
-{
-    for (auto& slot : live_descriptors) {
-        const int descriptor = slot.exchange(-1);
-        if (descriptor >= 0) platform::cut_at_position(descriptor);
-    }
-    remove_staged_files();
-}
-
-// Installed once a run has something to give back: a small file's one write
-// in place needs no signal hooks.
-void release_on_signal()
-{
-    static const bool handler_installed = [] {
-        platform::on_terminating_signal(release_every_live_output);
-        return true;
-    }();
-    (void)handler_installed;
-}
-
-int register_live(int descriptor)
-{
-    release_on_signal();
-    for (std::size_t i = 0; i < live_descriptors.size(); ++i) {
-        int free_slot = -1;
-        if (live_descriptors[i].compare_exchange_strong(free_slot, descriptor)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-void unregister_live(int slot)
-{
-    if (slot >= 0) live_descriptors[static_cast<std::size_t>(slot)].store(-1);
-}
 
 // Every open output, for the failure paths; never read by the signal handler.
 // A run opens at most four.
@@ -68,7 +27,7 @@ constexpr std::align_val_t buffer_alignment{64};
 
 void release_live_outputs()
 {
-    release_every_live_output();
+    reserved_space::release_every_live_output();
     for (output_file* output : output_file::live()) output->ended_by_process_ = true;
 }
 
@@ -147,7 +106,11 @@ bool output_file::open(const char* path)
 {
     bool created = false;
     stream_ = platform::open_for_writing(path, created);
-    if (stream_ == nullptr) return false;
+    if (stream_ == nullptr) {
+        // Some systems refuse to create over a directory with a reason of their own.
+        if (platform::identity_of(path).directory) errno = EISDIR;
+        return false;
+    }
     owns_stream_ = true;
     path_ = path;
     // A dangling link made its target: that is the file to remove.
@@ -178,7 +141,7 @@ void output_file::use_standard_output()
 void output_file::start_writing()
 {
     if (replace_whole_ && owns_stream_) {
-        release_on_signal();
+        reserved_space::release_on_signal();
         if (std::FILE* beside = staged_.create(path_.c_str())) {
             // The name keeps what it holds until finish; a file this run made
             // for it goes until then.
@@ -274,47 +237,6 @@ void output_file::write_pending(std::size_t bytes)
     offset_ += bytes;
     pending_ -= bytes;
 }
-// Best effort: a pipe, a device or a file system without the call just writes
-// as it comes.
-void output_file::reserve_through(std::uint64_t end)
-{
-    if (!reserving_ || end <= reserved_ || complete_size_ == 0) return;
-    // A write that completes the file with nothing set aside before it gains
-    // nothing from a reservation: a small file's one write goes as it is.
-    if (reserved_ <= offset_ && end >= complete_size_) return;
-    const std::uint64_t from = std::max(reserved_, offset_);
-    const std::uint64_t until = std::min(end + output_reserve_bytes, complete_size_);
-    if (until <= from) return;
-    if (registry_slot_ < 0) registry_slot_ = register_live(fileno(stream_));
-    // Without a slot a signal could not give the space back: set none aside.
-    if (registry_slot_ < 0) {
-        reserving_ = false;
-        return;
-    }
-    const platform::reservation result = platform::reserve_space(fileno(stream_), from, until - from);
-    if (result == platform::reservation::made) {
-        reserved_ = until;
-        return;
-    }
-    reserving_ = false;
-    // A full disk may have set part of it aside all the same.
-    if (result == platform::reservation::disk_full) reserved_ = until;
-}
-
-// The output's writes are the file's only ones and go in order, so it ends
-// where the stream stands, also after a write that failed part way: cutting it
-// there drops only the spare space, never a byte written.
-void output_file::release_reserved()
-{
-    if (registry_slot_ < 0) return;
-    // Cut first: a signal in between then finds the slot still live and cuts
-    // once more, which changes nothing.
-    if (reserved_ > offset_) platform::cut_at_position(fileno(stream_));
-    unregister_live(registry_slot_);
-    registry_slot_ = -1;
-    reserved_ = offset_;
-}
-
 void output_file::report_failure()
 {
     // The report names the system's reason for the failed write.

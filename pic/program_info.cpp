@@ -1,9 +1,11 @@
 #include "pic/program_info.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "pic/checked_io.h"
+#include "pic/file_messages.h"
 #include "pic/process_exit.h"
 
 namespace pic {
@@ -25,8 +27,10 @@ void answer_help_or_version(int argc, char** argv, const program_description& de
         return;
     }
     // A full device or a closed pipe lost the answer: say so where it can be seen.
+    errno = 0;
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) end_process(0);
-    fail(description.name, "unable to write standard output");
+    const int error = errno != 0 ? errno : EIO;
+    fail(description.name, cannot_write("standard output", error).c_str());
 }
 
 }  // namespace pic

@@ -8,7 +8,7 @@ const char* project_version();
 // What a program says of itself when `--help` or `--version` is its only
 // argument: the usage line and a few lines on what it does, or its name and
 // the version, on standard output; the run then ends with status 0, or with 1
-// and "<name>: unable to write standard output" when it could not be written.
+// and "<name>: cannot write standard output: <reason>" when it could not be written.
 // Returns when the arguments are anything else.
 struct program_description {
     const char* name;

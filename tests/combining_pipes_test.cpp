@@ -17,6 +17,7 @@ class combining_pipes : public posix_only<> {
     void SetUp() override
     {
         posix_only<>::SetUp();
+        if (IsSkipped()) return;
         put("a.pic", a);
         put("b.pic", b);
         put("m.pic", make_mask(6, 4, 3));

@@ -24,15 +24,6 @@ class companion_arguments : public temp_folder_test {
         put("in.pic", picture);
         put("mask.pic", mask);
     }
-    // Every name in the folder: a refused run adds none.
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
 
     const bytes picture = make_picture(5, 3, 9);
     const bytes mask = make_mask(5, 3, 9);

@@ -115,8 +115,11 @@ TEST_F(filter_habit_on_a_terminal, refuses_to_write_a_picture_to_a_terminal)
     put("in.raw", raw);
     for (const auto& [name, plane] : plane_files("in", picture)) put(name, plane);
     const std::string screen_name = terminal.name;
-    std::vector<std::pair<std::string, std::vector<std::string>>> runs{
-        {ppm2pic, {"in.ppm"}}, {pic2ppm, {"in.pic"}}, {raw2pic, {"in.raw"}}, {rgbjoin, {"in", "5", "3"}}};
+    std::vector<std::pair<std::string, std::vector<std::string>>> runs{{ppm2pic, {"in.ppm"}},
+                                                                       {pic2ppm, {"in.pic"}},
+                                                                       {raw2pic, {"in.raw"}},
+                                                                       {rgbjoin, {"in", "5", "3"}},
+                                                                       {picscale, {"50%", "in.pic"}}};
     // Standard output first, then the terminal by its name.
     for (std::size_t i = 0, count = runs.size(); i < count; ++i) {
         auto named = runs[i];

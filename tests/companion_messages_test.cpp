@@ -28,6 +28,7 @@ class companion_messages : public posix_only<> {
     void SetUp() override
     {
         posix_only<>::SetUp();
+        if (IsSkipped()) return;
         put("in.pic", picture);
         put("in.ppm", concat(to_bytes("P6\n5 3\n255\n"), pixels));
         put("in.raw", concat(concat(to_bytes("mhwanh"), {0, 4, 0, 5, 0, 3}), concat(bytes(20, 0), pixels)));

@@ -134,7 +134,7 @@ TEST_P(answer_onto_a_full_device, is_one_line_and_status_1)
         std::filesystem::remove(path("err.txt"));
         const ending end = run_redirected(GetParam().program, {word}, folder_, {"", "/dev/full", "err.txt"});
         EXPECT_EQ(end.exit_status, 1) << word;
-        EXPECT_EQ(get("err.txt"), to_bytes(GetParam().name + ": unable to write standard output\n")) << word;
+        EXPECT_EQ(get("err.txt"), to_bytes(GetParam().name + ": cannot write standard output: No space left on device\n")) << word;
     }
 }
 

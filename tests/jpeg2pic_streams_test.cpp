@@ -27,7 +27,7 @@ TEST_F(jpeg2pic_streams, help_onto_a_full_device_is_one_line_and_status_1)
     for (const char* word : {"--help", "--version"}) {
         std::filesystem::remove(path("err.txt"));
         EXPECT_EQ(run_redirected(jpeg2pic, {word}, folder_, {"", "/dev/full", "err.txt"}).exit_status, 1);
-        EXPECT_EQ(get("err.txt"), to_bytes("jpeg2pic: unable to write standard output\n"));
+        EXPECT_EQ(get("err.txt"), to_bytes("jpeg2pic: cannot write standard output: No space left on device\n"));
     }
 }
 

@@ -1,6 +1,7 @@
 // picscale streams: its peak memory stays under 8 MiB for the extremes of
 // shrinking (65535 x 64 to one pixel) and enlarging (1024 x 1024 to 16384 x
-// 16384, written to /dev/null), measured by the kernel for the child alone.
+// 16384, written to /dev/null), and follows the widths, never the heights;
+// measured by the kernel for the child alone.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -68,6 +69,17 @@ TEST_F(picscale_memory, enlarging_1024_x_1024_to_16384_x_16384)
 {
     put("square.pic", make_picture(1024, 1024, 2));
     EXPECT_LT(peak_kib({"16384x16384", "square.pic"}), most_kib);
+}
+
+// The tallest picture against a short one of its width, each scaled by a row
+// less: the vertical weights of every output row, held at once, came to 2.7 MiB
+// more, so a 16384-wide picture of 65535 rows went past the stated 5 MiB.
+TEST_F(picscale_memory, a_tall_picture_takes_what_a_short_one_of_its_width_takes)
+{
+    put("short.pic", make_picture(16, 100, 3));
+    put("tall.pic", make_picture(16, 65535, 4));
+    const long short_kib = peak_kib({"16x99", "short.pic"});
+    EXPECT_LT(peak_kib({"16x65534", "tall.pic"}), short_kib + 512);
 }
 
 }  // namespace

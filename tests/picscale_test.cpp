@@ -10,7 +10,6 @@
 
 #include "tests/support/file_cases.h"
 #include "tests/support/programs.h"
-#include "tests/support/read_errors.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -101,6 +100,21 @@ TEST_F(picscale_runs, every_filter_keeps_a_constant_picture)
                        constant_picture(width, height, {99}));
         }
     }
+}
+
+// At its own size a picture comes back as it was from every filter that is 0
+// at the neighbouring pixels; mitchell is not, and softens it a little, as
+// its peers do.
+TEST_F(picscale_runs, the_same_size_gives_the_picture_back_but_with_mitchell)
+{
+    const bytes picture = make_picture(31, 17, 6);
+    put("in.pic", picture);
+    for (const std::string filter : {"lanczos3", "linear", "box", "nearest"}) {
+        SCOPED_TRACE(filter);
+        expect_run(run(picscale, {"--filter", filter, "100%", "in.pic", "out.pic"}), "", picture);
+    }
+    ASSERT_EQ(run(picscale, {"--filter", "mitchell", "31x17", "in.pic", "out.pic"}).exit_status, 0);
+    EXPECT_NE(get("out.pic"), picture);
 }
 
 // lanczos3 is the default; a mask picture is one byte a pixel.
@@ -233,6 +247,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "picscale: unknown filter bicubic (lanczos3, mitchell, linear, box, nearest)\n",
                   std::nullopt},
+        file_case{"--filter with no name",
+                  {"--filter"},
+                  {},
+                  {},
+                  {},
+                  usage + "picscale: option --filter needs a filter name\n",
+                  std::nullopt},
         file_case{
             "no size", {"--mask"}, {}, {}, {}, usage + "picscale: bad number of arguments\n", std::nullopt},
         file_case{"three names",
@@ -268,37 +289,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"in.pic", {4, 0, 3}}},
                   {},
                   {},
-                  "picscale: picture is truncated\n",
+                  "picscale: in.pic is truncated: it holds 3 bytes, a PIC header needs 4\n",
+                  std::nullopt},
+        file_case{"a mask picture without --mask",
+                  {"2x2", "in.pic", "out.pic"},
+                  {{"in.pic", bytes{2, 0, 1, 0, 7, 9}}},
+                  {},
+                  {},
+                  "picscale: in.pic holds a mask picture of 2 x 1, not a colour picture: give --mask\n",
                   std::nullopt}));
-
-TEST_F(picscale_runs, an_output_that_is_the_input_is_refused)
-{
-    put("in.pic", small_picture);
-    const program_result result = run(picscale, {"2x2", "in.pic", "in.pic"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "picscale: out picture is the same file as the input\n");
-    EXPECT_EQ(get("in.pic"), small_picture);
-}
-
-// A read error is said as one, never taken for a cut picture; the reasons are
-// a POSIX system's.
-class picscale_read_errors : public posix_only<> {};
-
-TEST_F(picscale_read_errors, name_the_file_and_the_reason)
-{
-    expect_read_errors_said(picscale, folder_, {"2x2"});
-}
-
-// A picture that ends early is an error, whatever rows were made before it.
-TEST_F(picscale_runs, a_truncated_picture_fails)
-{
-    const bytes picture = make_picture(8, 8, 9);
-    for (const std::string size : {"2x2", "16x16"}) {
-        put("in.pic", first_bytes(picture, picture.size() - 5));
-        const program_result result = run(picscale, {size, "in.pic", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, "picscale: picture is truncated\n");
-    }
-}
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/programs.h"
+#include "tests/support/target.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -90,7 +91,8 @@ TEST_P(refused_kinds, are_named_before_any_output_is_made)
     put("in.pic", c.file);
     std::vector<std::pair<std::string, std::string>> programs{{pic2ppm, "pic2ppm"}};
 #ifdef PIC2PNG_PROGRAM
-    programs.emplace_back(pic2png, "pic2png");
+    // Not every target has the PNG library (Windows).
+    if (std::filesystem::exists(target_program(pic2png))) programs.emplace_back(pic2png, "pic2png");
 #endif
     for (const auto& [program, name] : programs) {
         SCOPED_TRACE(name);

@@ -131,7 +131,7 @@ TEST_F(png_errors_into_an_input, help_onto_a_full_device_is_one_line_and_status_
         for (const char* word : {"--help", "--version"}) {
             std::filesystem::remove(path("err.txt"));
             EXPECT_EQ(run_redirected(program, {word}, folder_, {"", "/dev/full", "err.txt"}).exit_status, 1);
-            EXPECT_EQ(get("err.txt"), to_bytes(std::string(name) + ": unable to write standard output\n"));
+            EXPECT_EQ(get("err.txt"), to_bytes(std::string(name) + ": cannot write standard output: No space left on device\n"));
         }
     }
 }

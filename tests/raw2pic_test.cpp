@@ -6,6 +6,7 @@
 
 #include "tests/support/file_cases.h"
 #include "tests/support/programs.h"
+#include "tests/support/target.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ bytes with(bytes content, std::size_t at, std::uint8_t value)
 {
     content[at] = value;
     return content;
+}
+
+// Windows says of a name longer than a folder entry can be that it is not there.
+std::string too_long_a_name()
+{
+    return target().windows ? "No such file or directory" : "File name too long";
 }
 
 std::string failure(const std::string& message)
@@ -104,7 +111,7 @@ const std::vector<file_case> cases{
      {},
      {},
      {},
-     failure("cannot open " + std::string(300, 'r') + ": File name too long"),
+     failure("cannot open " + std::string(300, 'r') + ": " + too_long_a_name()),
      std::nullopt},
     {"long_names_in_a_folder",
      {"sub/" + std::string(200, 'r'), "out.pic"},

@@ -21,15 +21,6 @@ using namespace testing_support;
 
 class staged_file_test : public temp_folder_test {
    protected:
-    // Every name in the folder, the hidden ones included.
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
     unsigned mode_of(const std::string& name) const
     {
         struct stat status {};

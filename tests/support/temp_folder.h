@@ -23,6 +23,8 @@ class temp_folder_test : public ::testing::Test {
     void put(const std::string& name, const bytes& content) const { write_file(path(name), content); }
     bytes get(const std::string& name) const { return read_file(path(name)); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
+    // Every name in the folder, the hidden ones included, sorted: what a run left behind.
+    std::vector<std::string> names() const;
     // A combining or companion program's run: status 1 and exactly `err` on
     // standard error, or status 0 and nothing printed when err is empty; out.pic
     // afterwards as `out` says, or absent.

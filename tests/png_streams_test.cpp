@@ -1,0 +1,122 @@
+// png2pic and pic2png between the standard streams, links and devices: "-",
+// one name or none, an output that is the input by any name, a terminal, a
+// full disk, and --help.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/needs.h"
+#include "tests/support/png_files.h"
+#include "tests/support/programs.h"
+#include "tests/support/self_description.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/terminal.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string usage = "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n";
+
+// A small RGB file, three rows, and its picture.
+const bytes rgb_pic = make_picture(6, 3, 4);
+const bytes rgb_png =
+    encode_png({PNG_COLOR_TYPE_RGB, 8, false, 6, 3, bytes(rgb_pic.begin() + 4, rgb_pic.end())});
+
+class png2pic_streams : public temp_folder_test {};
+
+TEST_F(png2pic_streams, dash_one_name_or_none_mean_standard_streams)
+{
+    put("in.png", rgb_png);
+    const program_result one_name = run(png2pic, {"in.png"});
+    EXPECT_EQ(one_name.exit_status, 0);
+    EXPECT_EQ(to_bytes(one_name.out), rgb_pic);
+    EXPECT_EQ(one_name.err, "");
+    const std::string quoted = "'" + png2pic + "'";
+    for (const std::string& command : {quoted + " < in.png > out.pic", quoted + " - - < in.png > out.pic",
+                                       "cat in.png | " + quoted + " - out.pic"}) {
+        SCOPED_TRACE(command);
+        std::filesystem::remove(path("out.pic"));
+        const program_result piped = run("/bin/sh", {"-c", command});
+        EXPECT_EQ(piped.exit_status, 0);
+        EXPECT_EQ(piped.err, "");
+        EXPECT_EQ(get("out.pic"), rgb_pic);
+    }
+    const program_result mask_down_the_pipe = run(png2pic, {"--alpha-mask", "-", "in.png", "out.pic"});
+    EXPECT_EQ(mask_down_the_pipe.exit_status, 0);
+    EXPECT_EQ(to_bytes(mask_down_the_pipe.out), concat(pic_header_bytes(6, 3), bytes(18, 0)));
+}
+
+TEST_F(png2pic_streams, standard_output_that_is_the_input_is_refused)
+{
+    put("in.png", rgb_png);
+    const program_result result = run("/bin/sh", {"-c", "'" + png2pic + "' - >> in.png < in.png"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "png2pic: out picture is the same file as the input\n");
+    EXPECT_EQ(get("in.png"), rgb_png);
+}
+
+TEST_F(png2pic_streams, links_to_the_input_are_refused_and_long_names_work)
+{
+    put("in.png", rgb_png);
+    std::filesystem::create_hard_link(path("in.png"), path("hard.pic"));
+    std::filesystem::create_symlink("in.png", path("soft.pic"));
+    for (const char* link : {"hard.pic", "soft.pic"}) {
+        const program_result result = run(png2pic, {"in.png", link});
+        EXPECT_EQ(result.err, "png2pic: out picture is the same file as the input\n") << link;
+        const program_result as_mask = run(png2pic, {"--alpha-mask", link, "in.png", "out.pic"});
+        EXPECT_EQ(as_mask.err, "png2pic: mask picture is the same file as the input\n") << link;
+    }
+    EXPECT_EQ(get("in.png"), rgb_png);
+    const std::string long_name = std::string(250, 'p') + ".pic";
+    expect_run(run(png2pic, {"in.png", long_name}), "", std::nullopt);
+    EXPECT_EQ(get(long_name), rgb_pic);
+}
+
+// A picture or mask bound for a terminal is refused before any file is made.
+class png_companions_on_a_terminal : public posix_only<png2pic_streams> {};
+
+TEST_F(png_companions_on_a_terminal, get_no_picture)
+{
+    const pseudo_terminal terminal;
+    NEEDS(terminal.missing());
+    put("in.png", rgb_png);
+    put("in.pic", rgb_pic);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
+        {png2pic, {"in.png"}},
+        {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
+        {pic2png, {"in.pic"}},
+        {pic2png, {"--fast", "in.pic", terminal.name}}};
+    for (const auto& [program, args] : runs) {
+        const program_result result = run_on_terminal(terminal, program, args, folder_);
+        const std::string name = std::filesystem::path(program).filename().string();
+        EXPECT_EQ(result.exit_status, 1) << name;
+        EXPECT_EQ(result.err,
+                  name + ": will not write a picture to a terminal; name an out file or redirect\n");
+        EXPECT_FALSE(exists("out.pic"));
+    }
+}
+
+TEST_F(png2pic_streams, a_full_disk_is_a_failure)
+{
+    put("in.png", rgb_png);
+    EXPECT_EQ(run(png2pic, {"in.png", "/dev/full"}).err,
+              "png2pic: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(run(png2pic, {"--alpha-mask", "/dev/full", "in.png", "out.pic"}).err,
+              "png2pic: cannot write /dev/full: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    png_companions, self_description,
+    ::testing::Values(described_program{"png2pic", png2pic, usage, "unknown option --help"},
+                      described_program{
+                          "pic2png", pic2png,
+                          "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n",
+                          "unknown option --help"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
