@@ -94,7 +94,11 @@ TEST(orient_rows, each_orientation_turns_the_picture_as_it_says)
         {5, 2, 3, "adbecf"}, {6, 2, 3, "daebfc"}, {7, 2, 3, "fcebda"}, {8, 2, 3, "cfbead"},
     };
     bytes pixels;
-    for (char label : stored) pixels.insert(pixels.end(), {std::uint8_t(label), std::uint8_t(label + 32), 7});
+    for (char label : stored) {
+        pixels.push_back(std::uint8_t(label));
+        pixels.push_back(std::uint8_t(label + 32));
+        pixels.push_back(7);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.orientation);
         const companions::picture_size size = companions::oriented_size({3, 2}, c.orientation);
