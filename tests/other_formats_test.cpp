@@ -1,4 +1,4 @@
-#include "companions/other_formats.h"
+#include "companions/formats/other_formats.h"
 
 #include <gtest/gtest.h>
 
