@@ -41,7 +41,7 @@ std::uint16_t dimension_argument(const char* text, const char* what)
     const auto value = convert::read_dimension(text);
     if (!value) {
         pic::fail(program, (std::string("bad ") + what + " \"" + text + "\": give a whole number from 0 to " +
-                            std::to_string(pic::max_dimension))
+                            std::to_string(pic::max_pic_side))
                                .c_str());
     }
     return *value;

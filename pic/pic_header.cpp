@@ -28,7 +28,7 @@ std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header)
 std::string size_above_limit(std::uint64_t width, std::uint64_t height)
 {
     return "size " + std::to_string(width) + " x " + std::to_string(height) + " is above " +
-           std::to_string(max_dimension);
+           std::to_string(max_pic_side);
 }
 
 }  // namespace pic

@@ -14,8 +14,8 @@ struct pic_header {
 };
 
 inline constexpr std::size_t pic_header_bytes = 4;
-// Width and height are 16-bit words.
-inline constexpr std::uint32_t max_dimension = 65535;
+// The widest and tallest picture: width and height are 16-bit words.
+inline constexpr std::uint32_t max_pic_side = 65535;
 inline constexpr std::size_t bytes_per_pixel = 3;
 
 // The four header bytes as the file held them; `count` tells how many it had.
@@ -41,7 +41,7 @@ std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header);
 // the message for one that has not: "size 70000 x 1 is above 65535".
 constexpr bool fits_pic(std::uint64_t width, std::uint64_t height)
 {
-    return width <= max_dimension && height <= max_dimension;
+    return width <= max_pic_side && height <= max_pic_side;
 }
 std::string size_above_limit(std::uint64_t width, std::uint64_t height);
 

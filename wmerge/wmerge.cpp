@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "combine/combining.h"
 #include "pic/checked_io.h"
@@ -20,11 +21,14 @@ namespace {
 
 constexpr const char* program = "wmerge";
 constexpr const char* usage_line = "usage: wmerge {picture1} {picture2} {weight1} {weight2} {picture}\n";
-constexpr pic::program_description description{
-    program, usage_line,
-    "Blends two PIC pictures of the same size, at most 2048 x 2048, into the out\n"
-    "picture: every channel is (p1 * weight1 + p2 * weight2) / (weight1 + weight2),\n"
-    "rounded down. Weights are whole numbers from 1 to 255 that sum to at most 256.\n"};
+
+std::string help_text()
+{
+    return "Blends two PIC pictures of the same size, at most " + combine::combined_size_limit() +
+           ", into the out\n"
+           "picture: every channel is (p1 * weight1 + p2 * weight2) / (weight1 + weight2),\n"
+           "rounded down. Weights are whole numbers from 1 to 255 that sum to at most 256.\n";
+}
 
 std::uint16_t checked_weight(const char* text, const char* bad, const char* invalid)
 {
@@ -43,7 +47,8 @@ int run_wmerge(int argc, char** argv)
 
     pic::start_program();
     // An addition to the argument count rule below: only these two words alone.
-    pic::answer_help_or_version(argc, argv, description);
+    const std::string help = help_text();
+    pic::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
     if (argc != 6) {
         pic::print_error(usage_line);
         pic::fail(program, "bad number of arguments");
