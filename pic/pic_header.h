@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 
 namespace pic {
@@ -34,8 +35,10 @@ struct header_read {
 // would be a system call a byte) and prints nothing.
 header_read read_pic_header(std::FILE* stream);
 
-// The four header bytes, low byte of each word first.
+// The header's codec, nothing read or written: four bytes, low byte of each
+// word first.
 std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header);
+pic_header decode_pic_header(std::span<const std::uint8_t, pic_header_bytes> bytes);
 
 // Whether a picture of another format has a size a PIC picture can hold, and
 // the message for one that has not: "size 70000 x 1 is above 65535".
