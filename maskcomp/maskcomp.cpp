@@ -39,8 +39,9 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes / pic::bytes_per_pixel> mask_rows;
 
     pic::start_program();
-    // An addition to the argument count rule below: only these two words alone.
     const std::string help = help_text();
+    // --help or --version as the one argument is answered before the count
+    // of arguments is checked, which it would fail.
     pic::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
     if (argc != 5) {
         pic::print_error(usage_line);

@@ -46,8 +46,9 @@ int run_wmerge(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows2;
 
     pic::start_program();
-    // An addition to the argument count rule below: only these two words alone.
     const std::string help = help_text();
+    // --help or --version as the one argument is answered before the count
+    // of arguments is checked, which it would fail.
     pic::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
     if (argc != 6) {
         pic::print_error(usage_line);
@@ -64,7 +65,8 @@ int run_wmerge(int argc, char** argv)
     const std::uint16_t weight2 = checked_weight(argv[4], "bad weight 2", "invalid weight 2");
 
     // The out picture is created before the weight sum and the headers are
-    // checked, so a run that fails there leaves it behind empty, as it always has.
+    // checked: a run that fails there leaves it behind empty, as users and
+    // their scripts know the program.
     pic::output_file out = combine::create_out_picture(program, argv[5], inputs, 1);
 
     if (weight1 + weight2 > wmerge::max_weight_sum) pic::fail(program, "weight sum too big");
