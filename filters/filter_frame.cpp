@@ -2,23 +2,14 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "filters/stream_names.h"
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
 #include "pic/output_rule.h"
 
 namespace filters {
-
-namespace {
-
-bool names_standard_stream(const char* name)
-{
-    return name == nullptr || std::strcmp(name, "-") == 0;
-}
-
-}  // namespace
 
 void fail_with_usage(const filter_messages& messages, const char* message)
 {

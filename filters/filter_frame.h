@@ -8,12 +8,13 @@
 
 #include "pic/output_file.h"
 
-// The companions' way with their file names, the habit of picture filters:
-// "-" is standard input or output on either side; one name is the input and
-// the result goes to standard output; with none, standard input goes to
-// standard output. Every failure prints "<program>: <message>" and ends with 1;
-// a file that cannot be opened, created or written is named with the system's
-// reason (pic/file_messages.h).
+// How the filter-style programs (the companions, rgbjoin and raw2pic) take
+// their file names, the habit of picture filters: "-" is standard input or
+// output on either side (stream_names.h); one name is the input and the
+// result goes to standard output; with none, standard input goes to standard
+// output. Every failure prints "<program>: <message>" and ends with 1; a file
+// that cannot be opened, created or written is named with the system's reason
+// (pic/file_messages.h).
 namespace filters {
 
 // The program's own texts for the frame's failures.

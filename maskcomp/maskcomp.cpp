@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "combine/combining.h"
 #include "maskcomp/composite_kernel.h"
@@ -19,11 +20,15 @@ namespace {
 
 constexpr const char* program = "maskcomp";
 constexpr const char* usage_line = "usage: maskcomp {picture} {background} {mask} {picture}\n";
-constexpr pic::program_description description{
-    program, usage_line,
-    "Lays a PIC picture over a background of the same size, at most 2048 x 2048,\n"
-    "under a mask picture of one byte a pixel: 0 shows the picture, 255 the\n"
-    "background, and values between mix the two. The last name is the out picture.\n"};
+
+std::string help_text()
+{
+    return "Lays a PIC picture over a background of the same size, at most " +
+           combine::combined_size_limit() +
+           ",\n"
+           "under a mask picture of one byte a pixel: 0 shows the picture, 255 the\n"
+           "background, and values between mix the two. The last name is the out picture.\n";
+}
 
 }  // namespace
 
@@ -34,8 +39,10 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes / pic::bytes_per_pixel> mask_rows;
 
     pic::start_program();
-    // An addition to the argument count rule below: only these two words alone.
-    pic::answer_help_or_version(argc, argv, description);
+    const std::string help = help_text();
+    // --help or --version as the one argument is answered before the count
+    // of arguments is checked, which it would fail.
+    pic::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
     if (argc != 5) {
         pic::print_error(usage_line);
         pic::fail(program, "bad number of arguments");

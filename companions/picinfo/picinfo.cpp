@@ -11,6 +11,7 @@
 #include "companions/picinfo/pic_survey.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
+#include "filters/stream_names.h"
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
 #include "pic/platform.h"
@@ -66,7 +67,7 @@ survey survey_stream(std::FILE* stream)
 
 survey survey_named(const char* name)
 {
-    if (std::strcmp(name, "-") == 0) return survey_stream(pic::open_standard_input());
+    if (filters::names_standard_stream(name)) return survey_stream(pic::open_standard_input());
     std::FILE* stream = pic::open_for_reading(name);
     if (stream == nullptr) return unreadable_file(system_reason("cannot open", errno));
     survey result = survey_stream(stream);
