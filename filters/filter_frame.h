@@ -30,6 +30,12 @@ struct filter_messages {
 // What every program that refuses a terminal says.
 inline constexpr const char* terminal_refusal =
     "will not write a picture to a terminal; name an out file or redirect";
+inline constexpr const char* terminal_input_refusal =
+    "will not read a picture from a terminal; name an in file or redirect";
+
+// A terminal as an input would leave the run waiting for bytes typed in: it is
+// refused at once, whatever name led to it.
+void refuse_terminal_input(const char* program, std::FILE* input);
 
 // The texts of every companion that makes a PIC picture out of another file.
 constexpr filter_messages picture_maker_messages(const char* program, const char* usage_line)

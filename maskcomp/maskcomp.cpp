@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "combine/combining.h"
@@ -11,6 +12,7 @@
 #include "pic/checked_io.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
+#include "pic/platform.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
 
@@ -28,6 +30,17 @@ std::string help_text()
            ",\n"
            "under a mask picture of one byte a pixel: 0 shows the picture, 255 the\n"
            "background, and values between mix the two. The last name is the out picture.\n";
+}
+
+// A colour picture given as the mask would be taken for one, a byte a pixel,
+// and make a composite of noise. A stored file tells it by its length: that of
+// a colour picture of the header's size, which no mask has. A pipe shows no
+// length and is taken as it comes.
+bool holds_a_colour_picture(std::FILE* mask, pic::pic_header header)
+{
+    const std::optional<std::uint64_t> size = pic::platform::regular_file_size(mask);
+    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+    return size && pixels > 0 && *size == pic::pic_header_bytes + pic::bytes_per_pixel * pixels;
 }
 
 }  // namespace
@@ -61,6 +74,7 @@ int run_maskcomp(int argc, char** argv)
                                   "different height pictures");
     combine::read_matching_header(program, mask.stream, header, "different width pictures and mask",
                                   "different height pictures and mask");
+    if (holds_a_colour_picture(mask.stream, header)) pic::fail(program, "mask picture is a colour picture");
 
     pic::output_file out = combine::create_out_picture(program, argv[4], inputs, pic::bytes_per_pixel);
     combine::start_out_picture(out, header);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/fifo.h"
 #include "tests/support/needs.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
@@ -250,7 +251,7 @@ TEST_F(pic2png_stripes_on_posix, a_signal_ends_every_thread_and_leaves_the_chunk
     started_program child(pic2png, {"--threads", "4", "in.pic"}, options);
     close(null_device);
     close(out);
-    const int writer = open(path("in.pic").c_str(), O_WRONLY);
+    const int writer = open_fifo_for_writing(path("in.pic"), child.deadline());
     ASSERT_GE(writer, 0);
     const bytes part = first_bytes(picture, picture.size() / 2);
     ASSERT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));
