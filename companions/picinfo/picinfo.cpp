@@ -67,15 +67,11 @@ survey survey_stream(std::FILE* stream)
 
 survey survey_named(const char* name)
 {
-<<<<<<< HEAD
-    if (filters::names_standard_stream(name)) return survey_stream(pic::open_standard_input());
-=======
-    if (std::strcmp(name, "-") == 0) {
+    if (filters::names_standard_stream(name)) {
         std::FILE* input = pic::open_standard_input();
         filters::refuse_terminal_input(program, input);
         return survey_stream(input);
     }
->>>>>>> hostile-a
     std::FILE* stream = pic::open_for_reading(name);
     if (stream == nullptr) return unreadable_file(system_reason("cannot open", errno));
     filters::refuse_terminal_input(program, stream);
