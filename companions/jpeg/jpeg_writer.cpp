@@ -52,7 +52,8 @@ bool holds_whole_picture(const jpeg_settings& settings)
     return settings.progressive || settings.optimize;
 }
 
-std::uint64_t whole_coefficient_bytes(std::uint32_t width, std::uint32_t height, const jpeg_settings& settings)
+std::uint64_t whole_coefficient_bytes(std::uint32_t width, std::uint32_t height,
+                                      const jpeg_settings& settings)
 {
     const sampling largest = luma_sampling(settings);
     const int components = settings.gray ? 1 : 3;
@@ -74,9 +75,9 @@ struct jpeg_writer::state {
     std::jmp_buf jump{};
     bool created = false;
     bool memory_exceeded = false;
-    std::uint64_t memory_bytes = 0;     // the bound on coefficients and held bytes together
+    std::uint64_t memory_bytes = 0;       // the bound on coefficients and held bytes together
     std::uint64_t coefficient_bytes = 0;  // what the library holds of the picture
-    std::uint8_t* bytes = nullptr;      // the file's bytes not yet taken
+    std::uint8_t* bytes = nullptr;        // the file's bytes not yet taken
     std::size_t size = 0;
     std::size_t capacity = 0;
     char message[JMSG_LENGTH_MAX] = {};
@@ -186,7 +187,8 @@ bool guarded_start(jpeg_writer::state* s, std::uint32_t width, std::uint32_t hei
     return true;
 }
 
-bool guarded_write_rows(jpeg_writer::state* s, const std::uint8_t* first, std::size_t stride, JDIMENSION count)
+bool guarded_write_rows(jpeg_writer::state* s, const std::uint8_t* first, std::size_t stride,
+                        JDIMENSION count)
 {
     if (setjmp(s->jump)) return false;
     JSAMPROW rows[16];
@@ -239,7 +241,8 @@ bool jpeg_writer::start(std::uint32_t width, std::uint32_t height, const jpeg_se
         return false;
     }
     s.memory_bytes = memory_bytes;
-    s.coefficient_bytes = holds_whole_picture(settings) ? whole_coefficient_bytes(width, height, settings) : 0;
+    s.coefficient_bytes =
+        holds_whole_picture(settings) ? whole_coefficient_bytes(width, height, settings) : 0;
     s.encoder.mem->max_memory_to_use = static_cast<long>(memory_bytes);
     if (!guarded_start(&s, width, height, &settings)) {
         failure_ = s.message;

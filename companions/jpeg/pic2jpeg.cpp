@@ -43,7 +43,13 @@ constexpr pic::program_description description{
     "the whole picture's coefficients, up to 512 MiB. A missing name or - is\n"
     "standard input or output.\n"};
 
-enum option_index : std::size_t { mask_option, quality_option, subsampling_option, progressive_option, optimize_option };
+enum option_index : std::size_t {
+    mask_option,
+    quality_option,
+    subsampling_option,
+    progressive_option,
+    optimize_option
+};
 constexpr std::array<filters::option_form, 5> option_forms{{{"--mask", nullptr},
                                                             {"--quality", "a number"},
                                                             {"--subsampling", "444, 422 or 420"},
@@ -51,8 +57,8 @@ constexpr std::array<filters::option_form, 5> option_forms{{{"--mask", nullptr},
                                                             {"--optimize", nullptr}}};
 
 struct pic2jpeg_options {
-    jpeg_codec::jpeg_settings settings{default_quality, jpeg_codec::chroma_subsampling::both_420, false, false,
-                                       false};
+    jpeg_codec::jpeg_settings settings{default_quality, jpeg_codec::chroma_subsampling::both_420, false,
+                                       false, false};
     std::vector<char*> names;
 };
 
@@ -66,7 +72,8 @@ int parse_quality(const char* text)
         }
         quality = quality * 10 + (*digit - '0');
     }
-    if (quality < 1 || quality > 100) filters::fail_with_usage(messages, "--quality takes a number from 1 to 100");
+    if (quality < 1 || quality > 100)
+        filters::fail_with_usage(messages, "--quality takes a number from 1 to 100");
     return quality;
 }
 
@@ -85,7 +92,8 @@ pic2jpeg_options parse_options(int argc, char** argv)
     jpeg_codec::jpeg_settings& settings = options.settings;
     settings.gray = line.given(mask_option);
     if (line.given(quality_option)) settings.quality = parse_quality(line.value(quality_option));
-    if (line.given(subsampling_option)) settings.subsampling = parse_subsampling(line.value(subsampling_option));
+    if (line.given(subsampling_option))
+        settings.subsampling = parse_subsampling(line.value(subsampling_option));
     settings.progressive = line.given(progressive_option);
     settings.optimize = line.given(optimize_option);
     options.names = std::move(line.names);
@@ -97,23 +105,31 @@ std::string size_of(const pic::pic_header& header)
     return std::to_string(header.width) + " x " + std::to_string(header.height);
 }
 
+// The coefficients past their bound, found from the size or as the library
+// made them (the file's bytes held with them).
+[[noreturn]] void fail_too_large_to_hold(const std::string& name, const pic::pic_header& header)
+{
+    pic::fail(program,
+              (name + " is too large for --progressive and --optimize: a picture of " + size_of(header) +
+               " needs more than " + std::to_string(jpeg_codec::whole_picture_memory_bytes >> 20) + " MiB")
+                  .c_str());
+}
+
 // What a JPEG file cannot hold is refused before any output is made.
 void refuse_what_cannot_be_made(const std::string& name, const pic::pic_header& header,
                                 const jpeg_codec::jpeg_settings& settings)
 {
     if (header.width == 0 || header.height == 0 || header.width > jpeg_codec::largest_side ||
         header.height > jpeg_codec::largest_side) {
-        pic::fail(program, (name + " holds a picture of " + size_of(header) + " pixels: a JPEG file holds 1 to " +
-                            std::to_string(jpeg_codec::largest_side) + " a side")
-                               .c_str());
+        pic::fail(program,
+                  (name + " holds a picture of " + size_of(header) + " pixels: a JPEG file holds 1 to " +
+                   std::to_string(jpeg_codec::largest_side) + " a side")
+                      .c_str());
     }
     if (jpeg_codec::holds_whole_picture(settings) &&
         jpeg_codec::whole_coefficient_bytes(header.width, header.height, settings) >
             jpeg_codec::whole_picture_memory_bytes)
-        pic::fail(program, (name + " is too large for --progressive and --optimize: a picture of " +
-                            size_of(header) + " needs more than " +
-                            std::to_string(jpeg_codec::whole_picture_memory_bytes >> 20) + " MiB")
-                               .c_str());
+        fail_too_large_to_hold(name, header);
 }
 
 // The bytes the library made so far go to the out file.
@@ -143,11 +159,7 @@ int run_pic2jpeg(int argc, char** argv)
     pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     jpeg_codec::jpeg_writer writer;
     const auto fail_writing = [&] {
-        if (writer.memory_exceeded())
-            pic::fail(program, (in_name + " is too large for --progressive and --optimize: a picture of " +
-                                size_of(header) + " needs more than " +
-                                std::to_string(jpeg_codec::whole_picture_memory_bytes >> 20) + " MiB")
-                                   .c_str());
+        if (writer.memory_exceeded()) fail_too_large_to_hold(in_name, header);
         pic::fail(program, writer.failure().c_str());
     };
     if (!writer.start(header.width, header.height, settings, jpeg_codec::whole_picture_memory_bytes))
