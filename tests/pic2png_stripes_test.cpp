@@ -53,15 +53,32 @@ const std::vector<std::pair<std::string, bytes>>& striped_pictures()
     return pictures;
 }
 
+// Every level, by its number and by default, on pictures of several stripes
+// and of one.
 TEST_F(pic2png_stripes, every_thread_count_makes_the_same_file_and_it_reads_back)
 {
-    for (const auto& [title, picture] : striped_pictures()) {
+    std::vector<std::pair<std::string, bytes>> pictures = striped_pictures();
+    pictures.emplace_back("photo-like 64 x 48, one stripe", photo_like(64, 48));
+    pictures.emplace_back("mask 512 x 512, one stripe", make_mask(512, 512, 6));
+    const std::vector<std::vector<std::string>> levels{{},
+                                                       {"--fast"},
+                                                       {"--level", "0"},
+                                                       {"--level", "1"},
+                                                       {"--level=2"},
+                                                       {"--level", "3"},
+                                                       {"--level", "4"},
+                                                       {"--level", "5"},
+                                                       {"--level", "6"},
+                                                       {"--level", "7"},
+                                                       {"--level", "8"},
+                                                       {"--level", "9"}};
+    for (const auto& [title, picture] : pictures) {
         const bool mask = title.starts_with("mask");
-        for (const char* level : {"", "--fast"}) {
-            SCOPED_TRACE(title + " " + level);
-            std::vector<std::string> options;
+        for (const std::vector<std::string>& level : levels) {
+            SCOPED_TRACE(title + " " +
+                         (level.empty() ? "" : level.front() + (level.size() > 1 ? " " + level[1] : "")));
+            std::vector<std::string> options = level;
             if (mask) options.push_back("--mask");
-            if (*level != '\0') options.push_back(level);
             put("in.pic", picture);
             const bytes by_default = made(options);
             for (const char* threads : {"1", "2", "3", "8", "256"}) {
@@ -76,8 +93,28 @@ TEST_F(pic2png_stripes, every_thread_count_makes_the_same_file_and_it_reads_back
     }
 }
 
-// Today's files of one stripe, pinned by their checksums as the single-stream
-// writer made them before there were stripes.
+// --fast is level 0 and the default level 1, by either name.
+TEST_F(pic2png_stripes, the_levels_by_their_names_are_the_same_files)
+{
+    for (const auto& [title, picture] : striped_pictures()) {
+        SCOPED_TRACE(title);
+        const std::vector<std::string> mask =
+            title.starts_with("mask") ? std::vector<std::string>{"--mask"} : std::vector<std::string>{};
+        put("in.pic", picture);
+        const auto with = [&](std::vector<std::string> options) {
+            options.insert(options.end(), mask.begin(), mask.end());
+            return made(options);
+        };
+        EXPECT_EQ(with({"--level", "1"}), with({}));
+        EXPECT_EQ(with({"--level", "0"}), with({"--fast"}));
+        EXPECT_NE(with({"--level", "1"}), with({"--level", "2"}));
+        EXPECT_NE(with({"--level", "5"}), with({"--level", "6"})) << "the filter changes at 6";
+    }
+}
+
+// Today's files, pinned by their checksums: those of one stripe as the
+// single-stream writer made them before there were stripes, those of several
+// as the stripes first made them, before there were levels.
 TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
 {
     struct pinned {
@@ -94,6 +131,13 @@ TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
          {"--threads", "8"},
          2803282802u},
         {"mask 200 x 100", make_mask(200, 100, 5), {"--mask"}, 271674945u},
+        {"photo-like 64 x 48 --level 1", photo_like(64, 48), {"--level", "1"}, 3881581360u},
+        {"photo-like 64 x 48 --level 0", photo_like(64, 48), {"--level", "0"}, 3608396957u},
+        {"photo-like 700 x 450, several stripes", photo_like(700, 450), {"--threads", "3"}, 1326321655u},
+        {"mask 700 x 1001, several stripes --level 1",
+         make_mask(700, 1001, 4),
+         {"--mask", "--level", "1"},
+         1120407454u},
     };
     for (const pinned& one : cases) {
         SCOPED_TRACE(one.title);
@@ -180,7 +224,8 @@ TEST_F(pic2png_stripes, a_picture_cut_short_fails_as_before_with_its_whole_rows_
 TEST_F(pic2png_stripes, thread_counts_it_refuses)
 {
     put("a.pic", photo_like(700, 450));
-    const std::string usage = "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n";
+    const std::string usage =
+        "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n";
     const std::string refusal = usage + "pic2png: --threads takes a number from 1 to 256\n";
     const std::string missing = usage + "pic2png: option --threads needs a number\n";
     for (const std::vector<std::string>& args :

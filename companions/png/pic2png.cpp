@@ -38,40 +38,69 @@ constexpr unsigned most_threads = 256;
 // waiting its turn to be written, so no thread waits for the writing.
 constexpr std::size_t stripes_per_thread = 2;
 
-// Chosen by measurement on a photograph-like 4096 x 4096 picture (bench/): the
-// average filter on every row with zlib's run-length matching came out
-// smallest (45.6% of the pixels, below every peer's default) and several times
-// faster than the default search with adaptive filters (51.3%). Runs also keep
-// flat pictures such as masks small, which Huffman coding alone would not.
-// With run-length matching no match reaches back past a row, so a stripe needs
-// nothing of the one before but its last row.
-constexpr png_codec::png_compression default_compression{1, Z_RLE, PNG_FILTER_AVG};
-constexpr png_codec::row_filter default_stripe_filter = png_codec::row_filter::average;
-// Rows stored as they are: the quickest valid file to write, as large as the
-// picture. Every compressing setting measured within 10% of the default's time.
-constexpr png_codec::png_compression fast_compression{0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
-constexpr png_codec::row_filter fast_stripe_filter = png_codec::row_filter::none;
+// What a level sets, for libpng's one stream and for the stripes alike.
+struct level_settings {
+    png_codec::png_compression compression;
+    png_codec::row_filter stripe_filter;
+};
+constexpr int default_level = 1;
+constexpr int fast_level = 0;
+// Level 1, the default, was chosen by measurement on a photograph-like 4096 x
+// 4096 picture (bench/): the average filter on every row with zlib's
+// run-length matching came out smallest (45.6% of the pixels, below every
+// peer's default) and several times faster than the default search with
+// adaptive filters (51.3%). Runs also keep flat pictures such as masks small,
+// which Huffman coding alone would not. Level 0 stores the rows as they are:
+// the quickest valid file to write, as large as the picture. Run-length
+// matching ignores the level, so 2 to 9 take zlib's own search at that level:
+// on the photograph every one came out larger than level 1 and slower, the
+// average filter smallest among the five at each; on drawn, flat pictures the
+// full search is far smaller, and there the per-row choice among all five
+// filters (libpng's) beat any one from level 6 on, at the photograph's size.
+// A stripe starts its matches afresh; with runs none reaches back past a row.
+constexpr std::array<level_settings, 10> levels{{
+    {{0, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE}, png_codec::row_filter::none},
+    {{1, Z_RLE, PNG_FILTER_AVG}, png_codec::row_filter::average},
+    {{2, Z_DEFAULT_STRATEGY, PNG_FILTER_AVG}, png_codec::row_filter::average},
+    {{3, Z_DEFAULT_STRATEGY, PNG_FILTER_AVG}, png_codec::row_filter::average},
+    {{4, Z_DEFAULT_STRATEGY, PNG_FILTER_AVG}, png_codec::row_filter::average},
+    {{5, Z_DEFAULT_STRATEGY, PNG_FILTER_AVG}, png_codec::row_filter::average},
+    {{6, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS}, png_codec::row_filter::adaptive},
+    {{7, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS}, png_codec::row_filter::adaptive},
+    {{8, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS}, png_codec::row_filter::adaptive},
+    {{9, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS}, png_codec::row_filter::adaptive},
+}};
 
 constexpr filters::filter_messages messages = filters::picture_reader_messages(
-    program, "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n");
+    program, "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"
-    "into an 8-bit gray one. --fast stores the rows uncompressed, the quickest file\n"
-    "to write. --threads N compresses on N threads (1 to 256; by default one for\n"
+    "into an 8-bit gray one. --level N (0 to 9) trades speed for size: 1, the\n"
+    "default, filters by the average and compresses runs, the smallest on\n"
+    "photographs; 2 to 9 search zlib's way, far smaller on drawn, flat pictures;\n"
+    "0, also named --fast, stores the rows uncompressed, the quickest file to\n"
+    "write. --threads N compresses on N threads (1 to 256; by default one for\n"
     "each processor the run may use); the file is the same whatever N. A missing\n"
     "name or - is standard input or output.\n"};
 
-enum option_index : std::size_t { mask_option, fast_option, threads_option };
-constexpr std::array<filters::option_form, 3> option_forms{
-    {{"--mask", nullptr}, {"--fast", nullptr}, {"--threads", "a number"}}};
+enum option_index : std::size_t { mask_option, fast_option, level_option, threads_option };
+constexpr std::array<filters::option_form, 4> option_forms{
+    {{"--mask", nullptr}, {"--fast", nullptr}, {"--level", "a number"}, {"--threads", "a number"}}};
 
 struct pic2png_options {
     bool mask = false;
-    bool fast = false;
+    int level = default_level;
     unsigned threads = 0;  // 0: one for each usable processor
     std::vector<char*> names;
 };
+
+int parse_level(const char* text)
+{
+    if (text[0] < '0' || text[0] > '9' || text[1] != '\0')
+        filters::fail_with_usage(messages, "--level takes a number from 0 to 9");
+    return text[0] - '0';
+}
 
 unsigned parse_thread_count(const char* text)
 {
@@ -94,7 +123,10 @@ pic2png_options parse_options(int argc, char** argv)
     filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     pic2png_options options;
     options.mask = line.given(mask_option);
-    options.fast = line.given(fast_option);
+    if (line.given(fast_option) && line.given(level_option))
+        filters::fail_with_usage(messages, "--fast is --level 0: give one of them");
+    if (line.given(fast_option)) options.level = fast_level;
+    if (line.given(level_option)) options.level = parse_level(line.value(level_option));
     if (line.given(threads_option)) options.threads = parse_thread_count(line.value(threads_option));
     options.names = std::move(line.names);
     return options;
@@ -112,8 +144,7 @@ void write_one_stream(std::FILE* in, const char* in_name, pic::output_file& out,
                       const pic::pic_header& header, const pic2png_options& options, std::size_t row_bytes)
 {
     png_codec::png_writer writer;
-    if (!writer.start(header.width, header.height, options.mask,
-                      options.fast ? fast_compression : default_compression))
+    if (!writer.start(header.width, header.height, options.mask, levels[options.level].compression))
         pic::fail(program, writer.failure().c_str());
     std::vector<std::uint8_t> rows(std::size_t{header.height} * row_bytes);
     const pic::read_result read = pic::read_bytes(in, rows);
@@ -176,11 +207,10 @@ void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, co
     const std::size_t stripes = plan.count();
     const std::size_t row_bytes = plan.row_bytes;
     const std::size_t helpers = std::min<std::size_t>(threads, stripes);
-    const png_codec::stripe_settings settings{
-        options.fast ? fast_compression.zlib_level : default_compression.zlib_level,
-        options.fast ? fast_compression.zlib_strategy : default_compression.zlib_strategy,
-        options.fast ? fast_stripe_filter : default_stripe_filter,
-        options.mask ? std::size_t{1} : pic::bytes_per_pixel};
+    const level_settings& level = levels[options.level];
+    const png_codec::stripe_settings settings{level.compression.zlib_level, level.compression.zlib_strategy,
+                                              level.stripe_filter,
+                                              options.mask ? std::size_t{1} : pic::bytes_per_pixel};
     std::vector<stripe_slot> slots;
     std::vector<std::unique_ptr<png_codec::stripe_compressor>> compressors;
     try {
