@@ -54,44 +54,46 @@ const std::vector<std::pair<std::string, bytes>>& striped_pictures()
 }
 
 // Every level, by its number and by default, on pictures of several stripes
-// and of one.
-TEST_F(pic2png_stripes, every_thread_count_makes_the_same_file_and_it_reads_back)
+// and of one: one test a level, so that they run side by side.
+class every_level : public pic2png_stripes, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(every_level, every_thread_count_makes_the_same_file_and_it_reads_back)
 {
     std::vector<std::pair<std::string, bytes>> pictures = striped_pictures();
     pictures.emplace_back("photo-like 64 x 48, one stripe", photo_like(64, 48));
     pictures.emplace_back("mask 512 x 512, one stripe", make_mask(512, 512, 6));
-    const std::vector<std::vector<std::string>> levels{{},
-                                                       {"--fast"},
-                                                       {"--level", "0"},
-                                                       {"--level", "1"},
-                                                       {"--level=2"},
-                                                       {"--level", "3"},
-                                                       {"--level", "4"},
-                                                       {"--level", "5"},
-                                                       {"--level", "6"},
-                                                       {"--level", "7"},
-                                                       {"--level", "8"},
-                                                       {"--level", "9"}};
     for (const auto& [title, picture] : pictures) {
+        SCOPED_TRACE(title);
         const bool mask = title.starts_with("mask");
-        for (const std::vector<std::string>& level : levels) {
-            SCOPED_TRACE(title + " " +
-                         (level.empty() ? "" : level.front() + (level.size() > 1 ? " " + level[1] : "")));
-            std::vector<std::string> options = level;
-            if (mask) options.push_back("--mask");
-            put("in.pic", picture);
-            const bytes by_default = made(options);
-            for (const char* threads : {"1", "2", "3", "8", "256"}) {
-                std::vector<std::string> with_threads = options;
-                with_threads.insert(with_threads.end(), {"--threads", threads});
-                EXPECT_EQ(made(with_threads), by_default) << "--threads " << threads;
-            }
-            std::vector<std::string> back{"out.png", "out.pic"};
-            if (mask) back.insert(back.begin(), "--as-mask");
-            expect_run(run(png2pic, back), "", picture);
+        std::vector<std::string> options = GetParam();
+        if (mask) options.push_back("--mask");
+        put("in.pic", picture);
+        const bytes by_default = made(options);
+        for (const char* threads : {"1", "2", "3", "8", "256"}) {
+            std::vector<std::string> with_threads = options;
+            with_threads.insert(with_threads.end(), {"--threads", threads});
+            EXPECT_EQ(made(with_threads), by_default) << "--threads " << threads;
         }
+        std::vector<std::string> back{"out.png", "out.pic"};
+        if (mask) back.insert(back.begin(), "--as-mask");
+        expect_run(run(png2pic, back), "", picture);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    levels, every_level,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--fast"},
+                      std::vector<std::string>{"--level", "0"}, std::vector<std::string>{"--level", "1"},
+                      std::vector<std::string>{"--level=2"}, std::vector<std::string>{"--level", "3"},
+                      std::vector<std::string>{"--level", "4"}, std::vector<std::string>{"--level", "5"},
+                      std::vector<std::string>{"--level", "6"}, std::vector<std::string>{"--level", "7"},
+                      std::vector<std::string>{"--level", "8"}, std::vector<std::string>{"--level", "9"}),
+    [](const auto& info) {
+        std::string name = "default";
+        for (const std::string& word : info.param) name = word;
+        if (name == "--fast") return std::string("fast");
+        return name == "default" ? name : "level_" + name.substr(name.size() - 1);
+    });
 
 // --fast is level 0 and the default level 1, by either name.
 TEST_F(pic2png_stripes, the_levels_by_their_names_are_the_same_files)
