@@ -18,6 +18,8 @@
 #include <jpeglib.h>
 #endif
 
+#include "pic/pic_header.h"
+
 namespace {
 
 std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
@@ -105,10 +107,9 @@ int main(int argc, char** argv)
     std::FILE* pic = std::fopen((name + ".pic").c_str(), "wb");
     std::FILE* ppm = std::fopen((name + ".ppm").c_str(), "wb");
     if (pic == nullptr || ppm == nullptr) return 1;
-    const std::uint8_t header[4] = {
-        static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8),
-        static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>(height >> 8)};
-    std::fwrite(header, 1, 4, pic);
+    const auto header =
+        pic::encode_pic_header({static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)});
+    std::fwrite(header.data(), 1, header.size(), pic);
     std::fprintf(ppm, "P6\n%ld %ld\n255\n", width, height);
     // Features scale with the picture, as a photograph's do with its resolution.
     const double scale = 6.0 / static_cast<double>(std::max(width, height));

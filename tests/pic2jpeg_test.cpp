@@ -230,18 +230,16 @@ TEST_F(pic2jpeg_runs, standard_streams)
 
 class pic2jpeg_on_a_terminal : public posix_only<pic2jpeg_runs> {};
 
-TEST_F(pic2jpeg_on_a_terminal, gets_no_file)
+TEST_F(pic2jpeg_on_a_terminal, neither_writes_nor_reads_one)
 {
     const pseudo_terminal terminal;
     NEEDS(terminal.missing());
     put("in.pic", make_picture(3, 3, 1));
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"in.pic"}, {"in.pic", terminal.name}}) {
-        const program_result result = run_on_terminal(terminal, pic2jpeg, args, folder_);
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err,
-                  "pic2jpeg: will not write a picture to a terminal; name an out file or redirect\n");
-    }
+    expect_refused_on_terminal(terminal, {{pic2jpeg, {"in.pic"}}, {pic2jpeg, {"in.pic", terminal.name}}},
+                               folder_, picture_to_terminal_refusal);
+    expect_refused_on_terminal(terminal, {{pic2jpeg, {}}, {pic2jpeg, {"-", "out.jpg"}}}, folder_,
+                               picture_from_terminal_refusal);
+    EXPECT_FALSE(exists("out.jpg"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* program = "jpeg2pic";
 // JPEG files are at most 65500 pixels wide, within a PIC picture's 65535.
-constexpr std::size_t largest_row_bytes = std::size_t{pic::max_dimension} * pic::bytes_per_pixel;
+constexpr std::size_t largest_row_bytes = std::size_t{pic::max_pic_side} * pic::bytes_per_pixel;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
     program, "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n");

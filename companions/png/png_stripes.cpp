@@ -119,7 +119,7 @@ void filter_row(row_filter filter, std::span<const std::uint8_t> prior, std::spa
     apply_filter(filter, prior, row, bytes_per_pixel, out);
 }
 
-stripe_compressor::stripe_compressor(const stripe_settings& settings) : settings_(settings)
+stripe_compressor::stripe_compressor(const compression_settings& settings) : settings_(settings)
 {
     ready_ = deflateInit2(&stream_, settings.zlib_level, Z_DEFLATED, -15, 8, settings.zlib_strategy) == Z_OK;
 }

@@ -32,7 +32,7 @@ stripe_plan plan_stripes(std::uint32_t width, std::uint32_t height, std::size_t 
 
 // The five filters by their type in the file, and `adaptive`, which is none
 // of them: for each row the one whose bytes, taken as signed, sum smallest in
-// magnitude, as libpng chooses among them all.
+// magnitude, the measure libpng chooses by, the earlier of two equal.
 enum class row_filter : std::uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4, adaptive = 5 };
 
 // One row as the file holds it: the filter's type, then `row` filtered against
@@ -52,7 +52,8 @@ struct compressed_stripe {
     std::size_t filtered_bytes = 0;
 };
 
-struct stripe_settings {
+// How the rows are filtered and compressed, whichever way the image data is laid out.
+struct compression_settings {
     int zlib_level;
     int zlib_strategy;
     row_filter filter;
@@ -62,7 +63,7 @@ struct stripe_settings {
 // A deflate stream of its own for one thread, used for stripe after stripe.
 class stripe_compressor {
    public:
-    explicit stripe_compressor(const stripe_settings& settings);
+    explicit stripe_compressor(const compression_settings& settings);
     ~stripe_compressor();
     stripe_compressor(const stripe_compressor&) = delete;
     stripe_compressor& operator=(const stripe_compressor&) = delete;
@@ -75,7 +76,7 @@ class stripe_compressor {
                   std::size_t row_bytes, bool first, bool last, compressed_stripe& out);
 
    private:
-    stripe_settings settings_;
+    compression_settings settings_;
     z_stream stream_{};
     bool ready_ = false;
     std::vector<std::uint8_t> filtered_;
