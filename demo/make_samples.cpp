@@ -1,11 +1,17 @@
 // Writes the demo's sample pictures into the folder it is given: two pictures to
-// blend, a third to composite over, and a soft-edged disc as mask picture.
+// blend, a third to composite over, and a soft-edged disc as mask picture; and,
+// where libpng was found, logo.png, a badge whose soft edge is in its alpha, for
+// the recipes that take a mask from a PNG file's alpha.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#ifdef PICTOOLS_HAVE_PNG
+#include <png.h>
+#endif
 
 #include "pic/pic_header.h"
 
@@ -60,6 +66,42 @@ std::uint8_t soft_disc(int x, int y, int)
     return static_cast<std::uint8_t>(std::lround(share * 255));
 }
 
+#ifdef PICTOOLS_HAVE_PNG
+// A 240 x 120 badge: a rounded rectangle from crimson to orange, opaque inside,
+// fading to transparent over its last six pixels, transparent around it.
+bool write_logo(const std::string& path)
+{
+    constexpr int logo_width = 240;
+    constexpr int logo_height = 120;
+    constexpr double radius = 30;
+    constexpr double edge = 6;
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(logo_width * logo_height * 4);
+    for (int y = 0; y < logo_height; ++y) {
+        for (int x = 0; x < logo_width; ++x) {
+            // How far the pixel lies outside the rounded rectangle (negative inside).
+            const double dx =
+                std::max(std::abs(x + 0.5 - logo_width / 2.0) - (logo_width / 2.0 - radius - edge), 0.0);
+            const double dy =
+                std::max(std::abs(y + 0.5 - logo_height / 2.0) - (logo_height / 2.0 - radius - edge), 0.0);
+            const double outside = std::hypot(dx, dy) - radius;
+            const double alpha = std::clamp(1.0 - outside / edge, 0.0, 1.0);
+            const double along = static_cast<double>(x) / (logo_width - 1);
+            pixels.push_back(static_cast<std::uint8_t>(std::lround(220 + 35 * along)));
+            pixels.push_back(static_cast<std::uint8_t>(std::lround(20 + 120 * along)));
+            pixels.push_back(static_cast<std::uint8_t>(std::lround(60 - 40 * along)));
+            pixels.push_back(static_cast<std::uint8_t>(std::lround(alpha * 255)));
+        }
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = logo_width;
+    image.height = logo_height;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -69,10 +111,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string folder = argv[1];
-    const bool written = write_picture(folder + "/gradient.pic", 3, gradient) &&
-                         write_picture(folder + "/checkers.pic", 3, checkers) &&
-                         write_picture(folder + "/stripes.pic", 3, stripes) &&
-                         write_picture(folder + "/disc.pic", 1, soft_disc);
+    bool written = write_picture(folder + "/gradient.pic", 3, gradient) &&
+                   write_picture(folder + "/checkers.pic", 3, checkers) &&
+                   write_picture(folder + "/stripes.pic", 3, stripes) &&
+                   write_picture(folder + "/disc.pic", 1, soft_disc);
+#ifdef PICTOOLS_HAVE_PNG
+    written = written && write_logo(folder + "/logo.png");
+#endif
     if (!written) {
         std::fprintf(stderr, "make_samples: cannot write the sample pictures in %s\n", argv[1]);
         return 1;
