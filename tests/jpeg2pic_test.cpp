@@ -207,9 +207,9 @@ TEST_F(jpeg2pic_refusals, standard_streams)
     const program_result one_name = run(jpeg2pic, {"in.jpg"});
     EXPECT_EQ(one_name.exit_status, 0);
     EXPECT_EQ(to_bytes(one_name.out), whole);
-    expect_run(run("/bin/sh", {"-c", "cat in.jpg | '" + jpeg2pic + "' - out.pic"}), "", whole);
+    expect_run(run("/bin/sh", {"-c", "cat in.jpg | \"$0\" - out.pic", jpeg2pic}), "", whole);
     std::filesystem::remove(path("out.pic"));
-    expect_run(run("/bin/sh", {"-c", "'" + jpeg2pic + "' < in.jpg > out.pic"}), "", whole);
+    expect_run(run("/bin/sh", {"-c", "\"$0\" < in.jpg > out.pic", jpeg2pic}), "", whole);
 }
 
 }  // namespace
