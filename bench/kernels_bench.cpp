@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/resample_kernel.h"
+#include "companions/picscale/resample_kernel.h"
 #include "convert/plane_join.h"
 #include "convert/plane_split.h"
 #include "maskcomp/composite_kernel.h"

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "convert/plane_join.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
+#include "filters/stream_names.h"
 #include "pic/checked_io.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
@@ -41,7 +41,7 @@ std::uint16_t dimension_argument(const char* text, const char* what)
     const auto value = convert::read_dimension(text);
     if (!value) {
         pic::fail(program, (std::string("bad ") + what + " \"" + text + "\": give a whole number from 0 to " +
-                            std::to_string(pic::max_dimension))
+                            std::to_string(pic::max_pic_side))
                                .c_str());
     }
     return *value;
@@ -65,7 +65,7 @@ int run_rgbjoin(int argc, char** argv)
                                dimension_argument(arguments[2], "height")};
     // Without an out name, or with "-", the picture goes to standard output.
     const char* out_name =
-        arguments.size() == 4 && std::strcmp(arguments[3], "-") != 0 ? arguments[3] : nullptr;
+        arguments.size() == 4 && !filters::names_standard_stream(arguments[3]) ? arguments[3] : nullptr;
 
     convert::plane_files files = convert::open_plane_files(program, base, size);
     const std::array inputs{files.planes[0].stream, files.planes[1].stream, files.planes[2].stream};

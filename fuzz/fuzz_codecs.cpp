@@ -8,10 +8,10 @@
 
 #include "fuzz/fuzz_support.h"
 #ifdef FUZZ_PNG2PIC
-#include "companions/png2pic.h"
+#include "companions/png/png2pic.h"
 #endif
 #ifdef FUZZ_JPEG2PIC
-#include "companions/jpeg2pic.h"
+#include "companions/jpeg/jpeg2pic.h"
 #endif
 
 using namespace fuzz_support;

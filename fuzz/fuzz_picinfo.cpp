@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "companions/pic_survey.h"
-#include "companions/picinfo.h"
+#include "companions/picinfo/pic_survey.h"
+#include "companions/picinfo/picinfo.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace fuzz_support;

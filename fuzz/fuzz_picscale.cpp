@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/picscale.h"
+#include "companions/picscale/picscale.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace fuzz_support;

@@ -6,8 +6,7 @@ namespace pic {
 
 pic_header header_read::header() const
 {
-    return {static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8),
-            static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8)};
+    return decode_pic_header(bytes);
 }
 
 header_read read_pic_header(std::FILE* stream)
@@ -25,10 +24,16 @@ std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header)
             static_cast<std::uint8_t>(header.height & 0xFF), static_cast<std::uint8_t>(header.height >> 8)};
 }
 
+pic_header decode_pic_header(std::span<const std::uint8_t, pic_header_bytes> bytes)
+{
+    return {static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8),
+            static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8)};
+}
+
 std::string size_above_limit(std::uint64_t width, std::uint64_t height)
 {
     return "size " + std::to_string(width) + " x " + std::to_string(height) + " is above " +
-           std::to_string(max_dimension);
+           std::to_string(max_pic_side);
 }
 
 }  // namespace pic

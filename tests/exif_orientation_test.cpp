@@ -1,6 +1,6 @@
 // The EXIF orientation read from an APP1 block, damaged ones included, and the
 // turn of each of the eight orientations on a picture whose pixels are labels.
-#include "companions/exif_orientation.h"
+#include "companions/jpeg/exif_orientation.h"
 
 #include <gtest/gtest.h>
 

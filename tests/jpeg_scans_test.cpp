@@ -1,4 +1,4 @@
-#include "companions/jpeg_scans.h"
+#include "companions/jpeg/jpeg_scans.h"
 
 #include <gtest/gtest.h>
 

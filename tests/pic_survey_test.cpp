@@ -1,13 +1,13 @@
 // picinfo's reading of a file from its first bytes and size alone, at every
 // boundary of the size rules, and its JSON strings.
-#include "companions/pic_survey.h"
+#include "companions/picinfo/pic_survey.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "companions/json_text.h"
+#include "companions/picinfo/json_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The sizes png2pic takes, at and past each bound; the end-to-end tests run
 // one file at each.
-#include "companions/png_limits.h"
+#include "companions/png/png_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "companions/png_samples.h"
+#include "companions/png/png_samples.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "companions/resample_kernel.h"
+#include "companions/picscale/resample_kernel.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "companions/picture_scaler.h"
+#include "companions/picscale/picture_scaler.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The weights' rule: each output pixel's weights sum to exactly one, reach only
 // where the filter does, and come from a sine that matches the library's.
-#include "companions/resample_weights.h"
+#include "companions/picscale/resample_weights.h"
 
 #include <gtest/gtest.h>
 

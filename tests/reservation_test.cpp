@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/fifo.h"
 #include "tests/support/converter_cases.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
@@ -55,6 +56,21 @@ TEST_F(reservation, is_given_back_by_the_other_planes_when_one_fails)
     expect_no_spare_space("photo.b8");
 }
 
+// A file size limit of 0 stops the very first write with SIGXFSZ: the space
+// set aside ahead of it, before any byte was written, goes too.
+TEST_F(reservation, is_given_back_when_the_first_write_is_stopped_by_a_signal)
+{
+    put("photo.pic", make_picture(2000, 2000, 9));
+    const program_result result =
+        run("/bin/sh", {"-c", "ulimit -f 0; exec \"$0\" photo", rgbsplit});
+    EXPECT_EQ(result.signal == SIGXFSZ || result.exit_status == 128 + SIGXFSZ, true)
+        << "status " << result.exit_status << ", signal " << result.signal;
+    for (const std::string plane : {"photo.r8", "photo.g8", "photo.b8"}) {
+        EXPECT_EQ(size(plane), 0u) << plane;
+        EXPECT_EQ(allocated(plane), 0u) << plane << " keeps blocks set aside before its first write";
+    }
+}
+
 struct signal_case {
     const char* title;
     int signal;
@@ -83,7 +99,7 @@ TEST_P(ended_by_signal, gives_back_every_output_s_space_and_ends_by_the_signal)
     program_options options{.folder = folder_, .descriptors = {null_device, null_device, null_device}};
     started_program child(c.program, c.args, options);
     close(null_device);
-    const int writer = open(path(piped).c_str(), O_WRONLY);
+    const int writer = open_fifo_for_writing(path(piped), child.deadline());
     ASSERT_GE(writer, 0);
     const bytes part = first_bytes(make_picture(side, side, 1), 4 + (std::size_t{3} << 20));
     ASSERT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));

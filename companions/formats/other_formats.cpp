@@ -1,0 +1,55 @@
+#include "companions/formats/other_formats.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace companions {
+namespace {
+
+bool starts_with(std::span<const std::uint8_t> bytes, std::string_view signature)
+{
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin(),
+                      [](char s, std::uint8_t b) { return static_cast<std::uint8_t>(s) == b; });
+}
+
+// "P1" to "P7" and the white space that must follow the magic.
+bool is_netpbm(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 'P' || bytes[1] < '1' || bytes[1] > '7') return false;
+    const std::uint8_t next = bytes[2];
+    return next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\v' || next == '\f';
+}
+
+}  // namespace
+
+std::optional<other_format> recognise_other_format(std::span<const std::uint8_t> first_bytes)
+{
+    using namespace std::string_view_literals;
+    if (starts_with(first_bytes, "\x89PNG\r\n\x1a\n"sv)) return other_format::png;
+    if (starts_with(first_bytes, "\xff\xd8\xff"sv)) return other_format::jpeg;
+    if (starts_with(first_bytes, "GIF87a"sv) || starts_with(first_bytes, "GIF89a"sv))
+        return other_format::gif;
+    if (starts_with(first_bytes, "II*\0"sv) || starts_with(first_bytes, "MM\0*"sv)) return other_format::tiff;
+    if (starts_with(first_bytes, "mhwanh"sv)) return other_format::alchemy_raw;
+    if (is_netpbm(first_bytes)) return other_format::netpbm;
+    if (starts_with(first_bytes, "BM"sv)) return other_format::bmp;
+    return std::nullopt;
+}
+
+const other_format_names& names_of(other_format format)
+{
+    static constexpr std::array<other_format_names, 7> names{{
+        {"png", "a PNG file", "png2pic"},
+        {"jpeg", "a JPEG file", "jpeg2pic"},
+        {"gif", "a GIF file", nullptr},
+        {"bmp", "a BMP file", nullptr},
+        {"tiff", "a TIFF file", nullptr},
+        {"netpbm", "a netpbm file", "ppm2pic"},
+        {"alchemy-raw", "an Alchemy RAW file", "raw2pic"},
+    }};
+    return names[static_cast<std::size_t>(format)];
+}
+
+}  // namespace companions

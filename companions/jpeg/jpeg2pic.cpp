@@ -1,0 +1,123 @@
+#include "companions/jpeg/jpeg2pic.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "companions/jpeg/exif_orientation.h"
+#include "companions/jpeg/jpeg_reader.h"
+#include "filters/command_line.h"
+#include "filters/filter_frame.h"
+#include "pic/checked_io.h"
+#include "pic/pic_header.h"
+#include "pic/process_exit.h"
+#include "pic/program_info.h"
+
+namespace companions {
+
+namespace {
+
+constexpr const char* program = "jpeg2pic";
+// JPEG files are at most 65500 pixels wide, within a PIC picture's 65535.
+constexpr std::size_t largest_row_bytes = std::size_t{pic::max_pic_side} * pic::bytes_per_pixel;
+
+constexpr filters::filter_messages messages =
+    filters::picture_maker_messages(program, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n");
+constexpr std::size_t auto_orient_option = 0;
+constexpr std::array<filters::option_form, 1> option_forms{{{"--auto-orient", nullptr}}};
+constexpr pic::program_description description{
+    program, messages.usage_line,
+    "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
+    "decoded with the library's default settings. --auto-orient turns it as its\n"
+    "EXIF orientation says; without it the pixels stay as stored. A missing name\n"
+    "or - is standard input or output.\n"};
+
+// A picture to turn is held whole, under the same bound as a file of several scans.
+constexpr std::uint64_t held_picture_bytes = jpeg_codec::whole_file_memory_bytes;
+
+// Rows are decoded straight into the output, a piece up to a write boundary at
+// a time; those decoded before a failure stay written.
+void write_as_stored(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pic::pic_header header)
+{
+    const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
+    for (std::uint32_t y = 0; y < header.height;) {
+        const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
+        const auto rows = static_cast<std::uint32_t>(part / row_bytes);
+        if (!reader.read_rows(out.room().first(part), rows)) {
+            out.commit(reader.rows_read() * row_bytes);
+            pic::fail_keeping_written(program, reader.failure().c_str());
+        }
+        out.commit(part);
+        y += rows;
+    }
+    if (!reader.finish()) pic::fail_keeping_written(program, reader.failure().c_str());
+}
+
+// Any turn takes rows from all over the stored picture: it is decoded whole
+// and checked to its end before a pixel is written; a file that fails leaves
+// no output, since none of its rows would be in its place.
+void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, picture_size stored,
+                  int orientation, pic::pic_header header)
+{
+    const auto fail_unwritten = [&out](const std::string& message) {
+        out.discard();
+        pic::fail(program, message.c_str());
+    };
+    const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
+    const std::uint64_t picture_bytes = std::uint64_t{row_bytes} * header.height;
+    if (picture_bytes > held_picture_bytes)
+        fail_unwritten("turning the picture needs more than " + std::to_string(held_picture_bytes >> 20) +
+                       " MiB");
+    const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[picture_bytes]);
+    if (held == nullptr) fail_unwritten("out of memory");
+    const std::span<std::uint8_t> picture(held.get(), picture_bytes);
+    if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
+    for (std::uint32_t y = 0; y < header.height;) {
+        const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
+        const auto rows = static_cast<std::uint32_t>(part / row_bytes);
+        orient_rows(picture, stored, orientation, y, rows, out.room().first(part));
+        out.commit(part);
+        y += rows;
+    }
+}
+
+}  // namespace
+
+int run_jpeg2pic(int argc, char** argv)
+{
+    pic::start_program();
+    pic::answer_help_or_version(argc, argv, description);
+    const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
+    const bool auto_orient = line.given(auto_orient_option);
+    const filters::filter_names names = filters::split_filter_names(messages, line.names);
+
+    std::FILE* in = filters::open_filter_input(messages, names.input);
+    jpeg_codec::jpeg_reader reader(in, names.input);
+    if (!reader.start()) pic::fail(program, reader.failure().c_str());
+    const picture_size stored{reader.width(), reader.height()};
+    const int orientation = auto_orient ? exif_orientation(reader.exif_block()) : 1;
+
+    const std::array inputs{in};
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, largest_row_bytes);
+    const picture_size shown = oriented_size(stored, orientation);
+    const pic::pic_header header{static_cast<std::uint16_t>(shown.width),
+                                 static_cast<std::uint16_t>(shown.height)};
+    const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
+    out.expect_size(pic::pic_header_bytes + std::uint64_t{row_bytes} * header.height);
+
+    out.write(pic::encode_pic_header(header));
+    if (orientation == 1) {
+        write_as_stored(reader, out, header);
+    } else {
+        write_turned(reader, out, stored, orientation, header);
+    }
+    pic::close_input(in);
+    out.finish();
+    return 0;
+}
+
+}  // namespace companions

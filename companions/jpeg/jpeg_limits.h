@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+// The bounds a JPEG file is decoded within, which the reader holds to and
+// its failures name.
+namespace companions::jpeg_codec {
+
+// A file of several scans (progressive, or a baseline one with a scan for
+// each colour) is decoded from all of them at once: the file and its
+// coefficients are held in memory, up to this much together.
+inline constexpr long whole_file_memory_bytes = 512L << 20;
+
+// Each scan is a pass over every coefficient of the picture, so a file of
+// many is work without bound. Encoders write about ten (libjpeg's own
+// progression) and at most a few dozen; a scan for every coefficient band
+// and every bit of refinement, the most that can each add something to a
+// colour file, is past two thousand, and a file that needs hundreds is
+// one made to be slow. The count is taken from the markers before decoding.
+inline constexpr std::size_t largest_scan_count = 300;
+
+}  // namespace companions::jpeg_codec

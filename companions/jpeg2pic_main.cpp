@@ -1,6 +1,0 @@
-#include "companions/jpeg2pic.h"
-
-int main(int argc, char** argv)
-{
-    return companions::run_jpeg2pic(argc, argv);
-}

@@ -1,6 +1,0 @@
-#include "companions/picinfo.h"
-
-int main(int argc, char** argv)
-{
-    return companions::run_picinfo(argc, argv);
-}

@@ -1,0 +1,109 @@
+#include "companions/picscale/picture_scaler.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "companions/picscale/resample_kernel.h"
+
+namespace companions {
+
+namespace {
+
+struct vertical_extent {
+    std::uint32_t widest = 0;   // the most taps of an output row
+    std::size_t most_open = 1;  // the most output rows that one source row adds into
+};
+
+// One pass over the output rows' taps, none kept. The first and last source
+// rows of output rows only grow, so the rows that a source row adds into are
+// a run; the longest run starts at some row's first source row.
+vertical_extent measure_vertical(filter_kind filter, std::uint32_t from, std::uint32_t to)
+{
+    vertical_extent extent;
+    pixel_taps taps;
+    std::deque<std::uint32_t> open_lasts;
+    for (std::uint32_t i = 0; i < to; ++i) {
+        make_pixel_taps(filter, from, to, i, taps);
+        extent.widest = std::max(extent.widest, static_cast<std::uint32_t>(taps.weights.size()));
+        while (!open_lasts.empty() && open_lasts.front() < taps.first) open_lasts.pop_front();
+        open_lasts.push_back(taps.last());
+        extent.most_open = std::max(extent.most_open, open_lasts.size());
+    }
+    return extent;
+}
+
+}  // namespace
+
+picture_scaler::picture_scaler(filter_kind filter, size from, size to, int channels)
+    : channels_(channels),
+      filter_(filter),
+      from_(from),
+      to_(to),
+      horizontal_(make_axis_weights(filter, from.width, to.width)),
+      out_samples_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
+      out_row_(out_samples_)
+{
+    const vertical_extent extent = measure_vertical(filter, from.height, to.height);
+    enlarging_ = to.height >= from.height && extent.widest <= most_gathered_rows;
+    row_count_ = enlarging_ ? extent.widest : extent.most_open;
+    rows_.resize(row_count_ * out_samples_);
+    horizontal_row_.resize(enlarging_ ? 0 : out_samples_);
+    open_taps_.resize(enlarging_ ? 1 : row_count_ + 1);
+}
+
+void picture_scaler::take_row(std::span<const std::uint8_t> row, const row_sink& sink)
+{
+    const std::uint32_t y = next_source_++;
+    if (enlarging_) {
+        horizontal_sums(horizontal_, channels_, row, ring_row(y));
+        gather(y, sink);
+    } else if (next_output_ < to_.height && taps_of(next_output_).first <= y) {
+        // A source row that no output row reads (nearest, shrinking) is passed over.
+        horizontal_sums(horizontal_, channels_, row, horizontal_row_);
+        accumulate(y, sink);
+    }
+}
+
+std::span<std::int64_t> picture_scaler::ring_row(std::size_t index)
+{
+    return std::span(rows_).subspan(index % row_count_ * out_samples_, out_samples_);
+}
+
+const pixel_taps& picture_scaler::taps_of(std::uint32_t j)
+{
+    for (; made_taps_ <= j; ++made_taps_)
+        make_pixel_taps(filter_, from_.height, to_.height, made_taps_,
+                        open_taps_[made_taps_ % open_taps_.size()]);
+    return open_taps_[j % open_taps_.size()];
+}
+
+void picture_scaler::gather(std::uint32_t source_row, const row_sink& sink)
+{
+    while (next_output_ < to_.height && taps_of(next_output_).last() <= source_row) {
+        const pixel_taps& taps = taps_of(next_output_);
+        const std::int64_t* rows[most_gathered_rows];
+        for (std::size_t k = 0; k < taps.weights.size(); ++k) rows[k] = ring_row(taps.first + k).data();
+        vertical_bytes(std::span<const std::int64_t* const>(rows, taps.weights.size()),
+                       std::span<const std::int32_t>(taps.weights), std::span<std::uint8_t>(out_row_));
+        sink(out_row_);
+        ++next_output_;
+    }
+}
+
+void picture_scaler::accumulate(std::uint32_t source_row, const row_sink& sink)
+{
+    for (std::uint32_t j = next_output_; j < to_.height && taps_of(j).first <= source_row; ++j) {
+        const pixel_taps& taps = taps_of(j);
+        const std::span<std::int64_t> sums = ring_row(j);
+        const std::uint32_t tap = source_row - taps.first;
+        if (tap == 0) std::fill(sums.begin(), sums.end(), 0);
+        vertical_add(sums, horizontal_row_, taps.weights[tap]);
+    }
+    while (next_output_ < to_.height && taps_of(next_output_).last() <= source_row) {
+        round_to_bytes(ring_row(next_output_), out_row_);
+        sink(out_row_);
+        ++next_output_;
+    }
+}
+
+}  // namespace companions

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "companions/picscale/resample_weights.h"
+
+namespace companions {
+
+// Scales a picture that arrives a row at a time, holding only the rows that
+// the vertical filter needs: when enlarging, the horizontal sums of the last
+// few source rows; when shrinking, the output rows that the source rows seen
+// so far add into. The vertical taps are made as output rows open, so memory
+// follows the widths, not the heights.
+class picture_scaler {
+   public:
+    using row_sink = std::function<void(std::span<const std::uint8_t>)>;
+
+    struct size {
+        std::uint32_t width;
+        std::uint32_t height;
+    };
+    // channels is 3 for a colour picture, 1 for a mask picture.
+    picture_scaler(filter_kind filter, size from, size to, int channels);
+
+    // The next source row; each output row it completes goes to `sink`, in order.
+    void take_row(std::span<const std::uint8_t> row, const row_sink& sink);
+
+   private:
+    std::span<std::int64_t> ring_row(std::size_t index);
+    // Output row j's vertical taps; j from next_output_ to one past the open rows.
+    const pixel_taps& taps_of(std::uint32_t j);
+    void gather(std::uint32_t source_row, const row_sink& sink);
+    void accumulate(std::uint32_t source_row, const row_sink& sink);
+
+    int channels_;
+    filter_kind filter_;
+    size from_;
+    size to_;
+    axis_weights horizontal_;
+    bool enlarging_ = false;
+    std::size_t out_samples_;
+    std::uint32_t next_source_ = 0;
+    std::uint32_t next_output_ = 0;
+    // Ring of row_count_ rows of out_samples_ sums: horizontal sums of source
+    // rows when enlarging, output rows being summed when shrinking.
+    std::size_t row_count_ = 0;
+    std::vector<std::int64_t> rows_;
+    // Ring of the vertical taps of output rows next_output_ to made_taps_ - 1.
+    std::vector<pixel_taps> open_taps_;
+    std::uint32_t made_taps_ = 0;
+    std::vector<std::int64_t> horizontal_row_;
+    std::vector<std::uint8_t> out_row_;
+};
+
+}  // namespace companions

@@ -1,6 +1,0 @@
-#include "companions/picscale.h"
-
-int main(int argc, char** argv)
-{
-    return companions::run_picscale(argc, argv);
-}

@@ -1,0 +1,110 @@
+#include "companions/png/pic2png.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "companions/formats/picture_input.h"
+#include "companions/png/png_encoder.h"
+#include "filters/command_line.h"
+#include "filters/filter_frame.h"
+#include "pic/checked_io.h"
+#include "pic/file_messages.h"
+#include "pic/pic_header.h"
+#include "pic/platform.h"
+#include "pic/process_exit.h"
+#include "pic/program_info.h"
+
+namespace companions {
+
+namespace {
+
+constexpr const char* program = "pic2png";
+constexpr unsigned most_threads = 256;
+constexpr filters::filter_messages messages = filters::picture_reader_messages(
+    program, "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n");
+constexpr pic::program_description description{
+    program, messages.usage_line,
+    "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"
+    "into an 8-bit gray one. --fast stores the rows uncompressed, the quickest file\n"
+    "to write. --threads N compresses on N threads (1 to 256; by default one for\n"
+    "each processor the run may use); the file is the same whatever N. A missing\n"
+    "name or - is standard input or output.\n"};
+
+enum option_index : std::size_t { mask_option, fast_option, threads_option };
+constexpr std::array<filters::option_form, 3> option_forms{
+    {{"--mask", nullptr}, {"--fast", nullptr}, {"--threads", "a number"}}};
+
+struct pic2png_options {
+    bool mask = false;
+    bool fast = false;
+    unsigned threads = 0;  // 0: one for each usable processor
+    std::vector<char*> names;
+};
+
+unsigned parse_thread_count(const char* text)
+{
+    unsigned count = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || count > most_threads) {
+            count = 0;
+            break;
+        }
+        count = count * 10 + static_cast<unsigned>(*digit - '0');
+    }
+    if (count < 1 || count > most_threads)
+        filters::fail_with_usage(
+            messages, ("--threads takes a number from 1 to " + std::to_string(most_threads)).c_str());
+    return count;
+}
+
+pic2png_options parse_options(int argc, char** argv)
+{
+    filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
+    pic2png_options options;
+    options.mask = line.given(mask_option);
+    options.fast = line.given(fast_option);
+    if (line.given(threads_option)) options.threads = parse_thread_count(line.value(threads_option));
+    options.names = std::move(line.names);
+    return options;
+}
+
+}  // namespace
+
+int run_pic2png(int argc, char** argv)
+{
+    pic::start_program();
+    pic::answer_help_or_version(argc, argv, description);
+    const pic2png_options options = parse_options(argc, argv);
+    const filters::filter_names names = filters::split_filter_names(messages, options.names);
+
+    std::FILE* in = filters::open_filter_input(messages, names.input);
+    const pic::pic_header header = companions::read_picture_header(
+        program, pic::input_name_of(names.input), in,
+        options.mask ? companions::picture_kind::mask : companions::picture_kind::colour);
+    if (header.width == 0 || header.height == 0) {
+        pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
+                            std::to_string(header.height) + " pixels")
+                               .c_str());
+    }
+
+    const std::array inputs{in};
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
+    const unsigned threads =
+        options.threads != 0 ? options.threads : std::min(most_threads, pic::platform::usable_processors());
+    const png_codec::png_effort effort =
+        options.fast ? png_codec::png_effort::quickest : png_codec::png_effort::smallest;
+    const png_codec::png_encoder encoder({header.width, header.height, options.mask, effort, threads});
+    const png_codec::encode_result made = encoder.encode(in, out);
+    if (made.end == png_codec::encode_end::out_of_memory) pic::fail(program, "out of memory");
+    if (made.end == png_codec::encode_end::input_short)
+        companions::fail_picture_short(program, pic::input_name_of(names.input), made.read);
+
+    pic::close_input(in);
+    out.finish();
+    return 0;
+}
+
+}  // namespace companions

@@ -1,6 +1,0 @@
-#include "companions/png2pic.h"
-
-int main(int argc, char** argv)
-{
-    return companions::run_png2pic(argc, argv);
-}

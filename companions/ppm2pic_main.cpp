@@ -1,6 +1,0 @@
-#include "companions/ppm2pic.h"
-
-int main(int argc, char** argv)
-{
-    return companions::run_ppm2pic(argc, argv);
-}
