@@ -6,12 +6,11 @@
 #include <cstdio>
 
 #include "combine/combining.h"
+#include "filters/program_start.h"
 #include "maskcomp/composite_kernel.h"
-#include "pic/checked_io.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace maskcomp {
 
@@ -19,7 +18,7 @@ namespace {
 
 constexpr const char* program = "maskcomp";
 constexpr const char* usage_line = "usage: maskcomp {picture} {background} {mask} {picture}\n";
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, usage_line,
     "Lays a PIC picture over a background of the same size, at most 2048 x 2048,\n"
     "under a mask picture of one byte a pixel: 0 shows the picture, 255 the\n"
@@ -33,13 +32,10 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> background_rows;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes / pic::bytes_per_pixel> mask_rows;
 
-    pic::start_program();
-    // An addition to the argument count rule below: only these two words alone.
-    pic::answer_help_or_version(argc, argv, description);
-    if (argc != 5) {
-        pic::print_error(usage_line);
-        pic::fail(program, "bad number of arguments");
-    }
+    filters::start_program();
+    // --help or --version as the only argument is answered before the count is checked.
+    filters::answer_help_or_version(argc, argv, description);
+    if (argc != 5) pic::fail(program, "bad number of arguments", usage_line);
 
     const combine::named_input picture{
         combine::open_input_picture(program, argv[1], "unable to open picture 1"), "picture 1"};
@@ -55,7 +51,7 @@ int run_maskcomp(int argc, char** argv)
     combine::read_matching_header(program, mask.stream, header, "different width pictures and mask",
                                   "different height pictures and mask");
 
-    pic::output_file out = combine::create_out_picture(program, argv[4], inputs, pic::bytes_per_pixel);
+    pic::output_file out = combine::create_out_picture(program, argv[4], inputs);
     combine::start_out_picture(out, header);
 
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
@@ -74,6 +70,7 @@ int run_maskcomp(int argc, char** argv)
                             std::span(picture_rows).subspan(done, room.size()),
                             std::span(background_rows).subspan(done, room.size()),
                             std::span(mask_rows).subspan(pixel, room.size() / pic::bytes_per_pixel), room);
+                        return room.size();
                     });
         combine::finish_row_block(program, block);
     }

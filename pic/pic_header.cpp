@@ -25,10 +25,4 @@ std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header)
             static_cast<std::uint8_t>(header.height & 0xFF), static_cast<std::uint8_t>(header.height >> 8)};
 }
 
-std::string size_above_limit(std::uint64_t width, std::uint64_t height)
-{
-    return "size " + std::to_string(width) + " x " + std::to_string(height) + " is above " +
-           std::to_string(max_dimension);
-}
-
 }  // namespace pic

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace pic {
 
@@ -37,12 +36,10 @@ header_read read_pic_header(std::FILE* stream);
 // The four header bytes, low byte of each word first.
 std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header);
 
-// Whether a picture of another format has a size a PIC picture can hold, and
-// the message for one that has not: "size 70000 x 1 is above 65535".
+// Whether a picture of another format has a size a PIC picture can hold.
 constexpr bool fits_pic(std::uint64_t width, std::uint64_t height)
 {
     return width <= max_dimension && height <= max_dimension;
 }
-std::string size_above_limit(std::uint64_t width, std::uint64_t height);
 
 }  // namespace pic

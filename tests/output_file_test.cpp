@@ -14,7 +14,7 @@ using namespace testing_support;
 TEST(output_file, writes_only_whole_pages_until_finished)
 {
     scratch_file file;
-    pic::output_file out("out", pic::output_page_bytes + 1000, throw_on_failure());
+    pic::output_file out("out", throw_on_failure());
     ASSERT_TRUE(out.open(file.path.string().c_str()));
     out.start_writing();
     bytes expected;
@@ -33,16 +33,17 @@ TEST(output_file, writes_only_whole_pages_until_finished)
 TEST(output_file, produce_cuts_at_boundaries_between_whole_units)
 {
     scratch_file file;
-    pic::output_file out("out", 3, throw_on_failure());
+    pic::output_file out("out", throw_on_failure());
     ASSERT_TRUE(out.open(file.path.string().c_str()));
     out.start_writing();
     out.write(bytes{1, 2, 3, 4});
     const std::size_t total = 3 * (pic::output_page_bytes / 3 + 500);
     bytes expected{1, 2, 3, 4};
-    out.produce(total, 3, [&](std::size_t done, std::span<std::uint8_t> room) {
+    out.produce(total, 3, [&](std::uint64_t done, std::span<std::uint8_t> room) {
         EXPECT_EQ(room.size() % 3, 0u);
         for (std::size_t i = 0; i < room.size(); ++i)
             expected.push_back(room[i] = static_cast<std::uint8_t>(done + i));
+        return room.size();
     });
     out.finish();
     EXPECT_EQ(file.content(), expected);

@@ -6,11 +6,10 @@
 #include <cstdio>
 
 #include "combine/combining.h"
-#include "pic/checked_io.h"
+#include "filters/program_start.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 #include "wmerge/blend_kernel.h"
 #include "wmerge/weight.h"
 
@@ -20,7 +19,7 @@ namespace {
 
 constexpr const char* program = "wmerge";
 constexpr const char* usage_line = "usage: wmerge {picture1} {picture2} {weight1} {weight2} {picture}\n";
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, usage_line,
     "Blends two PIC pictures of the same size, at most 2048 x 2048, into the out\n"
     "picture: every channel is (p1 * weight1 + p2 * weight2) / (weight1 + weight2),\n"
@@ -41,13 +40,10 @@ int run_wmerge(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows1;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows2;
 
-    pic::start_program();
-    // An addition to the argument count rule below: only these two words alone.
-    pic::answer_help_or_version(argc, argv, description);
-    if (argc != 6) {
-        pic::print_error(usage_line);
-        pic::fail(program, "bad number of arguments");
-    }
+    filters::start_program();
+    // --help or --version as the only argument is answered before the count is checked.
+    filters::answer_help_or_version(argc, argv, description);
+    if (argc != 6) pic::fail(program, "bad number of arguments", usage_line);
 
     const combine::named_input picture1{
         combine::open_input_picture(program, argv[1], "unable to open picture 1"), "picture 1"};
@@ -60,7 +56,7 @@ int run_wmerge(int argc, char** argv)
 
     // The out picture is created before the weight sum and the headers are
     // checked, so a run that fails there leaves it behind empty, as it always has.
-    pic::output_file out = combine::create_out_picture(program, argv[5], inputs, 1);
+    pic::output_file out = combine::create_out_picture(program, argv[5], inputs);
 
     if (weight1 + weight2 > wmerge::max_weight_sum) pic::fail(program, "weight sum too big");
 
@@ -82,6 +78,7 @@ int run_wmerge(int argc, char** argv)
         out.produce(block.rows * row_bytes, 1, [&](std::size_t done, std::span<std::uint8_t> room) {
             wmerge::blend_row(plan, std::span(rows1).subspan(done, room.size()),
                               std::span(rows2).subspan(done, room.size()), room);
+            return room.size();
         });
         combine::finish_row_block(program, block);
     }

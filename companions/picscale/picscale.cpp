@@ -13,12 +13,12 @@
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/scale_size.h"
 #include "filters/command_line.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
@@ -30,7 +30,7 @@ constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
     program, "usage: picscale [--mask] [--filter NAME] SIZE [in.pic|-] [out.pic|-]\n");
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Scales a PIC picture, or with --mask a mask picture, to SIZE: 640x480, 640x\n"
     "or x480 (the other side keeps the aspect ratio), or 50%. NAME is lanczos3 (the\n"
@@ -63,7 +63,7 @@ picscale_options parse_options(int argc, char** argv)
     picscale_options options;
     options.mask = line.given(mask_option);
     if (line.given(filter_option)) options.filter = filter_of(line.value(filter_option));
-    if (line.names.empty()) filters::fail_with_usage(messages, "bad number of arguments");
+    if (line.names.empty()) pic::fail(program, "bad number of arguments", messages.usage_line);
     const std::optional<size_request> size = parse_size(line.names.front());
     if (!size) {
         pic::fail(program, (std::string("bad size ") + line.names.front() +
@@ -79,13 +79,13 @@ picscale_options parse_options(int argc, char** argv)
 
 int run_picscale(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const picscale_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    const std::string in_name = pic::input_name_of(names.input);
+    const std::string in_name = filters::input_name_of(names.input);
     const pic::pic_header header =
         read_picture_header(program, in_name, in, options.mask ? picture_kind::mask : picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
@@ -95,13 +95,13 @@ int run_picscale(int argc, char** argv)
     }
     const scaled_size size = size_for(options.size, header.width, header.height);
     if (!pic::fits_pic(size.width, size.height))
-        pic::fail(program, pic::size_above_limit(size.width, size.height).c_str());
+        pic::fail(program, filters::size_above_limit(size.width, size.height).c_str());
     const pic::pic_header out_header{static_cast<std::uint16_t>(size.width),
                                      static_cast<std::uint16_t>(size.height)};
     const int channels = options.mask ? 1 : static_cast<int>(pic::bytes_per_pixel);
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
     out.expect_size(pic::pic_header_bytes +
                     std::uint64_t{out_header.width} * out_header.height * static_cast<unsigned>(channels));
     out.write(pic::encode_pic_header(out_header));
@@ -118,7 +118,8 @@ int run_picscale(int argc, char** argv)
         // The output rows that the whole source rows complete still go out.
         for (std::size_t row = 0; row < read.bytes / row_bytes; ++row)
             scaler.take_row(std::span(block).subspan(row * row_bytes, row_bytes), to_out);
-        if (read.bytes < wanted) fail_picture_short(program, in_name, read);
+        if (read.bytes < wanted)
+            pic::fail_keeping_written(program, filters::short_input(in_name, read.error).c_str());
     }
 
     pic::close_input(in);

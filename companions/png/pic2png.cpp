@@ -19,13 +19,13 @@
 #include "companions/png/png_writer.h"
 #include "companions/png/stripe_workers.h"
 #include "filters/command_line.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/pic_header.h"
 #include "pic/platform.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
@@ -54,7 +54,7 @@ constexpr png_codec::row_filter fast_stripe_filter = png_codec::row_filter::none
 
 constexpr filters::filter_messages messages = filters::picture_reader_messages(
     program, "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n");
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"
     "into an 8-bit gray one. --fast stores the rows uncompressed, the quickest file\n"
@@ -84,8 +84,8 @@ unsigned parse_thread_count(const char* text)
         count = count * 10 + static_cast<unsigned>(*digit - '0');
     }
     if (count < 1 || count > most_threads)
-        filters::fail_with_usage(
-            messages, ("--threads takes a number from 1 to " + std::to_string(most_threads)).c_str());
+        pic::fail(program, ("--threads takes a number from 1 to " + std::to_string(most_threads)).c_str(),
+                  messages.usage_line);
     return count;
 }
 
@@ -123,9 +123,9 @@ void write_one_stream(std::FILE* in, const char* in_name, pic::output_file& out,
     if (!writer.write_rows(std::span(rows).first(whole * row_bytes), static_cast<std::uint32_t>(whole)))
         pic::fail(program, writer.failure().c_str());
     hand_on(writer, out);
-    if (got < rows.size()) {
-        companions::fail_picture_short(program, pic::input_name_of(in_name), read);
-    }
+    if (got < rows.size())
+        pic::fail_keeping_written(program,
+                                  filters::short_input(filters::input_name_of(in_name), read.error).c_str());
     if (!writer.finish()) pic::fail(program, writer.failure().c_str());
     hand_on(writer, out);
 }
@@ -238,7 +238,8 @@ void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, co
         workers.submit(stripe % slots.size());
         if (got < wanted) {
             while (written <= stripe) write_next();
-            companions::fail_picture_short(program, pic::input_name_of(in_name), read);
+            pic::fail_keeping_written(
+                program, filters::short_input(filters::input_name_of(in_name), read.error).c_str());
         }
     }
     while (written < stripes) write_next();
@@ -249,14 +250,14 @@ void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, co
 
 int run_pic2png(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const pic2png_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::pic_header header = companions::read_picture_header(
-        program, pic::input_name_of(names.input), in,
+        program, filters::input_name_of(names.input), in,
         options.mask ? companions::picture_kind::mask : companions::picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
         pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
@@ -265,7 +266,7 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
     const png_codec::stripe_plan plan =
         png_codec::plan_stripes(header.width, header.height, options.mask ? 1 : pic::bytes_per_pixel);
     if (plan.count() == 1) {
