@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <optional>
 
-// Every call into the operating system that the programs make beyond standard
-// C++ goes through here; one source file implements it for each kind of system.
-// An open file is always the C stream the programs read or write it through.
+// Every call into the operating system beyond standard C++ that the programs
+// make goes through here, and no other file of theirs includes a system's
+// header; one source file implements it for each kind of system. An open file
+// is always the C stream the programs read or write it through.
 namespace pic::platform {
 
 // Makes sure descriptors 0, 1 and 2 are open, on the null device where they were
