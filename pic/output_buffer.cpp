@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace pic {
 
@@ -15,6 +16,14 @@ constexpr std::align_val_t buffer_alignment{64};
 void output_buffer::aligned_delete::operator()(std::uint8_t* buffer) const
 {
     ::operator delete[](buffer, buffer_alignment);
+}
+
+output_buffer::output_buffer(output_buffer&& other) noexcept
+    : storage_(std::move(other.storage_)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      offset_(std::exchange(other.offset_, 0)),
+      pending_(std::exchange(other.pending_, 0))
+{
 }
 
 void output_buffer::hold_units_of(std::size_t unit)

@@ -16,6 +16,11 @@ inline constexpr std::size_t output_page_bytes = std::size_t{1} << 18;
 // this buffer and leave it in pieces that end on the boundaries.
 class output_buffer {
    public:
+    output_buffer() = default;
+    output_buffer(output_buffer&& other) noexcept;
+    output_buffer& operator=(output_buffer&&) = delete;
+    output_buffer(const output_buffer&) = delete;
+
     // Room for a unit of `unit` bytes past a boundary, at least one byte: the
     // buffer grows to the largest unit asked for, keeping what it holds.
     void hold_units_of(std::size_t unit);
