@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:exitcode=86:abort_on_error=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build test unit-test end-to-end-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install package clean test-cross
+.PHONY: all build test unit-test end-to-end-test sanitize-test fuzz-build fuzz-smoke fuzz demo bench install uninstall package clean test-cross
 
 all: build
 
@@ -96,7 +96,12 @@ build-bench/CMakeCache.txt:
 	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DPICTOOLS_TESTS=OFF -DPICTOOLS_BENCH=ON
 
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	DESTDIR="$(DESTDIR)" packaging/install_tree.sh install $(BUILD) "$(PREFIX)"
+
+# Removes what the last make install of this build put there, and the folders
+# it made.
+uninstall:
+	packaging/install_tree.sh uninstall $(BUILD)
 
 # The Debian package of the whole set, pictools_<version>_<arch>.deb in the
 # build folder; the build makes its configuration only where every companion's

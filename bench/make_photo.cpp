@@ -17,6 +17,8 @@
 #include <jpeglib.h>
 #endif
 
+#include "pic/pic_header.h"
+
 namespace {
 
 std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed)
@@ -37,7 +39,9 @@ double value_noise(double x, double y, std::uint32_t seed)
     const double ty = y - fy;
     const double sx = tx * tx * (3 - 2 * tx);
     const double sy = ty * ty * (3 - 2 * ty);
-    const auto corner = [&](std::uint32_t dx, std::uint32_t dy) { return (hash(ix + dx, iy + dy, seed) >> 8) / 16777216.0; };
+    const auto corner = [&](std::uint32_t dx, std::uint32_t dy) {
+        return (hash(ix + dx, iy + dy, seed) >> 8) / 16777216.0;
+    };
     const double top = corner(0, 0) + (corner(1, 0) - corner(0, 0)) * sx;
     const double bottom = corner(0, 1) + (corner(1, 1) - corner(0, 1)) * sx;
     return top + (bottom - top) * sy;
@@ -100,9 +104,9 @@ int main(int argc, char** argv)
     std::FILE* pic = std::fopen((name + ".pic").c_str(), "wb");
     std::FILE* ppm = std::fopen((name + ".ppm").c_str(), "wb");
     if (pic == nullptr || ppm == nullptr) return 1;
-    const std::uint8_t header[4] = {static_cast<std::uint8_t>(size & 0xFF), static_cast<std::uint8_t>(size >> 8),
-                                    static_cast<std::uint8_t>(size & 0xFF), static_cast<std::uint8_t>(size >> 8)};
-    std::fwrite(header, 1, 4, pic);
+    const auto side = static_cast<std::uint16_t>(size);
+    const auto header = pic::encode_pic_header({side, side});
+    std::fwrite(header.data(), 1, header.size(), pic);
     std::fprintf(ppm, "P6\n%d %d\n255\n", size, size);
     // Features scale with the picture, as a photograph's do with its resolution.
     const double scale = 6.0 / size;

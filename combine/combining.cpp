@@ -11,6 +11,11 @@
 
 namespace combine {
 
+std::string combined_size_limit()
+{
+    return std::to_string(max_combined_side) + " x " + std::to_string(max_combined_side);
+}
+
 std::size_t rows_per_block(std::size_t row_bytes)
 {
     return row_bytes == 0 ? 1 : std::max<std::size_t>(1, row_block_bytes / row_bytes);
@@ -45,8 +50,8 @@ pic::pic_header read_first_header(const char* program, std::FILE* stream)
 {
     const pic::pic_header header = lenient_header(pic::read_pic_header(stream));
     // "colums" is the message as users and their scripts know it.
-    if (header.width > max_dimension) pic::fail(program, "too many colums");
-    if (header.height > max_dimension) pic::fail(program, "too many lines");
+    if (header.width > max_combined_side) pic::fail(program, "too many colums");
+    if (header.height > max_combined_side) pic::fail(program, "too many lines");
     return header;
 }
 
@@ -89,21 +94,18 @@ void start_out_picture(pic::output_file& out, pic::pic_header header)
 
 row_block read_row_block(std::span<const row_source> sources, std::size_t rows)
 {
-    std::array<std::size_t, 3> delivered{};  // wmerge reads two inputs, maskcomp three
-    std::size_t whole = rows;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        const row_source& source = sources[i];
-        delivered[i] = source.row_bytes == 0
-                           ? rows
-                           : std::fread(source.buffer.data(), source.row_bytes, rows, source.input.stream);
-        whole = std::min(whole, delivered[i]);
+    // Reading row by row stops at the first row that some input could not
+    // deliver, and at the first input that could not: the first to deliver
+    // the fewest rows.
+    row_block block{rows, nullptr};
+    for (const row_source& source : sources) {
+        const std::size_t delivered =
+            source.row_bytes == 0
+                ? rows
+                : std::fread(source.buffer.data(), source.row_bytes, rows, source.input.stream);
+        if (delivered < block.rows) block = {delivered, source.input.name};
     }
-    if (whole == rows) return {rows, nullptr};
-    // Row `whole` is where reading row by row stops: at the first input that
-    // could not deliver it.
-    std::size_t first_short = 0;
-    while (delivered[first_short] != whole) ++first_short;
-    return {whole, sources[first_short].input.name};
+    return block;
 }
 
 void finish_row_block(const char* program, const row_block& block)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
@@ -13,8 +14,10 @@ namespace combine {
 
 // The most rows and columns the combining programs accept: their own limit,
 // which users know, not their buffers', which hold blocks of many rows.
-inline constexpr std::uint16_t max_dimension = 2048;
-inline constexpr std::size_t max_row_bytes = std::size_t{max_dimension} * pic::bytes_per_pixel;
+inline constexpr std::uint16_t max_combined_side = 2048;
+inline constexpr std::size_t max_row_bytes = std::size_t{max_combined_side} * pic::bytes_per_pixel;
+// The limit as the help texts give it: "2048 x 2048".
+std::string combined_size_limit();
 
 // Rows move in blocks of at most this many bytes per stream: one read or write
 // call moves many rows.

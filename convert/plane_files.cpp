@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "filters/file_messages.h"
+#include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/platform.h"
 #include "pic/run.h"
@@ -26,6 +27,7 @@ plane_files open_plane_files(const char* program, const std::string& base, pic::
         plane.name = base + plane_extensions[i];
         plane.stream = pic::open_for_reading(plane.name.c_str());
         if (plane.stream == nullptr) pic::fail(program, filters::cannot_open(plane.name, errno).c_str());
+        filters::refuse_terminal_input(program, plane.stream);
     }
     for (const plane_file& plane : files.planes) {
         const auto held = pic::platform::regular_file_size(plane.stream);

@@ -11,9 +11,9 @@
 #include "convert/plane_files.h"
 #include "convert/plane_join.h"
 #include "filters/command_line.h"
-#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
 #include "filters/program_start.h"
+#include "filters/stream_names.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/run.h"
@@ -40,7 +40,7 @@ std::uint16_t dimension_argument(const char* text, const char* what)
     const auto value = convert::read_dimension(text);
     if (!value) {
         pic::fail(program, (std::string("bad ") + what + " \"" + text + "\": give a whole number from 0 to " +
-                            std::to_string(pic::max_dimension))
+                            std::to_string(pic::max_pic_side))
                                .c_str());
     }
     return *value;

@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "pic/pic_header.h"
+
 namespace {
 
-constexpr int width = 320;
-constexpr int height = 240;
+constexpr std::uint16_t width = 320;
+constexpr std::uint16_t height = 240;
 
 bool write_picture(const std::string& path, int channels, std::uint8_t (*channel)(int x, int y, int c))
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
-    std::vector<std::uint8_t> bytes{
-        static_cast<std::uint8_t>(width & 0xFF), static_cast<std::uint8_t>(width >> 8),
-        static_cast<std::uint8_t>(height & 0xFF), static_cast<std::uint8_t>(height >> 8)};
+    const auto header = pic::encode_pic_header({width, height});
+    std::vector<std::uint8_t> bytes(header.begin(), header.end());
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) bytes.push_back(channel(x, y, c));

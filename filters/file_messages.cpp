@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "filters/stream_names.h"
 #include "pic/pic_header.h"
 
 namespace filters {
@@ -17,11 +18,6 @@ std::string failure(const char* doing, const std::string& name, int error)
 }
 
 }  // namespace
-
-bool names_standard_stream(const char* name)
-{
-    return name == nullptr || std::strcmp(name, "-") == 0;
-}
 
 std::string input_name_of(const char* name)
 {
@@ -71,7 +67,7 @@ std::string read_failure(const char* path, int error)
 std::string size_above_limit(std::uint64_t width, std::uint64_t height)
 {
     return "size " + std::to_string(width) + " x " + std::to_string(height) + " is above " +
-           std::to_string(pic::max_dimension);
+           std::to_string(pic::max_pic_side);
 }
 
 }  // namespace filters

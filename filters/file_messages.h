@@ -10,11 +10,8 @@
 // and never use these.
 namespace filters {
 
-// How a command line names a standard stream: "-", or no name at all (nullptr).
-bool names_standard_stream(const char* name);
-
 // How a message names a file: its name, or "standard input" and "standard
-// output" for the standard streams.
+// output" for the standard streams (stream_names.h).
 std::string input_name_of(const char* name);
 std::string output_name_of(const char* name);
 

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "filters/file_messages.h"
+#include "filters/stream_names.h"
 #include "pic/checked_io.h"
 #include "pic/output_rule.h"
+#include "pic/platform.h"
 #include "pic/run.h"
 
 namespace filters {
@@ -25,12 +27,22 @@ std::span<char* const> arguments_of(int argc, char** argv)
     return {argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
 }
 
+void refuse_terminal_input(const char* program, std::FILE* input)
+{
+    if (pic::platform::is_terminal(input)) pic::fail(program, terminal_input_refusal);
+}
+
 std::FILE* open_filter_input(const filter_messages& messages, const char* name, input_reading reading)
 {
-    if (name == nullptr) return pic::open_standard_input();
-    std::FILE* input = reading == input_reading::in_blocks ? pic::open_for_reading(name)
-                                                           : pic::open_for_reading_buffered(name);
-    if (input == nullptr) pic::fail(messages.program, cannot_open(name, errno).c_str());
+    std::FILE* input = nullptr;
+    if (name == nullptr) {
+        input = pic::open_standard_input();
+    } else {
+        input = reading == input_reading::in_blocks ? pic::open_for_reading(name)
+                                                    : pic::open_for_reading_buffered(name);
+        if (input == nullptr) pic::fail(messages.program, cannot_open(name, errno).c_str());
+    }
+    refuse_terminal_input(messages.program, input);
     return input;
 }
 

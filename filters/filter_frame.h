@@ -8,12 +8,13 @@
 
 #include "pic/output_file.h"
 
-// The file names of the companions and the converters' inverses, the habit of
-// picture filters: "-" is standard input or output on either side; one name is
-// the input and the result goes to standard output; with none, standard input
-// goes to standard output. Every failure prints "<program>: <message>" and ends
-// with 1; a file that cannot be opened, created or written is named with the
-// system's reason (file_messages.h).
+// How the filter-style programs (the companions, rgbjoin and raw2pic) take
+// their file names, the habit of picture filters: "-" is standard input or
+// output on either side (stream_names.h); one name is the input and the
+// result goes to standard output; with none, standard input goes to standard
+// output. Every failure prints "<program>: <message>" and ends with 1; a file
+// that cannot be opened, created or written is named with the system's reason
+// (file_messages.h).
 namespace filters {
 
 // The program's own texts for the frame's failures.
@@ -29,6 +30,12 @@ struct filter_messages {
 // What every program that refuses a terminal says.
 inline constexpr const char* terminal_refusal =
     "will not write a picture to a terminal; name an out file or redirect";
+inline constexpr const char* terminal_input_refusal =
+    "will not read a picture from a terminal; name an in file or redirect";
+
+// A terminal as an input would leave the run waiting for bytes typed in: it is
+// refused at once, whatever name led to it.
+void refuse_terminal_input(const char* program, std::FILE* input);
 
 // The texts of every companion that makes a PIC picture out of another file.
 constexpr filter_messages picture_maker_messages(const char* program, const char* usage_line)

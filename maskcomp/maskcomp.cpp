@@ -4,12 +4,15 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "combine/combining.h"
 #include "filters/program_start.h"
 #include "maskcomp/composite_kernel.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
+#include "pic/platform.h"
 #include "pic/run.h"
 
 namespace maskcomp {
@@ -18,11 +21,26 @@ namespace {
 
 constexpr const char* program = "maskcomp";
 constexpr const char* usage_line = "usage: maskcomp {picture} {background} {mask} {picture}\n";
-constexpr filters::program_description description{
-    program, usage_line,
-    "Lays a PIC picture over a background of the same size, at most 2048 x 2048,\n"
-    "under a mask picture of one byte a pixel: 0 shows the picture, 255 the\n"
-    "background, and values between mix the two. The last name is the out picture.\n"};
+
+std::string help_text()
+{
+    return "Lays a PIC picture over a background of the same size, at most " +
+           combine::combined_size_limit() +
+           ",\n"
+           "under a mask picture of one byte a pixel: 0 shows the picture, 255 the\n"
+           "background, and values between mix the two. The last name is the out picture.\n";
+}
+
+// A colour picture given as the mask would be taken for one, a byte a pixel,
+// and make a composite of noise. A stored file tells it by its length: that of
+// a colour picture of the header's size, which no mask has. A pipe shows no
+// length and is taken as it comes.
+bool holds_a_colour_picture(std::FILE* mask, pic::pic_header header)
+{
+    const std::optional<std::uint64_t> size = pic::platform::regular_file_size(mask);
+    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+    return size && pixels > 0 && *size == pic::pic_header_bytes + pic::bytes_per_pixel * pixels;
+}
 
 }  // namespace
 
@@ -33,8 +51,10 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes / pic::bytes_per_pixel> mask_rows;
 
     filters::start_program();
-    // --help or --version as the only argument is answered before the count is checked.
-    filters::answer_help_or_version(argc, argv, description);
+    const std::string help = help_text();
+    // --help or --version as the one argument is answered before the count
+    // of arguments is checked, which it would fail.
+    filters::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
     if (argc != 5) pic::fail(program, "bad number of arguments", usage_line);
 
     const combine::named_input picture{
@@ -50,6 +70,7 @@ int run_maskcomp(int argc, char** argv)
                                   "different height pictures");
     combine::read_matching_header(program, mask.stream, header, "different width pictures and mask",
                                   "different height pictures and mask");
+    if (holds_a_colour_picture(mask.stream, header)) pic::fail(program, "mask picture is a colour picture");
 
     pic::output_file out = combine::create_out_picture(program, argv[4], inputs);
     combine::start_out_picture(out, header);

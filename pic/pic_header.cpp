@@ -6,8 +6,7 @@ namespace pic {
 
 pic_header header_read::header() const
 {
-    return {static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8),
-            static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8)};
+    return decode_pic_header(bytes);
 }
 
 header_read read_pic_header(std::FILE* stream)
@@ -23,6 +22,12 @@ std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header)
 {
     return {static_cast<std::uint8_t>(header.width & 0xFF), static_cast<std::uint8_t>(header.width >> 8),
             static_cast<std::uint8_t>(header.height & 0xFF), static_cast<std::uint8_t>(header.height >> 8)};
+}
+
+pic_header decode_pic_header(std::span<const std::uint8_t, pic_header_bytes> bytes)
+{
+    return {static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8),
+            static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8)};
 }
 
 }  // namespace pic

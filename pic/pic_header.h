@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 namespace pic {
 
@@ -13,8 +14,8 @@ struct pic_header {
 };
 
 inline constexpr std::size_t pic_header_bytes = 4;
-// Width and height are 16-bit words.
-inline constexpr std::uint32_t max_dimension = 65535;
+// The widest and tallest picture: width and height are 16-bit words.
+inline constexpr std::uint32_t max_pic_side = 65535;
 inline constexpr std::size_t bytes_per_pixel = 3;
 
 // The four header bytes as the file held them; `count` tells how many it had.
@@ -33,13 +34,15 @@ struct header_read {
 // would be a system call a byte) and prints nothing.
 header_read read_pic_header(std::FILE* stream);
 
-// The four header bytes, low byte of each word first.
+// The header's codec, nothing read or written: four bytes, low byte of each
+// word first.
 std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header);
+pic_header decode_pic_header(std::span<const std::uint8_t, pic_header_bytes> bytes);
 
 // Whether a picture of another format has a size a PIC picture can hold.
 constexpr bool fits_pic(std::uint64_t width, std::uint64_t height)
 {
-    return width <= max_dimension && height <= max_dimension;
+    return width <= max_pic_side && height <= max_pic_side;
 }
 
 }  // namespace pic

@@ -58,6 +58,18 @@ TEST_F(combining_pipes, maskcomp_reads_and_writes_them_through_dev_stdin_and_dev
     EXPECT_EQ(get("composite.ppm"), as_ppm("named.pic"));
 }
 
+// A pipe shows no length, so a colour picture through one is taken as a mask,
+// a byte a pixel, as ever; a stored one is refused (maskcomp_test).
+TEST_F(combining_pipes, maskcomp_takes_a_piped_mask_of_any_length)
+{
+    put("colour_mask.pic", a);
+    ASSERT_EQ(run(maskcomp, {"a.pic", "b.pic", "m.pic", "named.pic"}).exit_status, 0);
+    const program_result piped = shell("cat colour_mask.pic | \"$4\" a.pic b.pic /dev/stdin piped.pic");
+    EXPECT_EQ(piped.exit_status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(get("piped.pic").size(), get("named.pic").size());
+}
+
 TEST_F(combining_pipes, a_dash_is_a_file_named_dash)
 {
     put("-", b);

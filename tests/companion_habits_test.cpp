@@ -114,25 +114,43 @@ TEST_F(filter_habit_on_a_terminal, refuses_to_write_a_picture_to_a_terminal)
     put("in.pic", picture);
     put("in.raw", raw);
     for (const auto& [name, plane] : plane_files("in", picture)) put(name, plane);
-    const std::string screen_name = terminal.name;
-    std::vector<std::pair<std::string, std::vector<std::string>>> runs{{ppm2pic, {"in.ppm"}},
-                                                                       {pic2ppm, {"in.pic"}},
-                                                                       {raw2pic, {"in.raw"}},
-                                                                       {rgbjoin, {"in", "5", "3"}},
-                                                                       {picscale, {"50%", "in.pic"}}};
+    std::vector<terminal_run> runs{{ppm2pic, {"in.ppm"}},
+                                   {pic2ppm, {"in.pic"}},
+                                   {raw2pic, {"in.raw"}},
+                                   {rgbjoin, {"in", "5", "3"}},
+                                   {picscale, {"50%", "in.pic"}}};
     // Standard output first, then the terminal by its name.
     for (std::size_t i = 0, count = runs.size(); i < count; ++i) {
-        auto named = runs[i];
-        named.second.push_back(screen_name);
+        terminal_run named = runs[i];
+        named.args.push_back(terminal.name);
         runs.push_back(std::move(named));
     }
-    for (const auto& [program, args] : runs) {
-        const program_result result = run_on_terminal(terminal, program, args, folder_);
-        const std::string name = std::filesystem::path(program).filename().string();
-        EXPECT_EQ(result.exit_status, 1) << name;
-        EXPECT_EQ(result.err,
-                  name + ": will not write a picture to a terminal; name an out file or redirect\n");
-    }
+    expect_refused_on_terminal(terminal, runs, folder_, picture_to_terminal_refusal);
+}
+
+
+// A terminal as the input would wait for typed bytes: standard input with no
+// name or "-", and a plane that is a link to the terminal.
+TEST_F(filter_habit_on_a_terminal, refuses_to_read_a_picture_from_a_terminal)
+{
+    const pseudo_terminal terminal;
+    NEEDS(terminal.missing());
+    std::filesystem::create_symlink(terminal.name, path("tty.r8"));
+    std::filesystem::create_symlink(terminal.name, path("tty.g8"));
+    std::filesystem::create_symlink(terminal.name, path("tty.b8"));
+    expect_refused_on_terminal(terminal,
+                               {{ppm2pic, {}},
+                                {ppm2pic, {"-", "out.pic"}},
+                                {pic2ppm, {"-", "out.ppm"}},
+                                {raw2pic, {}},
+                                {raw2pic, {"-", "out.pic"}},
+                                {picscale, {"50%"}},
+                                {picscale, {"50%", "-", "out.pic"}},
+                                {rgbjoin, {"tty", "5", "3", "out.pic"}},
+                                {picinfo, {"-"}},
+                                {picinfo, {"--json", terminal.name}}},
+                               folder_, picture_from_terminal_refusal);
+    EXPECT_FALSE(exists("out.ppm"));
 }
 
 }  // namespace

@@ -189,9 +189,9 @@ TEST_F(jpeg2pic_on_a_terminal, gets_no_picture)
     const pseudo_terminal terminal;
     NEEDS(terminal.missing());
     put("in.jpg", small_jpeg);
-    const program_result result = run_on_terminal(terminal, jpeg2pic, {"in.jpg"}, folder_);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "jpeg2pic: will not write a picture to a terminal; name an out file or redirect\n");
+    expect_refused_on_terminal(terminal, {{jpeg2pic, {"in.jpg"}}}, folder_, picture_to_terminal_refusal);
+    expect_refused_on_terminal(terminal, {{jpeg2pic, {}}, {jpeg2pic, {"-", "out.pic"}}}, folder_,
+                               picture_from_terminal_refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(jpeg_companion, self_description,

@@ -36,10 +36,10 @@ fail() {
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log"; fail "cpack"; }
 arch=$(dpkg --print-architecture)
-deb=$scratch/out/pictools_${version}_${arch}.deb
+deb=$scratch/out/pictools_${version}-1_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$scratch/out")"
 
-for field in Package:pictools "Version:$version" "Architecture:$arch"; do
+for field in Package:pictools "Version:$version-1" "Architecture:$arch"; do
     name=${field%%:*}
     [ "$(dpkg-deb -f "$deb" "$name")" = "${field#*:}" ] || fail "$name is $(dpkg-deb -f "$deb" "$name")"
 done
@@ -47,18 +47,34 @@ for name in Maintainer Description; do
     [ -n "$(dpkg-deb -f "$deb" "$name")" ] || fail "no $name"
 done
 
-# Every program with its man page, pic(5), and nothing else.
+# Every program with its man page, compressed, pic(5), the copyright, the
+# changelog and lintian's overrides, and nothing else.
 {
     for program in "$@"; do
         echo "./usr/bin/$program"
-        echo "./usr/share/man/man1/$program.1"
+        echo "./usr/share/man/man1/$program.1.gz"
     done
-    echo "./usr/share/man/man5/pic.5"
+    echo "./usr/share/man/man5/pic.5.gz"
+    echo "./usr/share/doc/pictools/copyright"
+    echo "./usr/share/doc/pictools/changelog.Debian.gz"
+    echo "./usr/share/lintian/overrides/pictools"
 } | sort >"$scratch/expected"
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort >"$scratch/files"
 diff "$scratch/expected" "$scratch/files" || fail "the package's files"
 
+# Debian's rules, as lintian reads them: no error and no warning beyond the
+# ones the package's overrides give reasons for.
+if command -v lintian >/dev/null 2>&1; then
+    lintian --allow-root "$deb" >"$scratch/lintian" 2>&1 || { cat "$scratch/lintian"; fail "lintian"; }
+    if grep -E '^[EW]: ' "$scratch/lintian"; then fail "lintian's findings"; fi
+elif [ "${CI:-}" = true ]; then
+    fail "lintian is not installed: run .ci/install-packages as root"
+fi
+
 dpkg -x "$deb" "$scratch/root"
+for page in "$scratch"/root/usr/share/man/man*/*.gz; do
+    gzip -t "$page" || fail "$page is not gzip data"
+done
 # Each starts from there (the converters take --help as a name and refuse it).
 for program in "$@"; do
     status=0

@@ -1,6 +1,6 @@
 // pic2png's stripes: a picture of many stripes makes the same file on any
 // number of threads, one that every reader takes; a picture of one stripe
-// makes the same bytes as it always has.
+// makes the bytes libpng makes of it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/fifo.h"
 #include "tests/support/needs.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
@@ -76,8 +77,9 @@ TEST_F(pic2png_stripes, every_thread_count_makes_the_same_file_and_it_reads_back
     }
 }
 
-// Today's files of one stripe, pinned by their checksums as the single-stream
-// writer made them before there were stripes.
+// A file of one stripe is byte for byte the one libpng makes of the picture,
+// pinned here by checksums that libpng's files gave: the window narrowed for a
+// small picture, a row or a column alone left unfiltered, chunks of 8192 bytes.
 TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
 {
     struct pinned {
@@ -94,12 +96,28 @@ TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
          {"--threads", "8"},
          2803282802u},
         {"mask 200 x 100", make_mask(200, 100, 5), {"--mask"}, 271674945u},
+        {"1 x 1, the narrowest window", photo_like(1, 1), {}, 888858997u},
+        {"12 x 8, a header that says a narrower window than deflate's", photo_like(12, 8), {}, 1596095630u},
+        {"a row alone, unfiltered", photo_like(255, 1), {}, 2973529719u},
+        {"a column alone, unfiltered", make_mask(1, 255, 6), {"--mask"}, 1776235530u},
+        {"--fast 120 x 100, chunks of 8192 bytes", photo_like(120, 100), {"--fast"}, 4192310646u},
     };
     for (const pinned& one : cases) {
         SCOPED_TRACE(one.title);
         put("in.pic", one.picture);
         EXPECT_EQ(checksum(made(one.options)), one.crc);
     }
+}
+
+// Through a pipe, the chunks of a picture of one stripe that filled before
+// the cut stay written.
+TEST_F(pic2png_stripes, a_picture_of_one_stripe_cut_short_keeps_its_full_chunks)
+{
+    const bytes cut = first_bytes(photo_like(120, 100), 4 + 60 * 120 * 3 + 5);
+    const program_result result = run(pic2png, {"--fast"}, {.input = std::string(cut.begin(), cut.end())});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "pic2png: standard input is truncated\n");
+    EXPECT_EQ(checksum(to_bytes(result.out)), 1061255321u);
 }
 
 // A peer that decodes out.png as bare RGB bytes: into `decoded` in the
@@ -233,7 +251,7 @@ TEST_F(pic2png_stripes_on_posix, a_signal_ends_every_thread_and_leaves_the_chunk
     started_program child(pic2png, {"--threads", "4", "in.pic"}, options);
     close(null_device);
     close(out);
-    const int writer = open(path("in.pic").c_str(), O_WRONLY);
+    const int writer = open_fifo_for_writing(path("in.pic"), child.deadline());
     ASSERT_GE(writer, 0);
     const bytes part = first_bytes(picture, picture.size() / 2);
     ASSERT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));

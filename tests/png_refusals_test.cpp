@@ -55,6 +55,20 @@ bytes with_text_chunk_crc_damaged()
     return file;
 }
 
+// A chunk (length, type, data and a right CRC) put between the signature and
+// the header chunk.
+bytes with_chunk_before_the_header(const char* type, const bytes& data)
+{
+    bytes file = encode_png(rgb_fixture);
+    bytes chunk{0, 0, 0, static_cast<std::uint8_t>(data.size())};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    chunk.insert(chunk.end(), {0, 0, 0, 0});
+    file.insert(file.begin() + 8, chunk.begin(), chunk.end());
+    fix_crc(file, 8);
+    return file;
+}
+
 struct refusal {
     std::string title;
     bytes input;
@@ -89,6 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
         refusal{"text", to_bytes("P6\n1 1\n255\nabc"), plain, "not a PNG file"},
         refusal{"signature_damaged", with_byte_flipped(rgb_png, 1), plain, "not a PNG file"},
         refusal{"header_crc", with_byte_flipped(rgb_png, 20), plain, "corrupt PNG file: IHDR: CRC error"},
+        refusal{"text_before_the_header", with_chunk_before_the_header("tEXt", {'a', 0, 'b'}), plain,
+                "corrupt PNG file: the first chunk is not IHDR"},
+        refusal{"gamma_before_the_header", with_chunk_before_the_header("gAMA", {0, 0, 0xB1, 0x8F}), plain,
+                "corrupt PNG file: the first chunk is not IHDR"},
+        refusal{"private_chunk_before_the_header", with_chunk_before_the_header("prVt", {1, 2}), with_mask,
+                "corrupt PNG file: the first chunk is not IHDR"},
         refusal{"ancillary_chunk_crc", with_text_chunk_crc_damaged(), plain,
                 "corrupt PNG file: tEXt: CRC error"},
         refusal{"width_above_65535", png_header_only(70000, 1, 1, PNG_COLOR_TYPE_GRAY, false), plain,

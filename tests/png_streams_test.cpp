@@ -86,19 +86,20 @@ TEST_F(png_companions_on_a_terminal, get_no_picture)
     NEEDS(terminal.missing());
     put("in.png", rgb_png);
     put("in.pic", rgb_pic);
-    const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
-        {png2pic, {"in.png"}},
-        {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
-        {pic2png, {"in.pic"}},
-        {pic2png, {"--fast", "in.pic", terminal.name}}};
-    for (const auto& [program, args] : runs) {
-        const program_result result = run_on_terminal(terminal, program, args, folder_);
-        const std::string name = std::filesystem::path(program).filename().string();
-        EXPECT_EQ(result.exit_status, 1) << name;
-        EXPECT_EQ(result.err,
-                  name + ": will not write a picture to a terminal; name an out file or redirect\n");
-        EXPECT_FALSE(exists("out.pic"));
-    }
+    expect_refused_on_terminal(terminal,
+                               {{png2pic, {"in.png"}},
+                                {png2pic, {"--alpha-mask", "-", "in.png", "out.pic"}},
+                                {pic2png, {"in.pic"}},
+                                {pic2png, {"--fast", "in.pic", terminal.name}}},
+                               folder_, picture_to_terminal_refusal);
+    expect_refused_on_terminal(terminal,
+                               {{png2pic, {}},
+                                {png2pic, {"-", "out.pic"}},
+                                {png2pic, {"--alpha-mask", "mask.pic", "-", "out.pic"}},
+                                {pic2png, {"-", "out.png"}}},
+                               folder_, picture_from_terminal_refusal);
+    EXPECT_FALSE(exists("mask.pic"));
+    EXPECT_FALSE(exists("out.png"));
 }
 
 TEST_F(png2pic_streams, a_full_disk_is_a_failure)

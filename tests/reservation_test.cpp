@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/fifo.h"
 #include "tests/support/converter_cases.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
@@ -83,7 +84,7 @@ TEST_P(ended_by_signal, gives_back_every_output_s_space_and_ends_by_the_signal)
     program_options options{.folder = folder_, .descriptors = {null_device, null_device, null_device}};
     started_program child(c.program, c.args, options);
     close(null_device);
-    const int writer = open(path(piped).c_str(), O_WRONLY);
+    const int writer = open_fifo_for_writing(path(piped), child.deadline());
     ASSERT_GE(writer, 0);
     const bytes part = first_bytes(make_picture(side, side, 1), 4 + (std::size_t{3} << 20));
     ASSERT_EQ(write(writer, part.data(), part.size()), static_cast<ssize_t>(part.size()));

@@ -47,14 +47,19 @@ missing() {
     fi
 }
 
-# Configures and builds one target; a failure counts, with the log's end shown.
+# Configures and builds one target: its programs and the test programs that
+# run on it (TEST_PROGRAMS, the unit tests by default: the end-to-end test
+# programs would have to start the target's programs from under the emulator,
+# which their fork and exec cannot, so the host's run against them instead);
+# a failure counts, with the log's end shown.
 build_target() {
     local target=$1 folder=$2
     shift 2
+    local test_programs=(${TEST_PROGRAMS:-unit_test_programs})
     local log=$folder/cross-build.log start=$SECONDS
     mkdir -p "$folder"
     if ! { cmake -S "$root" -B "$folder" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@" &&
-        cmake --build "$folder" -j "$jobs"; } >"$log" 2>&1; then
+        cmake --build "$folder" -j "$jobs" --target all "${test_programs[@]}"; } >"$log" 2>&1; then
         tail -30 "$log"
         echo "$target: the build failed (log: $log)"
         "$summary" add "$tally" "$target build" 0 1
@@ -185,7 +190,8 @@ cross_windows() {
 
 native_clang() {
     lacks clang clang++ clang && return
-    build_target clang "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ || return
+    TEST_PROGRAMS="unit_test_programs end_to_end_test_programs" \
+        build_target clang "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ || return
     local start=$SECONDS
     "$summary" ctest "$tally" "clang, every test" "$root/build-clang" -j "$jobs" --timeout 300
     echo "clang: tested in $((SECONDS - start)) s"

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "combine/combining.h"
 #include "filters/program_start.h"
@@ -19,11 +20,14 @@ namespace {
 
 constexpr const char* program = "wmerge";
 constexpr const char* usage_line = "usage: wmerge {picture1} {picture2} {weight1} {weight2} {picture}\n";
-constexpr filters::program_description description{
-    program, usage_line,
-    "Blends two PIC pictures of the same size, at most 2048 x 2048, into the out\n"
-    "picture: every channel is (p1 * weight1 + p2 * weight2) / (weight1 + weight2),\n"
-    "rounded down. Weights are whole numbers from 1 to 255 that sum to at most 256.\n"};
+
+std::string help_text()
+{
+    return "Blends two PIC pictures of the same size, at most " + combine::combined_size_limit() +
+           ", into the out\n"
+           "picture: every channel is (p1 * weight1 + p2 * weight2) / (weight1 + weight2),\n"
+           "rounded down. Weights are whole numbers from 1 to 255 that sum to at most 256.\n";
+}
 
 std::uint16_t checked_weight(const char* text, const char* bad, const char* invalid)
 {
@@ -41,8 +45,10 @@ int run_wmerge(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows2;
 
     filters::start_program();
-    // --help or --version as the only argument is answered before the count is checked.
-    filters::answer_help_or_version(argc, argv, description);
+    const std::string help = help_text();
+    // --help or --version as the one argument is answered before the count
+    // of arguments is checked, which it would fail.
+    filters::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
     if (argc != 6) pic::fail(program, "bad number of arguments", usage_line);
 
     const combine::named_input picture1{
@@ -55,7 +61,8 @@ int run_wmerge(int argc, char** argv)
     const std::uint16_t weight2 = checked_weight(argv[4], "bad weight 2", "invalid weight 2");
 
     // The out picture is created before the weight sum and the headers are
-    // checked, so a run that fails there leaves it behind empty, as it always has.
+    // checked: a run that fails there leaves it behind empty, as users and
+    // their scripts know the program.
     pic::output_file out = combine::create_out_picture(program, argv[5], inputs);
 
     if (weight1 + weight2 > wmerge::max_weight_sum) pic::fail(program, "weight sum too big");

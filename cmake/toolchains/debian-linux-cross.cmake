@@ -34,6 +34,6 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "${PICTOOLS_SYSROOT}")
 
 # The C library of the cross compiler's folder, first: the host's loader cache
 # would otherwise mix in the multiarch one, which the cross compiler's loader
-# does not match (a dynamic program then crashed before main).
+# does not match (a dynamic program then crashes before main).
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PICTOOLS_CROSS_EMULATOR} -L /usr/${PICTOOLS_CROSS_TRIPLE}
     -E LD_LIBRARY_PATH=/usr/${PICTOOLS_CROSS_TRIPLE}/lib)

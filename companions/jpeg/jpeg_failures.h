@@ -4,7 +4,7 @@
 
 // The lines jpeg_reader gives for what libjpeg refused: "... not supported"
 // for a valid file it does not decode, "corrupt JPEG file: ..." for damage,
-// the word once.
+// with "corrupt" said once where the library's own text says it too.
 namespace companions::jpeg_codec {
 
 // `code` is the library's message code (JERR_..., JWRN_...), `number` the

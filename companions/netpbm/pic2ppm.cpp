@@ -35,7 +35,8 @@ int run_pic2ppm(int argc, char** argv)
     filters::start_program();
     filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, options);
-    // Said, not guessed: a truncated colour picture can have a mask picture's size.
+    // A mask picture only when --mask says so, never by its size: a truncated
+    // colour picture can have a mask picture's size.
     const bool mask = line.given(0);
     const filters::filter_names names = filters::split_filter_names(messages, line.names);
 

@@ -75,8 +75,9 @@ survey survey_file(std::span<const std::uint8_t> first_bytes, std::uint64_t size
     survey result{survey_status::short_of_both, picture_kind::none, {}, {}, size, {}, {}};
     const std::optional<other_format> format = recognise_other_format(first_bytes);
     if (size >= pic::pic_header_bytes && first_bytes.size() >= pic::pic_header_bytes) {
-        result.width = static_cast<std::uint16_t>(first_bytes[0] | first_bytes[1] << 8);
-        result.height = static_cast<std::uint16_t>(first_bytes[2] | first_bytes[3] << 8);
+        const pic::pic_header header = pic::decode_pic_header(first_bytes.first<pic::pic_header_bytes>());
+        result.width = header.width;
+        result.height = header.height;
         const bool fits_mask = size == mask_bytes(result);
         const bool fits_colour = size == colour_bytes(result);
         if (fits_mask || fits_colour) {

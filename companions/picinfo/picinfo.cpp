@@ -13,6 +13,7 @@
 #include "filters/file_messages.h"
 #include "filters/filter_frame.h"
 #include "filters/program_start.h"
+#include "filters/stream_names.h"
 #include "pic/checked_io.h"
 #include "pic/platform.h"
 #include "pic/run.h"
@@ -66,9 +67,14 @@ survey survey_stream(std::FILE* stream)
 
 survey survey_named(const char* name)
 {
-    if (std::strcmp(name, "-") == 0) return survey_stream(pic::open_standard_input());
+    if (filters::names_standard_stream(name)) {
+        std::FILE* input = pic::open_standard_input();
+        filters::refuse_terminal_input(program, input);
+        return survey_stream(input);
+    }
     std::FILE* stream = pic::open_for_reading(name);
     if (stream == nullptr) return unreadable_file(system_reason("cannot open", errno));
+    filters::refuse_terminal_input(program, stream);
     survey result = survey_stream(stream);
     pic::close_input(stream);
     return result;

@@ -30,12 +30,18 @@ constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
     program, "usage: picscale [--mask] [--filter NAME] SIZE [in.pic|-] [out.pic|-]\n");
-constexpr filters::program_description description{
-    program, messages.usage_line,
-    "Scales a PIC picture, or with --mask a mask picture, to SIZE: 640x480, 640x\n"
-    "or x480 (the other side keeps the aspect ratio), or 50%. NAME is lanczos3 (the\n"
-    "default), mitchell, linear, box or nearest. A missing name or - is standard\n"
-    "input or output.\n"};
+
+// The filters listed as named_filters holds them, the default first; the
+// line breaks are placed for these names.
+std::string help_text()
+{
+    std::string names = std::string(named_filters.front().name) + " (the\ndefault)";
+    for (std::size_t i = 1; i < named_filters.size(); ++i)
+        names += (i + 1 == named_filters.size() ? " or " : ", ") + std::string(named_filters[i].name);
+    return "Scales a PIC picture, or with --mask a mask picture, to SIZE: 640x480, 640x\n"
+           "or x480 (the other side keeps the aspect ratio), or 50%. NAME is " +
+           names + ". A missing name or - is standard\ninput or output.\n";
+}
 
 enum option_index : std::size_t { mask_option, filter_option };
 constexpr std::array<filters::option_form, 2> option_forms{
@@ -43,7 +49,7 @@ constexpr std::array<filters::option_form, 2> option_forms{
 
 struct picscale_options {
     bool mask = false;
-    filter_kind filter = filter_kind::lanczos3;
+    filter_kind filter = named_filters.front().kind;
     size_request size;
     std::vector<char*> names;
 };
@@ -52,7 +58,7 @@ filter_kind filter_of(const char* name)
 {
     const std::optional<filter_kind> filter = filter_named(name);
     if (!filter) {
-        pic::fail(program, (std::string("unknown filter ") + name + " (" + filter_names() + ")").c_str());
+        pic::fail(program, ("unknown filter " + std::string(name) + " (" + filter_names() + ")").c_str());
     }
     return *filter;
 }
@@ -80,7 +86,8 @@ picscale_options parse_options(int argc, char** argv)
 int run_picscale(int argc, char** argv)
 {
     filters::start_program();
-    filters::answer_help_or_version(argc, argv, description);
+    const std::string help = help_text();
+    filters::answer_help_or_version(argc, argv, {program, messages.usage_line, help.c_str()});
     const picscale_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 

@@ -11,16 +11,6 @@ namespace companions {
 
 namespace {
 
-struct named_filter {
-    std::string_view name;
-    filter_kind kind;
-};
-constexpr std::array<named_filter, 5> filters{{{"lanczos3", filter_kind::lanczos3},
-                                               {"mitchell", filter_kind::mitchell},
-                                               {"linear", filter_kind::linear},
-                                               {"box", filter_kind::box},
-                                               {"nearest", filter_kind::nearest}}};
-
 constexpr double pi = 3.141592653589793238462643383279502884;
 
 // Whether a tap at x (in filter units) is inside the filter's reach: an open
@@ -85,15 +75,20 @@ double centre_of(std::uint32_t i, std::uint32_t from, std::uint32_t to)
 
 std::optional<filter_kind> filter_named(std::string_view name)
 {
-    for (const named_filter& filter : filters) {
+    for (const named_filter& filter : named_filters) {
         if (filter.name == name) return filter.kind;
     }
     return std::nullopt;
 }
 
-const char* filter_names()
+std::string filter_names()
 {
-    return "lanczos3, mitchell, linear, box, nearest";
+    std::string names;
+    for (const named_filter& filter : named_filters) {
+        if (!names.empty()) names += ", ";
+        names += filter.name;
+    }
+    return names;
 }
 
 double sin_pi(double x)

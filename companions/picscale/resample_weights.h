@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,10 +16,21 @@ namespace companions {
 
 enum class filter_kind { lanczos3, mitchell, linear, box, nearest };
 
+// Each filter by its name on the command line, the default first.
+struct named_filter {
+    std::string_view name;
+    filter_kind kind;
+};
+inline constexpr std::array<named_filter, 5> named_filters{{{"lanczos3", filter_kind::lanczos3},
+                                                            {"mitchell", filter_kind::mitchell},
+                                                            {"linear", filter_kind::linear},
+                                                            {"box", filter_kind::box},
+                                                            {"nearest", filter_kind::nearest}}};
+
 // The filter that a name on the command line means; none for an unknown name.
 std::optional<filter_kind> filter_named(std::string_view name);
 // The names, comma-separated, for the message that refuses an unknown one.
-const char* filter_names();
+std::string filter_names();
 
 inline constexpr int weight_bits = 24;
 inline constexpr std::int64_t weight_one = std::int64_t{1} << weight_bits;

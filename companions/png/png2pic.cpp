@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "filters/program_start.h"
+#include "filters/stream_names.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
 #include "pic/run.h"
@@ -77,9 +77,7 @@ struct picture_outputs {
 picture_outputs open_picture_outputs(const png2pic_options& options, const char* out_name, std::FILE* in,
                                      const png_codec::png_picture_info& info, std::size_t out_row)
 {
-    const char* mask_name = options.alpha_mask != nullptr && std::strcmp(options.alpha_mask, "-") != 0
-                                ? options.alpha_mask
-                                : nullptr;
+    const char* mask_name = filters::names_standard_stream(options.alpha_mask) ? nullptr : options.alpha_mask;
     std::vector<filters::filter_output> wanted{{&messages, out_name}};
     if (options.alpha_mask != nullptr) wanted.push_back({&mask_messages, mask_name});
     const std::array inputs{in};

@@ -45,6 +45,11 @@ std::vector<std::uint8_t> png_file_start(std::uint32_t width, std::uint32_t heig
     return file;
 }
 
+void append_idat_chunk(std::vector<std::uint8_t>& file, std::span<const std::uint8_t> data)
+{
+    append_chunk(file, "IDAT", data.data(), static_cast<std::uint32_t>(data.size()));
+}
+
 std::array<std::uint8_t, 8> idat_chunk_start(std::uint32_t length)
 {
     std::array<std::uint8_t, 8> start{0, 0, 0, 0, 'I', 'D', 'A', 'T'};

@@ -209,6 +209,13 @@ bool png_reader::read_info()
         failure_ = "not a PNG file";
         return false;
     }
+    // The header chunk comes first in every PNG file; libpng would pass over
+    // an ancillary or private chunk before it and read the file all the same.
+    constexpr std::size_t first_chunk_type = 12;
+    if (s.buffered >= first_chunk_type + 4 && std::memcmp(s.buffer + first_chunk_type, "IHDR", 4) != 0) {
+        failure_ = "corrupt PNG file: the first chunk is not IHDR";
+        return false;
+    }
     if (!guarded_read_info(state_->png, state_->info)) return failed(*state_, failure_);
 
     png_structp png = state_->png;

@@ -45,7 +45,7 @@ void filter_row(row_filter filter, std::span<const std::uint8_t> prior, std::spa
         out[i] = static_cast<std::uint8_t>(row[i] - ((row[i - bytes_per_pixel] + prior[i]) >> 1));
 }
 
-stripe_compressor::stripe_compressor(const stripe_settings& settings) : settings_(settings)
+stripe_compressor::stripe_compressor(const compression_settings& settings) : settings_(settings)
 {
     ready_ = deflateInit2(&stream_, settings.zlib_level, Z_DEFLATED, -15, 8, settings.zlib_strategy) == Z_OK;
 }

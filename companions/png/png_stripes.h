@@ -49,7 +49,8 @@ struct compressed_stripe {
     std::size_t filtered_bytes = 0;
 };
 
-struct stripe_settings {
+// How the rows are filtered and compressed, whichever way the image data is laid out.
+struct compression_settings {
     int zlib_level;
     int zlib_strategy;
     row_filter filter;
@@ -59,7 +60,7 @@ struct stripe_settings {
 // A deflate stream of its own for one thread, used for stripe after stripe.
 class stripe_compressor {
    public:
-    explicit stripe_compressor(const stripe_settings& settings);
+    explicit stripe_compressor(const compression_settings& settings);
     ~stripe_compressor();
     stripe_compressor(const stripe_compressor&) = delete;
     stripe_compressor& operator=(const stripe_compressor&) = delete;
@@ -72,7 +73,7 @@ class stripe_compressor {
                   std::size_t row_bytes, bool first, bool last, compressed_stripe& out);
 
    private:
-    stripe_settings settings_;
+    compression_settings settings_;
     z_stream stream_{};
     bool ready_ = false;
     std::vector<std::uint8_t> filtered_;

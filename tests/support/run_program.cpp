@@ -99,6 +99,8 @@ void make_exec_words(exec_words& exec, const command_line& command, const std::v
     for (int i = 0; i < 3; ++i) {
         if (moved[i] >= 0) close(moved[i]);
     }
+    // A group of its own, so that a run past its time limit goes with all it started.
+    setpgid(0, 0);
     signal(SIGPIPE, ignore_broken_pipe ? SIG_IGN : SIG_DFL);
     // Signals that would dump core end the program all the same, with no core.
     const rlimit no_core{0, 0};
@@ -149,22 +151,40 @@ started_program::started_program(const std::filesystem::path& program, const std
     }
     exec_words exec;
     make_exec_words(exec, command, options.environment);
+    deadline_ = std::chrono::steady_clock::now() + run_time_limit;
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) become(exec, options.descriptors, options.folder, options.ignore_broken_pipe);
+    // Also here, so that a kill of the group never comes before the child's own call.
+    setpgid(pid_, pid_);
 }
 
 started_program::~started_program()
 {
     if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
 }
 
 ending started_program::wait()
 {
+    if (pid_ <= 0) throw std::runtime_error("waitpid failed");
     int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) throw std::runtime_error("waitpid failed");
+    for (;;) {
+        const pid_t ended = waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) break;
+        if (ended < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+        if (std::chrono::steady_clock::now() >= deadline_) {
+            ADD_FAILURE() << "the run took more than " << run_time_limit.count()
+                          << " s, waiting on an input that never came: killed";
+            kill(-pid_, SIGKILL);
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        usleep(2000);
+    }
     pid_ = -1;
     if (WIFSIGNALED(status)) return {-1, WTERMSIG(status)};
     return {WEXITSTATUS(status), 0};
@@ -174,15 +194,18 @@ namespace {
 
 // Feeds `input` (when there is one) and collects both outputs, as they come,
 // so that no pipe fills and stops the program.
+// Past the run's deadline it stops: the program is then killed by wait().
 void exchange(descriptor& in, const std::string& input, descriptor& out, descriptor& err,
-              std::string& out_text, std::string& err_text)
+              std::string& out_text, std::string& err_text, std::chrono::steady_clock::time_point deadline)
 {
     std::size_t fed = 0;
     if (in.get() >= 0 && input.empty()) in.reset();
     char buffer[65536];
     while (out.get() >= 0 || err.get() >= 0 || in.get() >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return;
         pollfd fds[3] = {{out.get(), POLLIN, 0}, {err.get(), POLLIN, 0}, {in.get(), POLLOUT, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        if (poll(fds, 3, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("poll failed");
         }
@@ -241,7 +264,8 @@ program_result run_program(const std::filesystem::path& program, const std::vect
     err.write.reset();
     in.read.reset();
     program_result result{-1, {}, {}};
-    exchange(in.write, options.input.value_or(std::string()), out.read, err.read, result.out, result.err);
+    exchange(in.write, options.input.value_or(std::string()), out.read, err.read, result.out, result.err,
+             started.deadline());
     const ending end = started.wait();
     result.exit_status = end.exit_status;
     result.signal = end.signal;

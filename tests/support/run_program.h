@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,6 +28,12 @@ struct program_options {
     bool ignore_broken_pipe = false;
 };
 
+// How long a run may take before it is taken for one that waits on a pipe, a
+// FIFO or a terminal that nothing will feed: it is then killed, with what it
+// started, and the test fails saying so. Far above any run's time under the
+// sanitizers and emulators, so it never cuts a slow run short.
+inline constexpr std::chrono::seconds run_time_limit{240};
+
 // How a program ended.
 struct ending {
     int exit_status;  // -1 when a signal ended it
@@ -47,12 +54,16 @@ class started_program {
     started_program& operator=(const started_program&) = delete;
 
     pid_t pid() const { return pid_; }
+    // Waits until the program ends or the time limit passes (counted from its
+    // start), then kills it and every process it started.
     ending wait();
+    std::chrono::steady_clock::time_point deadline() const { return deadline_; }
 
    private:
     struct renamed_copy;
     std::unique_ptr<renamed_copy> copy_;
     pid_t pid_ = -1;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 struct program_result {

@@ -1,6 +1,7 @@
 #include "tests/support/terminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -35,6 +36,21 @@ program_result run_on_terminal(const pseudo_terminal& terminal, const std::files
     options.folder = folder;
     options.descriptors = {terminal.screen, terminal.screen, inherited_descriptor};
     return run_program(program, args, options);
+}
+
+void expect_refused_on_terminal(const pseudo_terminal& terminal, const std::vector<terminal_run>& runs,
+                                const std::filesystem::path& folder, const std::string& refusal)
+{
+    for (const auto& [program, args] : runs) {
+        const std::string name = std::filesystem::path(program).filename().string();
+        std::string words;
+        for (const std::string& arg : args) words += " " + arg;
+        SCOPED_TRACE(name + words);
+        const program_result result = run_on_terminal(terminal, program, args, folder);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, name + ": " + refusal + "\n");
+        EXPECT_FALSE(std::filesystem::exists(folder / "out.pic"));
+    }
 }
 
 }  // namespace testing_support
