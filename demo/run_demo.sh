@@ -4,7 +4,8 @@
 # the planes and read the RAW file back (each compared with the composite),
 # scale the composite down and up, and leave a preview of every picture, the
 # masks and the planes: PNG files that any browser opens where pic2png was
-# built, PPM and PGM otherwise. Each command is shown.
+# built, PPM and PGM otherwise, and JPEG files with a thumbnail where pic2jpeg
+# was. Each command is shown.
 set -eu
 bin=$1
 out=$2
@@ -53,6 +54,8 @@ if [ -x "$bin/pic2png" ]; then
         run "$bin/pic2png" "$picture.pic" "previews/$picture.png"
     done
     run "$bin/pic2png" --mask disc.pic previews/disc-mask.png
+    # A drawn, flat picture: zlib's full search makes it a fraction of the default's size.
+    run "$bin/pic2png" --level 9 checkers.pic previews/checkers-level-9.png
     run "$bin/pic2png" --mask disc-half.pic previews/disc-half-mask.png
     # A plane is a mask picture's pixels without the header.
     for plane in r8 g8 b8; do
@@ -68,6 +71,15 @@ else
     for plane in r8 g8 b8; do
         pgm "composite.$plane" 0 "$width" "$height" "previews/composite-$plane.pgm"
     done
+fi
+# Where libjpeg was built in: the composite and the mask as JPEG files, and a
+# thumbnail of the JPEG decoded at half its size, then scaled to 100 x 75.
+if [ -x "$bin/pic2jpeg" ]; then
+    run "$bin/pic2jpeg" --quality 90 composite.pic previews/composite.jpg
+    run "$bin/pic2jpeg" --mask disc.pic previews/disc-mask.jpg
+    run "$bin/jpeg2pic" --at-least 100x previews/composite.jpg composite-reduced.pic
+    run "$bin/picscale" 100x75 composite-reduced.pic composite-thumb.pic
+    run "$bin/pic2jpeg" composite-thumb.pic previews/composite-thumb.jpg
 fi
 echo
 echo "Pictures, planes and the RAW file are in $(pwd); previews to open:"

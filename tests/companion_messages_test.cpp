@@ -42,6 +42,9 @@ class companion_messages : public posix_only<> {
         companions.push_back({"pic2png", pic2png, {"in.pic"}});
         companions.push_back({"png2pic", png2pic, {"in.png"}});
 #endif
+#ifdef PIC2JPEG_PROGRAM
+        companions.push_back({"pic2jpeg", pic2jpeg, {"in.pic"}});
+#endif
     }
     // Runs with standard input and output on the test's descriptors.
     program_result run_with(const companion& c, const std::vector<std::string>& args, int in, int out) const

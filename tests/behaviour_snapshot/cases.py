@@ -792,6 +792,49 @@ def pic2png_cases():
                                                           stdin=("pipe", cut(PHOTO(400, 300), 250000)))),
         Case(pg + "/stripes-cut-to-stdout", {}, Step(pg, "--threads", "2", stdin=("pipe", cut(PHOTO(400, 300), 250000)))),
         Case(pg + "/stripes-to-a-full-device", big, Step(pg, "--threads", "2", "big.pic", "/dev/full")),
+        Case(pg + "/fast-and-level", files, Step(pg, "--fast", "--level", "0", A, "out.png")),
+        Case(pg + "/level-10", files, Step(pg, "--level", "10", A, "out.png")),
+        Case(pg + "/level-letters", files, Step(pg, "--level=x", A, "out.png")),
+        Case(pg + "/level-without-value", files, Step(pg, A, "out.png", "--level")),
+        Case(pg + "/demo-checkers-level-9", {"checkers.pic": DEMO()["checkers.pic"]},
+             Step(pg, "--level", "9", "checkers.pic", "out.png")),
+    ]
+    for level in range(10):
+        cases += [
+            Case(pg + "/level-%d" % level, files, Step(pg, "--level", str(level), A, "out.png")),
+            Case(pg + "/stripes-level-%d-on-1-and-3-threads" % level, big,
+                 Step(pg, "--level=%d" % level, "--threads", "1", "big.pic", "t1.png"),
+                 Step(pg, "--level=%d" % level, "--threads", "3", "big.pic", "t3.png")),
+        ]
+    return cases
+
+
+def pic2jpeg_cases():
+    pj = "pic2jpeg"
+    files = pair(**{"photo.pic": PHOTO(67, 45)})
+    cases = usual_arguments(pj, files, [A, "out.jpg"])
+    cases += standard_descriptors(pj, files, [A, "out.jpg"])
+    cases += companion_reading(pj, "out.jpg")
+    settings = {
+        "defaults": [], "quality-1": ["--quality", "1"], "quality-24": ["--quality=24"],
+        "quality-100": ["--quality", "100"], "subsampling-444": ["--subsampling", "444"],
+        "subsampling-422": ["--subsampling", "422"], "progressive": ["--progressive"],
+        "optimize": ["--optimize"], "progressive-optimize-444": ["--progressive", "--optimize", "--subsampling=444"],
+    }
+    for name, options in settings.items():
+        cases += [
+            Case(pj + "/" + name, files, Step(pj, *options, "photo.pic", "out.jpg")),
+            Case(pj + "/" + name + "-mask", files, Step(pj, "--mask", *options, MASK, "out.jpg")),
+        ]
+    cases += [
+        Case(pj + "/65500x1", {A: P(65500, 1)}, Step(pj, A, "out.jpg")),
+        Case(pj + "/65501x1", {A: P(65501, 1)}, Step(pj, A, "out.jpg")),
+        Case(pj + "/0x7", {A: P(0, 7)}, Step(pj, A, "out.jpg")),
+        Case(pj + "/too-large-to-hold", {}, Step(pj, "--progressive", stdin=("pipe", b"\x20\x4e\x20\x4e"))),
+        Case(pj + "/quality-0", files, Step(pj, "--quality", "0", A, "out.jpg")),
+        Case(pj + "/quality-101", files, Step(pj, "--quality", "101", A, "out.jpg")),
+        Case(pj + "/subsampling-411", files, Step(pj, "--subsampling", "411", A, "out.jpg")),
+        Case(pj + "/cut-through-a-pipe", {}, Step(pj, stdin=("pipe", cut(PHOTO(67, 45), 4000)))),
     ]
     return cases
 
@@ -846,6 +889,16 @@ def jpeg2pic_cases():
     for name, block in damaged.items():
         data = jpeg.encode(17, 9, pixels17, app1=block)
         cases.append(Case(jp + "/auto-orient-exif-" + name, {"in.jpg": data}, Step(jp, "--auto-orient", "in.jpg", "out.pic")))
+    photo67 = jpeg.encode(67, 45, pic.pixels(PHOTO(67, 45)), subsample=True)
+    for size in ("9x", "10x", "x12", "x13", "9x7", "68x", "0x5", "x", "65536x"):
+        cases.append(Case(jp + "/at-least-" + size, {"in.jpg": photo67},
+                          Step(jp, "--at-least", size, "in.jpg", "out.pic")))
+    cases.append(Case(jp + "/at-least-after-the-turn", {"in.jpg": jpeg.encode(67, 45, pic.pixels(PHOTO(67, 45)),
+                                                                              app1=jpeg.exif_orientation(6))},
+                      Step(jp, "--auto-orient", "--at-least", "6x9", "in.jpg", "out.pic")))
+    cases.append(Case(jp + "/at-least-progressive", {"in.jpg": jpeg.encode(67, 45, pic.pixels(PHOTO(67, 45)),
+                                                                           progressive=True)},
+                      Step(jp, "--at-least=17x12", "in.jpg", "out.pic")))
     turned = jpeg.encode(17, 9, pixels17, app1=exif6)
     scan_data = base.index(b"\xff\xda")
     corrupt = bytearray(base)
@@ -1067,7 +1120,8 @@ def all_cases():
     table = []
     for make in (wmerge_cases, maskcomp_cases, lambda: converter_cases("rgbsplit", ["img.r8", "img.g8", "img.b8"]),
                  lambda: converter_cases("rawconv", ["img.raw"]), rgbjoin_cases, raw2pic_cases, ppm2pic_cases,
-                 pic2ppm_cases, png2pic_cases, pic2png_cases, jpeg2pic_cases, picinfo_cases, picscale_cases,
+                 pic2ppm_cases, png2pic_cases, pic2png_cases, jpeg2pic_cases, pic2jpeg_cases, picinfo_cases,
+                 picscale_cases,
                  make_samples_cases, demo_cases):
         table += make()
     return table
