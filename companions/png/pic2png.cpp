@@ -183,17 +183,29 @@ void write_stripes(std::FILE* in, const char* in_name, pic::output_file& out, co
         options.mask ? std::size_t{1} : pic::bytes_per_pixel};
     std::vector<stripe_slot> slots;
     std::vector<std::unique_ptr<png_codec::stripe_compressor>> compressors;
-    try {
-        slots.resize(std::min(stripes, std::max<std::size_t>(helpers, 1) * stripes_per_thread));
-        for (stripe_slot& slot : slots) slot.rows.resize((std::size_t{plan.rows_per_stripe} + 1) * row_bytes);
-        for (std::size_t i = 0; i < std::max<std::size_t>(helpers, 1); ++i)
-            compressors.push_back(std::make_unique<png_codec::stripe_compressor>(settings));
-    } catch (const std::bad_alloc&) {
-        pic::fail(program, out_of_memory);
+    // What each helper needs is made before any starts; where memory is short
+    // for them all, for half as many, down to one.
+    std::size_t working = std::max<std::size_t>(helpers, 1);
+    for (;; working = (working + 1) / 2) {
+        try {
+            for (std::size_t i = 0; i < working; ++i)
+                compressors.push_back(std::make_unique<png_codec::stripe_compressor>(settings));
+            slots.resize(std::min(stripes, working * stripes_per_thread));
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                slots[i].rows.resize((std::size_t{plan.rows_per_stripe} + 1) * row_bytes);
+                compressors[i % working]->make_room(plan.rows_per_stripe, row_bytes, slots[i].result);
+            }
+            break;
+        } catch (const std::bad_alloc&) {
+            slots.clear();
+            slots.shrink_to_fit();
+            compressors.clear();
+            if (working == 1) pic::fail(program, out_of_memory);
+        }
     }
 
     // Declared last, so its helpers are stopped before what they use goes.
-    stripe_workers workers(helpers > 1 ? helpers : 0, slots.size(), [&](std::size_t worker, std::size_t i) {
+    stripe_workers workers(working > 1 ? working : 0, slots.size(), [&](std::size_t worker, std::size_t i) {
         stripe_slot& slot = slots[i];
         const std::span rows(slot.rows);
         // Nothing may leave a helper thread by an exception: the main thread
