@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "companions/formats/picture_input.h"
+#include "companions/formats/thread_count.h"
 #include "companions/png/png_chunks.h"
 #include "companions/png/png_stripes.h"
 #include "companions/png/png_writer.h"
@@ -23,7 +24,6 @@
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
 #include "pic/pic_header.h"
-#include "pic/platform.h"
 #include "pic/process_exit.h"
 #include "pic/program_info.h"
 
@@ -33,7 +33,6 @@ namespace {
 
 constexpr const char* program = "pic2png";
 constexpr const char* out_of_memory = "out of memory";
-constexpr unsigned most_threads = 256;
 // Each thread has this many stripes in flight: one being compressed, one
 // waiting its turn to be written, so no thread waits for the writing.
 constexpr std::size_t stripes_per_thread = 2;
@@ -73,29 +72,13 @@ struct pic2png_options {
     std::vector<char*> names;
 };
 
-unsigned parse_thread_count(const char* text)
-{
-    unsigned count = 0;
-    for (const char* digit = text; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9' || count > most_threads) {
-            count = 0;
-            break;
-        }
-        count = count * 10 + static_cast<unsigned>(*digit - '0');
-    }
-    if (count < 1 || count > most_threads)
-        filters::fail_with_usage(
-            messages, ("--threads takes a number from 1 to " + std::to_string(most_threads)).c_str());
-    return count;
-}
-
 pic2png_options parse_options(int argc, char** argv)
 {
     filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     pic2png_options options;
     options.mask = line.given(mask_option);
     options.fast = line.given(fast_option);
-    if (line.given(threads_option)) options.threads = parse_thread_count(line.value(threads_option));
+    if (line.given(threads_option)) options.threads = parse_thread_count(messages, line.value(threads_option));
     options.names = std::move(line.names);
     return options;
 }
@@ -283,10 +266,7 @@ int run_pic2png(int argc, char** argv)
     if (plan.count() == 1) {
         write_one_stream(in, names.input, out, header, options, plan.row_bytes);
     } else {
-        const unsigned threads = options.threads != 0
-                                     ? options.threads
-                                     : std::min(most_threads, pic::platform::usable_processors());
-        write_stripes(in, names.input, out, header, options, plan, threads);
+        write_stripes(in, names.input, out, header, options, plan, threads_to_use(options.threads));
     }
 
     pic::close_input(in);
