@@ -44,141 +44,148 @@ sliced_scaling::sliced_scaling(filter_kind filter, picture_scaler::size from, pi
       to_(to),
       row_bytes_(std::size_t{from.width} * static_cast<std::size_t>(channels)),
       out_row_bytes_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
-      block_rows_(std::max<std::size_t>(
-          1, std::min(block_bytes / row_bytes_,
-                      std::max(least_out_ring_rows, out_ring_bytes / out_row_bytes_) * from.height /
-                          (2 * std::size_t{to.height})))),
+      ring_rows_(std::max(least_out_ring_rows, out_ring_bytes / out_row_bytes_)),
       helpers_(slices, helper_stack_bytes, [this](std::size_t slice) { serve(slice); })
 {
+    block_rows_ = std::max<std::size_t>(
+        1, std::min(block_bytes / row_bytes_, ring_rows_ * from.height / (2 * std::size_t{to.height})));
     // The slices are cut for the helpers that started, which wait until then.
-    const std::size_t started = helpers_.started();
-    if (started != 0) {
+    slices_ = helpers_.started();
+    if (slices_ != 0) {
         horizontal_ = split_weights(make_axis_weights(filter, from.width, to.width), from.width);
-        for (std::size_t s = 0; s < started; ++s) {
-            const auto first = static_cast<std::uint32_t>(std::size_t{to.width} * s / started);
-            const auto end = static_cast<std::uint32_t>(std::size_t{to.width} * (s + 1) / started);
+        for (std::size_t s = 0; s < slices_; ++s) {
+            const auto first = static_cast<std::uint32_t>(std::size_t{to.width} * s / slices_);
+            const auto end = static_cast<std::uint32_t>(std::size_t{to.width} * (s + 1) / slices_);
             columns_.push_back({first, end - first});
             scalers_.push_back(
                 std::make_unique<picture_scaler>(filter, from, to, channels, horizontal_, columns_.back()));
         }
-        blocks_.resize(block_slots);
-        for (block_slot& block : blocks_) block.rows.resize(block_rows_ * row_bytes_);
-        const std::size_t ring_rows = std::max(least_out_ring_rows, out_ring_bytes / out_row_bytes_);
-        
-        out_rows_.resize(ring_rows * out_row_bytes_);
-        out_made_.resize(ring_rows, 0);
+        blocks_.assign(block_slots, std::vector<std::uint8_t>(block_rows_ * row_bytes_));
+        block_counts_.assign(block_slots, 0);
+        out_rows_.resize(ring_rows_ * out_row_bytes_);
+        progress_ = std::make_unique<slice_progress[]>(slices_);
     }
-    {
-        const std::lock_guard lock(mutex_);
-        slices_ = started;
-        ready_ = true;
-    }
-    block_given_.notify_all();
+    ready_.store(true, std::memory_order_release);
+    ready_.notify_all();
 }
 
 sliced_scaling::~sliced_scaling()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        ended_ = true;
-        // A helper waiting for room in the ring of output rows stops too.
-        rows_written_ = to_.height;
-    }
-    block_given_.notify_all();
-    ring_room_.notify_all();
+    given_.fetch_or(ended_bit, std::memory_order_release);
+    given_.notify_all();
+    // A helper waiting for room in the ring of output rows stops too.
+    written_.store(to_.height, std::memory_order_release);
+    written_.notify_all();
     helpers_.join();
 }
 
-void sliced_scaling::write_made_rows(std::unique_lock<std::mutex>& lock, const row_sink& sink)
+std::uint32_t sliced_scaling::rows_made() const
 {
-    const std::size_t ring_rows = out_made_.size();
-    bool wrote = false;
-    while (rows_written_ < to_.height && out_made_[rows_written_ % ring_rows] == slices_) {
-        const std::size_t slot = rows_written_ % ring_rows;
-        lock.unlock();
-        sink(std::span(out_rows_).subspan(slot * out_row_bytes_, out_row_bytes_));
-        lock.lock();
-        out_made_[slot] = 0;
-        ++rows_written_;
-        wrote = true;
+    std::uint32_t made = to_.height;
+    for (std::size_t s = 0; s < slices_; ++s)
+        made = std::min(made, progress_[s].rows.load(std::memory_order_acquire));
+    return made;
+}
+
+void sliced_scaling::write_made_rows(const row_sink& sink)
+{
+    const std::uint32_t made = rows_made();
+    std::uint32_t written = written_.load(std::memory_order_relaxed);
+    if (made == written) return;
+    for (; written < made; ++written)
+        sink(std::span(out_rows_).subspan(written % ring_rows_ * out_row_bytes_, out_row_bytes_));
+    written_.store(written, std::memory_order_release);
+    written_.notify_all();
+}
+
+bool sliced_scaling::slot_free() const
+{
+    const std::size_t given = given_.load(std::memory_order_relaxed) & ~ended_bit;
+    if (given < blocks_.size()) return true;
+    for (std::size_t s = 0; s < slices_; ++s) {
+        if (progress_[s].blocks.load(std::memory_order_acquire) <= given - blocks_.size()) return false;
     }
-    // Once for all the rows written, so that the helpers wake once.
-    if (wrote) ring_room_.notify_all();
+    return true;
+}
+
+bool sliced_scaling::all_taken() const
+{
+    const std::size_t given = given_.load(std::memory_order_relaxed) & ~ended_bit;
+    for (std::size_t s = 0; s < slices_; ++s) {
+        if (progress_[s].blocks.load(std::memory_order_acquire) < given) return false;
+    }
+    return true;
 }
 
 std::span<std::uint8_t> sliced_scaling::block_room(const row_sink& sink)
 {
-    std::unique_lock lock(mutex_);
-    block_slot& block = blocks_[blocks_given_ % blocks_.size()];
     for (;;) {
-        write_made_rows(lock, sink);
-        if (blocks_given_ < blocks_.size() || block.done == slices_) break;
-        main_wakes_.wait(lock);
+        const std::uint32_t stepped = stepped_.load(std::memory_order_acquire);
+        write_made_rows(sink);
+        if (slot_free()) break;
+        stepped_.wait(stepped, std::memory_order_acquire);
     }
-    return std::span(block.rows);
+    const std::size_t given = given_.load(std::memory_order_relaxed) & ~ended_bit;
+    return std::span(blocks_[given % blocks_.size()]);
 }
 
 void sliced_scaling::hand_on(std::size_t rows)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        block_slot& block = blocks_[blocks_given_ % blocks_.size()];
-        block.count = rows;
-        block.done = 0;
-        ++blocks_given_;
-    }
-    block_given_.notify_all();
+    const std::size_t given = given_.load(std::memory_order_relaxed);
+    block_counts_[given % blocks_.size()] = rows;
+    given_.store(given + 1, std::memory_order_release);
+    given_.notify_all();
 }
 
 void sliced_scaling::finish(const row_sink& sink)
 {
-    std::unique_lock lock(mutex_);
-    ended_ = true;
-    block_given_.notify_all();
+    given_.fetch_or(ended_bit, std::memory_order_release);
+    given_.notify_all();
     // Done once every slice has taken every block given and the rows are out.
     for (;;) {
-        write_made_rows(lock, sink);
-        bool taken = true;
-        for (std::size_t b = blocks_given_ >= blocks_.size() ? blocks_given_ - blocks_.size() : 0;
-             b < blocks_given_; ++b)
-            taken = taken && blocks_[b % blocks_.size()].done == slices_;
-        const std::size_t ring_rows = out_made_.size();
-        if (taken && (rows_written_ == to_.height || out_made_[rows_written_ % ring_rows] != slices_)) break;
-        main_wakes_.wait(lock);
+        const std::uint32_t stepped = stepped_.load(std::memory_order_acquire);
+        write_made_rows(sink);
+        if (all_taken() && rows_made() == written_.load(std::memory_order_relaxed)) break;
+        stepped_.wait(stepped, std::memory_order_acquire);
     }
 }
 
 void sliced_scaling::serve(std::size_t slice)
 {
-    std::unique_lock lock(mutex_);
-    block_given_.wait(lock, [&] { return ready_; });
+    ready_.wait(false, std::memory_order_acquire);
+    if (slice >= slices_) return;
     picture_scaler& scaler = *scalers_[slice];
+    slice_progress& progress = progress_[slice];
     const picture_scaler::columns columns = columns_[slice];
-    const std::size_t ring_rows = out_made_.size();
     const std::size_t piece_bytes = std::size_t{columns.count} * static_cast<std::size_t>(channels_);
     const std::size_t piece_offset = std::size_t{columns.first} * static_cast<std::size_t>(channels_);
+    const auto step = [this] {
+        stepped_.fetch_add(1, std::memory_order_release);
+        stepped_.notify_one();
+    };
     std::uint32_t made = 0;
     const row_sink to_ring = [&](std::span<const std::uint8_t> piece) {
-        std::unique_lock ring_lock(mutex_);
-        ring_room_.wait(ring_lock, [&] { return made < rows_written_ + ring_rows; });
-        if (ended_ && rows_written_ >= to_.height) return;
-        const std::size_t slot = made % ring_rows;
-        ring_lock.unlock();
-        std::memcpy(out_rows_.data() + slot * out_row_bytes_ + piece_offset, piece.data(), piece_bytes);
-        ring_lock.lock();
-        ++made;
-        if (++out_made_[slot] == slices_ && made - 1 == rows_written_) main_wakes_.notify_one();
+        for (std::uint32_t written = written_.load(std::memory_order_acquire); made >= written + ring_rows_;
+             written = written_.load(std::memory_order_acquire))
+            written_.wait(written, std::memory_order_acquire);
+        std::memcpy(out_rows_.data() + made % ring_rows_ * out_row_bytes_ + piece_offset, piece.data(),
+                    piece_bytes);
+        progress.rows.store(++made, std::memory_order_release);
+        step();
     };
     for (std::size_t b = 0;; ++b) {
-        block_given_.wait(lock, [&] { return b < blocks_given_ || ended_; });
-        if (b >= blocks_given_) return;
-        block_slot& block = blocks_[b % blocks_.size()];
-        const std::size_t rows = block.count;
-        lock.unlock();
+        std::size_t given = given_.load(std::memory_order_acquire);
+        while ((given & ~ended_bit) <= b) {
+            if ((given & ended_bit) != 0) return;
+            given_.wait(given, std::memory_order_acquire);
+            given = given_.load(std::memory_order_acquire);
+        }
+        const std::vector<std::uint8_t>& block = blocks_[b % blocks_.size()];
+        const std::size_t rows = block_counts_[b % blocks_.size()];
         for (std::size_t r = 0; r < rows; ++r)
-            scaler.take_row(std::span(block.rows).subspan(r * row_bytes_, row_bytes_), to_ring);
-        lock.lock();
-        if (++block.done == slices_) main_wakes_.notify_one();
+            scaler.take_row(std::span(block).subspan(r * row_bytes_, row_bytes_), to_ring);
+        progress.blocks.store(b + 1, std::memory_order_release);
+        step();
     }
 }
 

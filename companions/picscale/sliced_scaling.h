@@ -1,10 +1,9 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -50,38 +49,43 @@ class sliced_scaling {
                                   int channels, unsigned threads);
 
    private:
-    struct block_slot {
-        std::vector<std::uint8_t> rows;
-        std::size_t count = 0;
-        std::size_t done = 0;  // slices that have taken it
+    // What a slice has done, told to the main thread.
+    struct slice_progress {
+        std::atomic<std::uint32_t> rows{0};    // output rows it has put in the ring
+        std::atomic<std::size_t> blocks{0};  // blocks it has taken
     };
 
     void serve(std::size_t slice);
-    // With the lock held: write the output rows every slice has made.
-    void write_made_rows(std::unique_lock<std::mutex>& lock, const row_sink& sink);
+    // The output rows every slice has made go to `sink`, and their ring rows
+    // are free again.
+    void write_made_rows(const row_sink& sink);
+    bool slot_free() const;
+    bool all_taken() const;
+    std::uint32_t rows_made() const;
 
     int channels_;
     picture_scaler::size to_;
     std::size_t row_bytes_;
     std::size_t out_row_bytes_;
     std::size_t block_rows_;
+    std::size_t ring_rows_;
     split_axis horizontal_;
     std::vector<picture_scaler::columns> columns_;
     std::vector<std::unique_ptr<picture_scaler>> scalers_;
-    std::vector<block_slot> blocks_;
+    std::vector<std::vector<std::uint8_t>> blocks_;
+    std::vector<std::size_t> block_counts_;
     std::vector<std::uint8_t> out_rows_;
-    std::vector<std::size_t> out_made_;  // slices that have made each ring row
-    std::mutex mutex_;
-    // Each waiter on a condition of its own, woken only when it may go on: a
-    // helper for a block or ring room, the main thread for a slot or a row.
-    std::condition_variable block_given_;
-    std::condition_variable ring_room_;
-    std::condition_variable main_wakes_;
-    std::size_t blocks_given_ = 0;
-    bool ended_ = false;
-    std::uint32_t rows_written_ = 0;
+    std::unique_ptr<slice_progress[]> progress_;
     std::size_t slices_ = 0;
-    bool ready_ = false;  // the slices are made, one for each helper started
+    // Told between the threads by atomics alone, each waited on where it
+    // changes (C++20 wait and notify: no system call while nobody waits):
+    // the blocks given, with ended_bit once none follow; the rows written; and
+    // a count that any slice's progress steps, which the main thread waits on.
+    static constexpr std::size_t ended_bit = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+    std::atomic<std::size_t> given_{0};
+    std::atomic<std::uint32_t> written_{0};
+    std::atomic<std::uint32_t> stepped_{0};
+    std::atomic<bool> ready_{false};  // the slices are made, one for each helper started
     // Last, so that everything the helpers use is there before they start.
     pic::helper_threads helpers_;
 };
