@@ -8,8 +8,13 @@
 namespace pic {
 
 helper_threads::helper_threads(std::size_t count, std::size_t stack_bytes, std::function<void(std::size_t)> body)
-    : body_(std::move(body))
 {
+    start(count, stack_bytes, std::move(body));
+}
+
+void helper_threads::start(std::size_t count, std::size_t stack_bytes, std::function<void(std::size_t)> body)
+{
+    body_ = std::move(body);
     // Reserved whole first: a helper holds the address of its start point.
     try {
         points_.reserve(count);

@@ -26,11 +26,14 @@ namespace pic {
 // what it asked for. The owner makes the bodies return before join().
 class helper_threads {
    public:
+    helper_threads() = default;
     helper_threads(std::size_t count, std::size_t stack_bytes, std::function<void(std::size_t)> body);
     ~helper_threads();
     helper_threads(const helper_threads&) = delete;
     helper_threads& operator=(const helper_threads&) = delete;
 
+    // Starts them, once, where the default constructor started none.
+    void start(std::size_t count, std::size_t stack_bytes, std::function<void(std::size_t)> body);
     std::size_t started() const { return threads_.size(); }
     // Waits for every helper; the destructor does it too.
     void join();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace companions {
 
@@ -38,33 +39,62 @@ std::size_t sliced_scaling::slices_for(filter_kind filter, picture_scaler::size 
     return std::max<std::size_t>(1, std::min(slices, most_taps_bytes / std::max<std::size_t>(taps_bytes, 1)));
 }
 
+bool sliced_scaling::make_slices(std::size_t count)
+{
+    columns_.clear();
+    scalers_.clear();
+    progress_.reset();
+    slices_ = 0;
+    if (count == 0) return true;
+    try {
+        for (std::size_t s = 0; s < count; ++s) {
+            const auto first = static_cast<std::uint32_t>(std::size_t{to_.width} * s / count);
+            const auto end = static_cast<std::uint32_t>(std::size_t{to_.width} * (s + 1) / count);
+            columns_.push_back({first, end - first});
+            scalers_.push_back(
+                std::make_unique<picture_scaler>(filter_, from_, to_, channels_, horizontal_, columns_.back()));
+        }
+        progress_ = std::make_unique<slice_progress[]>(count);
+    } catch (const std::bad_alloc&) {
+        columns_.clear();
+        scalers_.clear();
+        return false;
+    }
+    slices_ = count;
+    return true;
+}
+
 sliced_scaling::sliced_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to,
                                int channels, std::size_t slices)
-    : channels_(channels),
+    : filter_(filter),
+      from_(from),
       to_(to),
+      channels_(channels),
       row_bytes_(std::size_t{from.width} * static_cast<std::size_t>(channels)),
       out_row_bytes_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
       ring_rows_(std::max(least_out_ring_rows, out_ring_bytes / out_row_bytes_)),
-      helpers_(slices, helper_stack_bytes, [this](std::size_t slice) { serve(slice); })
+      block_rows_(std::max<std::size_t>(
+          1, std::min(block_bytes / row_bytes_, ring_rows_ * from.height / (2 * std::size_t{to.height})))),
+      helpers_()
 {
-    block_rows_ = std::max<std::size_t>(
-        1, std::min(block_bytes / row_bytes_, ring_rows_ * from.height / (2 * std::size_t{to.height})));
-    // The slices are cut for the helpers that started, which wait until then.
-    slices_ = helpers_.started();
-    if (slices_ != 0) {
+    // What the slices hold is made before any helper starts, for half as many
+    // where memory is short; then for the helpers that started, fewer where the
+    // system could not start them all. Without two slices the caller scales on
+    // its own.
+    try {
         horizontal_ = split_weights(make_axis_weights(filter, from.width, to.width), from.width);
-        for (std::size_t s = 0; s < slices_; ++s) {
-            const auto first = static_cast<std::uint32_t>(std::size_t{to.width} * s / slices_);
-            const auto end = static_cast<std::uint32_t>(std::size_t{to.width} * (s + 1) / slices_);
-            columns_.push_back({first, end - first});
-            scalers_.push_back(
-                std::make_unique<picture_scaler>(filter, from, to, channels, horizontal_, columns_.back()));
-        }
         blocks_.assign(block_slots, std::vector<std::uint8_t>(block_rows_ * row_bytes_));
         block_counts_.assign(block_slots, 0);
         out_rows_.resize(ring_rows_ * out_row_bytes_);
-        progress_ = std::make_unique<slice_progress[]>(slices_);
+    } catch (const std::bad_alloc&) {
+        return;
     }
+    while (slices > 1 && !make_slices(slices)) slices /= 2;
+    if (slices_ < 2) return;
+    helpers_.start(slices_, helper_stack_bytes, [this](std::size_t slice) { serve(slice); });
+    if (helpers_.started() < slices_ && !make_slices(helpers_.started() >= 2 ? helpers_.started() : 0))
+        make_slices(0);
+    if (slices_ < 2) make_slices(0);
     ready_.store(true, std::memory_order_release);
     ready_.notify_all();
 }

@@ -30,8 +30,9 @@ class sliced_scaling {
     sliced_scaling(const sliced_scaling&) = delete;
     sliced_scaling& operator=(const sliced_scaling&) = delete;
 
-    // Whether any helper started: with none, the caller scales on its own.
-    bool running() const { return helpers_.started() != 0; }
+    // Whether the slices run on helpers: with fewer than two, the caller
+    // scales on its own.
+    bool running() const { return slices_ >= 2; }
 
     // Room for the next block of whole source rows, at most block_rows() of
     // them; the output rows made meanwhile go to `sink`.
@@ -55,6 +56,9 @@ class sliced_scaling {
         std::atomic<std::size_t> blocks{0};  // blocks it has taken
     };
 
+    // Makes `count` slices in place of those there are; false, with none,
+    // where memory is short.
+    bool make_slices(std::size_t count);
     void serve(std::size_t slice);
     // The output rows every slice has made go to `sink`, and their ring rows
     // are free again.
@@ -63,12 +67,14 @@ class sliced_scaling {
     bool all_taken() const;
     std::uint32_t rows_made() const;
 
-    int channels_;
+    filter_kind filter_;
+    picture_scaler::size from_;
     picture_scaler::size to_;
+    int channels_;
     std::size_t row_bytes_;
     std::size_t out_row_bytes_;
-    std::size_t block_rows_;
     std::size_t ring_rows_;
+    std::size_t block_rows_;
     split_axis horizontal_;
     std::vector<picture_scaler::columns> columns_;
     std::vector<std::unique_ptr<picture_scaler>> scalers_;
