@@ -4,6 +4,7 @@
 #include <process.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <new>
 
 #include "pic/threads.h"
