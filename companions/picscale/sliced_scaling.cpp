@@ -95,17 +95,17 @@ sliced_scaling::sliced_scaling(filter_kind filter, picture_scaler::size from, pi
     if (helpers_.started() < slices_ && !make_slices(helpers_.started() >= 2 ? helpers_.started() : 0))
         make_slices(0);
     if (slices_ < 2) make_slices(0);
-    ready_.store(true, std::memory_order_release);
-    ready_.notify_all();
+    ready_.store(true, std::memory_order_seq_cst);
+    block_wake_.wake();
 }
 
 sliced_scaling::~sliced_scaling()
 {
-    given_.fetch_or(ended_bit, std::memory_order_release);
-    given_.notify_all();
+    given_.fetch_or(ended_bit);
+    block_wake_.wake();
     // A helper waiting for room in the ring of output rows stops too.
-    written_.store(to_.height, std::memory_order_release);
-    written_.notify_all();
+    written_.store(to_.height);
+    ring_wake_.wake();
     helpers_.join();
 }
 
@@ -124,8 +124,8 @@ void sliced_scaling::write_made_rows(const row_sink& sink)
     if (made == written) return;
     for (; written < made; ++written)
         sink(std::span(out_rows_).subspan(written % ring_rows_ * out_row_bytes_, out_row_bytes_));
-    written_.store(written, std::memory_order_release);
-    written_.notify_all();
+    written_.store(written);
+    ring_wake_.wake();
 }
 
 bool sliced_scaling::slot_free() const
@@ -150,10 +150,9 @@ bool sliced_scaling::all_taken() const
 std::span<std::uint8_t> sliced_scaling::block_room(const row_sink& sink)
 {
     for (;;) {
-        const std::uint32_t stepped = stepped_.load(std::memory_order_acquire);
         write_made_rows(sink);
         if (slot_free()) break;
-        stepped_.wait(stepped, std::memory_order_acquire);
+        main_wake_.wait_until([&] { return slot_free() || rows_made() != written_.load(); });
     }
     const std::size_t given = given_.load(std::memory_order_relaxed) & ~ended_bit;
     return std::span(blocks_[given % blocks_.size()]);
@@ -163,58 +162,48 @@ void sliced_scaling::hand_on(std::size_t rows)
 {
     const std::size_t given = given_.load(std::memory_order_relaxed);
     block_counts_[given % blocks_.size()] = rows;
-    given_.store(given + 1, std::memory_order_release);
-    given_.notify_all();
+    given_.store(given + 1);
+    block_wake_.wake();
 }
 
 void sliced_scaling::finish(const row_sink& sink)
 {
-    given_.fetch_or(ended_bit, std::memory_order_release);
-    given_.notify_all();
+    given_.fetch_or(ended_bit);
+    block_wake_.wake();
     // Done once every slice has taken every block given and the rows are out.
     for (;;) {
-        const std::uint32_t stepped = stepped_.load(std::memory_order_acquire);
         write_made_rows(sink);
-        if (all_taken() && rows_made() == written_.load(std::memory_order_relaxed)) break;
-        stepped_.wait(stepped, std::memory_order_acquire);
+        if (all_taken() && rows_made() == written_.load()) break;
+        main_wake_.wait_until([&] { return all_taken() || rows_made() != written_.load(); });
     }
 }
 
 void sliced_scaling::serve(std::size_t slice)
 {
-    ready_.wait(false, std::memory_order_acquire);
+    block_wake_.wait_until([&] { return ready_.load(); });
     if (slice >= slices_) return;
     picture_scaler& scaler = *scalers_[slice];
     slice_progress& progress = progress_[slice];
     const picture_scaler::columns columns = columns_[slice];
     const std::size_t piece_bytes = std::size_t{columns.count} * static_cast<std::size_t>(channels_);
     const std::size_t piece_offset = std::size_t{columns.first} * static_cast<std::size_t>(channels_);
-    const auto step = [this] {
-        stepped_.fetch_add(1, std::memory_order_release);
-        stepped_.notify_one();
-    };
+    const auto step = [this] { main_wake_.wake(); };
     std::uint32_t made = 0;
     const row_sink to_ring = [&](std::span<const std::uint8_t> piece) {
-        for (std::uint32_t written = written_.load(std::memory_order_acquire); made >= written + ring_rows_;
-             written = written_.load(std::memory_order_acquire))
-            written_.wait(written, std::memory_order_acquire);
+        ring_wake_.wait_until([&] { return made < written_.load() + ring_rows_; });
         std::memcpy(out_rows_.data() + made % ring_rows_ * out_row_bytes_ + piece_offset, piece.data(),
                     piece_bytes);
-        progress.rows.store(++made, std::memory_order_release);
+        progress.rows.store(++made);
         step();
     };
     for (std::size_t b = 0;; ++b) {
-        std::size_t given = given_.load(std::memory_order_acquire);
-        while ((given & ~ended_bit) <= b) {
-            if ((given & ended_bit) != 0) return;
-            given_.wait(given, std::memory_order_acquire);
-            given = given_.load(std::memory_order_acquire);
-        }
+        block_wake_.wait_until([&] { return given_.load() > b; });
+        if ((given_.load() & ~ended_bit) <= b) return;
         const std::vector<std::uint8_t>& block = blocks_[b % blocks_.size()];
         const std::size_t rows = block_counts_[b % blocks_.size()];
         for (std::size_t r = 0; r < rows; ++r)
             scaler.take_row(std::span(block).subspan(r * row_bytes_, row_bytes_), to_ring);
-        progress.blocks.store(b + 1, std::memory_order_release);
+        progress.blocks.store(b + 1);
         step();
     }
 }

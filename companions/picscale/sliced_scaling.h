@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +52,35 @@ class sliced_scaling {
                                   int channels, unsigned threads);
 
    private:
+    // Where threads sleep until a condition on the atomics below holds: a wake
+    // costs nothing while nobody sleeps there. (The standard library's wait on
+    // an atomic lost wake-ups on one target.)
+    class wake_point {
+       public:
+        template <typename Ready>
+        void wait_until(const Ready& ready)
+        {
+            if (ready()) return;
+            std::unique_lock lock(mutex_);
+            sleepers_.fetch_add(1);
+            while (!ready()) condition_.wait(lock);
+            sleepers_.fetch_sub(1);
+        }
+        // After the condition's atomics changed.
+        void wake()
+        {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (sleepers_.load() == 0) return;
+            { const std::lock_guard lock(mutex_); }
+            condition_.notify_all();
+        }
+
+       private:
+        std::mutex mutex_;
+        std::condition_variable condition_;
+        std::atomic<int> sleepers_{0};
+    };
+
     // What a slice has done, told to the main thread.
     struct slice_progress {
         std::atomic<std::uint32_t> rows{0};    // output rows it has put in the ring
@@ -83,15 +114,17 @@ class sliced_scaling {
     std::vector<std::uint8_t> out_rows_;
     std::unique_ptr<slice_progress[]> progress_;
     std::size_t slices_ = 0;
-    // Told between the threads by atomics alone, each waited on where it
-    // changes (C++20 wait and notify: no system call while nobody waits):
-    // the blocks given, with ended_bit once none follow; the rows written; and
-    // a count that any slice's progress steps, which the main thread waits on.
+    // Told between the threads by atomics, waited for at wake points: the
+    // blocks given, with ended_bit once none follow (helpers wait at
+    // block_wake_); the rows written (ring_wake_); any slice's progress (the
+    // main thread waits at main_wake_).
     static constexpr std::size_t ended_bit = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
     std::atomic<std::size_t> given_{0};
     std::atomic<std::uint32_t> written_{0};
-    std::atomic<std::uint32_t> stepped_{0};
-    std::atomic<bool> ready_{false};  // the slices are made, one for each helper started
+    std::atomic<bool> ready_{false};
+    wake_point block_wake_;
+    wake_point ring_wake_;
+    wake_point main_wake_;  // the slices are made, one for each helper started
     // Last, so that everything the helpers use is there before they start.
     pic::helper_threads helpers_;
 };
