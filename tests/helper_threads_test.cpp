@@ -57,6 +57,9 @@ std::size_t address_space_bytes()
 TEST(helper_threads, stacks_are_the_size_asked_and_one_that_cannot_start_leaves_fewer)
 {
     if (sanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
+#ifdef PICTOOLS_TESTS_EMULATED
+    GTEST_SKIP() << "the emulator's own address space would count";
+#endif
     const std::size_t held = address_space_bytes();
     if (held == 0) GTEST_SKIP() << "no /proc/self/statm to measure the address space";
     constexpr std::size_t stack = std::size_t{1} << 20;
