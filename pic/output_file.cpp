@@ -11,6 +11,9 @@ namespace pic {
 output_file::output_file(std::string name, failure_report report)
     : name_(std::move(name)), report_(std::move(report))
 {
+    // The page every output writes through is there from the start, so that
+    // memory a run's helpers take later cannot leave the output without it.
+    buffer_.hold_units_of(1);
 }
 
 output_file::output_file(output_file&& other) noexcept

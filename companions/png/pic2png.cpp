@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "companions/formats/picture_input.h"
+#include "companions/formats/thread_count.h"
 #include "companions/png/png_encoder.h"
 #include "filters/command_line.h"
 #include "filters/file_messages.h"
@@ -14,7 +15,6 @@
 #include "filters/program_start.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
-#include "pic/platform.h"
 #include "pic/run.h"
 
 namespace companions {
@@ -22,7 +22,6 @@ namespace companions {
 namespace {
 
 constexpr const char* program = "pic2png";
-constexpr unsigned most_threads = 256;
 constexpr int default_level = 1;
 constexpr int fast_level = 0;
 constexpr filters::filter_messages messages = filters::picture_reader_messages(
@@ -56,22 +55,6 @@ int parse_level(const char* text)
     return text[0] - '0';
 }
 
-unsigned parse_thread_count(const char* text)
-{
-    unsigned count = 0;
-    for (const char* digit = text; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9' || count > most_threads) {
-            count = 0;
-            break;
-        }
-        count = count * 10 + static_cast<unsigned>(*digit - '0');
-    }
-    if (count < 1 || count > most_threads)
-        pic::fail(program, ("--threads takes a number from 1 to " + std::to_string(most_threads)).c_str(),
-                  messages.usage_line);
-    return count;
-}
-
 pic2png_options parse_options(int argc, char** argv)
 {
     filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
@@ -81,7 +64,7 @@ pic2png_options parse_options(int argc, char** argv)
         pic::fail(program, "--fast is --level 0: give one of them", messages.usage_line);
     if (line.given(fast_option)) options.level = fast_level;
     if (line.given(level_option)) options.level = parse_level(line.value(level_option));
-    if (line.given(threads_option)) options.threads = parse_thread_count(line.value(threads_option));
+    if (line.given(threads_option)) options.threads = parse_thread_count(messages, line.value(threads_option));
     options.names = std::move(line.names);
     return options;
 }
@@ -107,9 +90,8 @@ int run_pic2png(int argc, char** argv)
 
     const std::array inputs{in};
     pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
-    const unsigned threads =
-        options.threads != 0 ? options.threads : std::min(most_threads, pic::platform::usable_processors());
-    const png_codec::png_encoder encoder({header.width, header.height, options.mask, options.level, threads});
+    const png_codec::png_encoder encoder(
+        {header.width, header.height, options.mask, options.level, threads_to_use(options.threads)});
     const png_codec::encode_result made = encoder.encode(in, out);
     if (made.end == png_codec::encode_end::out_of_memory) pic::fail(program, "out of memory");
     if (made.end == png_codec::encode_end::input_short)
