@@ -13,6 +13,7 @@
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/scale_size.h"
 #include "filters/command_line.h"
+#include "filters/copy_stream.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
 #include "pic/file_messages.h"
@@ -29,21 +30,25 @@ constexpr const char* program = "picscale";
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
-    program, "usage: picscale [--mask] [--filter NAME] SIZE [in.pic|-] [out.pic|-]\n");
+    program, "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] SIZE [in.pic|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Scales a PIC picture, or with --mask a mask picture, to SIZE: 640x480, 640x\n"
     "or x480 (the other side keeps the aspect ratio), or 50%. NAME is lanczos3 (the\n"
-    "default), mitchell, linear, box or nearest. A missing name or - is standard\n"
-    "input or output.\n"};
+    "default), mitchell, linear, box or nearest. --fit takes the size as a box the\n"
+    "picture fits within, keeping its aspect ratio; --shrink-only lets no side grow,\n"
+    "and copies a picture that already fits as it is. A missing name or - is\n"
+    "standard input or output.\n"};
 
-enum option_index : std::size_t { mask_option, filter_option };
-constexpr std::array<filters::option_form, 2> option_forms{
-    {{"--mask", nullptr}, {"--filter", "a filter name"}}};
+enum option_index : std::size_t { mask_option, filter_option, fit_option, shrink_only_option };
+constexpr std::array<filters::option_form, 4> option_forms{
+    {{"--mask", nullptr}, {"--filter", "a filter name"}, {"--fit", nullptr}, {"--shrink-only", nullptr}}};
 
 struct picscale_options {
     bool mask = false;
     filter_kind filter = filter_kind::lanczos3;
+    bool fit = false;
+    bool shrink_only = false;
     size_request size;
     std::vector<char*> names;
 };
@@ -71,6 +76,13 @@ picscale_options parse_options(int argc, char** argv)
                                .c_str());
     }
     options.size = *size;
+    options.fit = line.given(fit_option);
+    options.shrink_only = line.given(shrink_only_option);
+    if (options.fit && size->percent_numerator != 0) {
+        pic::fail(program, (std::string("--fit takes a box (WIDTHxHEIGHT, WIDTHx or xHEIGHT), not ") +
+                            line.names.front())
+                               .c_str());
+    }
     options.names.assign(line.names.begin() + 1, line.names.end());
     return options;
 }
@@ -93,7 +105,9 @@ int run_picscale(int argc, char** argv)
                             std::to_string(header.height) + " pixels has nothing to scale")
                                .c_str());
     }
-    const scaled_size size = size_for(options.size, header.width, header.height);
+    scaled_size size = options.fit ? *fitted_size(options.size, header.width, header.height)
+                                   : size_for(options.size, header.width, header.height);
+    if (options.shrink_only) size = no_larger(size, header.width, header.height);
     if (!pic::fits_pic(size.width, size.height))
         pic::fail(program, pic::size_above_limit(size.width, size.height).c_str());
     const pic::pic_header out_header{static_cast<std::uint16_t>(size.width),
@@ -105,6 +119,13 @@ int run_picscale(int argc, char** argv)
     out.expect_size(pic::pic_header_bytes +
                     std::uint64_t{out_header.width} * out_header.height * static_cast<unsigned>(channels));
     out.write(pic::encode_pic_header(out_header));
+    if (options.shrink_only && size.width == header.width && size.height == header.height) {
+        filters::copy_stream(program, in, in_name, out,
+                             std::uint64_t{header.width} * header.height * static_cast<unsigned>(channels));
+        pic::close_input(in);
+        out.finish();
+        return 0;
+    }
 
     picture_scaler scaler(options.filter, {header.width, header.height},
                           {out_header.width, out_header.height}, channels);
