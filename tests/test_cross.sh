@@ -107,6 +107,41 @@ compare_picscale() {
     fi
 }
 
+# piccrop's bytes on the target against the host's, windows inside, across and
+# outside the demo's samples, colour and mask, default and chosen fills: the
+# row kernel and the rows sought past or read through are the target's own.
+compare_piccrop() {
+    local target=$1 program=$2 emulator=$3 folder=$root/build-$target/piccrop-bytes
+    local window kind mismatches=0 runs=0
+    rm -rf "$folder" && mkdir -p "$folder" && cd "$folder" || return
+    "$host_build/bin/make_samples" . >/dev/null
+    for window in 100x60+20+30 400x300-40-30 50x50+300+200 17x9-1000+5; do
+        for kind in colour --mask --fill; do
+            local input=gradient.pic options=()
+            [ "$kind" = --mask ] && input=disc.pic options=(--mask --fill 7)
+            [ "$kind" = --fill ] && options=(--fill 10,200,30)
+            runs=$((runs + 1))
+            # The input by name and, for the rows read through, down a pipe.
+            # shellcheck disable=SC2086 # the emulator's words
+            if ! "$host_build/bin/piccrop" "${options[@]}" "$window" "$input" host.pic ||
+                ! $emulator "$program" "${options[@]}" "$window" "$input" target.pic ||
+                ! cmp -s host.pic target.pic ||
+                ! $emulator "$program" "${options[@]}" "$window" - piped.pic <"$input" ||
+                ! cmp -s host.pic piped.pic; then
+                echo "$target: piccrop ${options[*]} $window $input differs from the host's"
+                mismatches=$((mismatches + 1))
+            fi
+        done
+    done
+    cd "$root" || return
+    echo "$target: piccrop gave the host's bytes in $((runs - mismatches)) of $runs runs"
+    if [ "$mismatches" -eq 0 ]; then
+        "$summary" add "$tally" "$target piccrop bytes" 1 0
+    else
+        "$summary" add "$tally" "$target piccrop bytes" 0 1
+    fi
+}
+
 # GoogleTest built for the target from Debian's sources (package googletest),
 # once, so that the unit tests run there too.
 googletest_for() {
@@ -140,6 +175,7 @@ cross_linux() {
     echo "$target: unit tests in $((SECONDS - start)) s"
     run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix
     compare_picscale "$target" "$folder/bin/picscale" "$emulator -L /usr/$triple"
+    compare_piccrop "$target" "$folder/bin/piccrop" "$emulator -L /usr/$triple"
 }
 
 # Wine runs each program in a few milliseconds once its server and services are
@@ -180,6 +216,7 @@ cross_windows() {
     echo "windows: unit tests in $((SECONDS - start)) s"
     run_end_to_end windows "$folder/bin" "setarch $(uname -m) -R wine" windows -LE codecs
     compare_picscale windows "$folder/bin/picscale.exe" "setarch $(uname -m) -R wine"
+    compare_piccrop windows "$folder/bin/piccrop.exe" "setarch $(uname -m) -R wine"
     wineserver -k
 }
 
