@@ -32,11 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto signed_text = [](std::int64_t value) {
         return (value < 0 ? "-" : "+") + std::to_string(value < 0 ? -value : value);
     };
-    const std::string window = std::to_string(width) + "x" + std::to_string(height) + signed_text(left) +
-                               signed_text(top);
+    const std::string window =
+        std::to_string(width) + "x" + std::to_string(height) + signed_text(left) + signed_text(top);
     const bool any_window = input.ConsumeBool();
     const std::string window_text = any_window ? input.ConsumeRandomLengthString(16).c_str() : window;
-    std::vector<std::uint8_t> fill = mask ? std::vector<std::uint8_t>{255} : std::vector<std::uint8_t>{0, 0, 0};
+    std::vector<std::uint8_t> fill =
+        mask ? std::vector<std::uint8_t>{255} : std::vector<std::uint8_t>{0, 0, 0};
     std::vector<std::string> args{"piccrop"};
     if (mask) args.push_back("--mask");
     if (input.ConsumeBool()) {

@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (size_text == std::to_string(width) + "x" + std::to_string(height)) {
             if (fit) {
                 require(made_width <= width && made_height <= height, "within the box");
-                if (!shrink_only) require(made_width == width || made_height == height, "the box's tighter side");
+                if (!shrink_only)
+                    require(made_width == width || made_height == height, "the box's tighter side");
             } else if (!shrink_only) {
                 require(made_width == width && made_height == height, "the size asked for");
             }

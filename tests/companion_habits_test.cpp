@@ -35,9 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
                           "unknown option --help"},
         described_program{"raw2pic", raw2pic, "usage: raw2pic [in.raw|-] [out.pic|-]\n",
                           "unknown option --help"},
-        described_program{"picscale", picscale,
-                          "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] SIZE [in.pic|-] [out.pic|-]\n",
-                          "unknown option --help", "mitchell"},
+        described_program{
+            "picscale", picscale,
+            "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] SIZE [in.pic|-] [out.pic|-]\n",
+            "unknown option --help", "mitchell"},
         described_program{"piccrop", piccrop,
                           "usage: piccrop [--mask] [--fill R,G,B|V] WxH+X+Y [in.pic|-] [out.pic|-]\n",
                           "unknown option --help", "negative"}),
@@ -118,12 +119,9 @@ TEST_F(filter_habit_on_a_terminal, refuses_to_write_a_picture_to_a_terminal)
     put("in.raw", raw);
     for (const auto& [name, plane] : plane_files("in", picture)) put(name, plane);
     const std::string screen_name = terminal.name;
-    std::vector<std::pair<std::string, std::vector<std::string>>> runs{{ppm2pic, {"in.ppm"}},
-                                                                       {pic2ppm, {"in.pic"}},
-                                                                       {raw2pic, {"in.raw"}},
-                                                                       {rgbjoin, {"in", "5", "3"}},
-                                                                       {picscale, {"50%", "in.pic"}},
-                                                                       {piccrop, {"2x2-1-1", "in.pic"}}};
+    std::vector<std::pair<std::string, std::vector<std::string>>> runs{
+        {ppm2pic, {"in.ppm"}},       {pic2ppm, {"in.pic"}},         {raw2pic, {"in.raw"}},
+        {rgbjoin, {"in", "5", "3"}}, {picscale, {"50%", "in.pic"}}, {piccrop, {"2x2-1-1", "in.pic"}}};
     // Standard output first, then the terminal by its name.
     for (std::size_t i = 0, count = runs.size(); i < count; ++i) {
         auto named = runs[i];

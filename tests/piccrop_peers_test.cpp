@@ -61,13 +61,16 @@ struct fill_case {
 TEST_F(piccrop_beside_imagemagick, inside_across_and_outside)
 {
     // The picture is 61 x 47.
-    const std::vector<std::string> inside{"20x10+5+5", "61x47+0+0", "61x47", "1x1+60+46", "61x1+0+46", "1x47+30+0"};
-    const std::vector<std::string> outside{
-        "30x30-10-10", "30x30+40+30", "100x100-20-20", "10x60+20-5",   "80x5-10+20",  "62x47+0+0",
-        "61x48-0-1",   "10x10+61+0",  "10x10-10+0",    "10x10+0+47",   "10x10+0-10",  "5x5+1000-1000",
-        "3x3-1000-1000", "200x3-70+46"};
-    const std::vector<fill_case> fills{
-        {false, "", "black"}, {false, "10,200,30", "rgb(10,200,30)"}, {true, "", "white"}, {true, "77", "gray(77)"}};
+    const std::vector<std::string> inside{"20x10+5+5", "61x47+0+0", "61x47",
+                                          "1x1+60+46", "61x1+0+46", "1x47+30+0"};
+    const std::vector<std::string> outside{"30x30-10-10",   "30x30+40+30", "100x100-20-20", "10x60+20-5",
+                                           "80x5-10+20",    "62x47+0+0",   "61x48-0-1",     "10x10+61+0",
+                                           "10x10-10+0",    "10x10+0+47",  "10x10+0-10",    "5x5+1000-1000",
+                                           "3x3-1000-1000", "200x3-70+46"};
+    const std::vector<fill_case> fills{{false, "", "black"},
+                                       {false, "10,200,30", "rgb(10,200,30)"},
+                                       {true, "", "white"},
+                                       {true, "77", "gray(77)"}};
     for (const fill_case& f : fills) {
         std::vector<std::string> options;
         if (f.mask) options.push_back("--mask");

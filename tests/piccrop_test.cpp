@@ -33,8 +33,9 @@ bytes windowed(const bytes& picture, std::uint16_t width, std::uint16_t height, 
             const std::int64_t x = left + i, y = top + j;
             const bool inside = x >= 0 && x < from_width && y >= 0 && y < from_height;
             for (std::size_t c = 0; c < channels; ++c) {
-                out.push_back(inside ? picture[4 + static_cast<std::size_t>(y * from_width + x) * channels + c]
-                                     : fill[c]);
+                out.push_back(inside
+                                  ? picture[4 + static_cast<std::size_t>(y * from_width + x) * channels + c]
+                                  : fill[c]);
             }
         }
     }
@@ -50,11 +51,11 @@ struct window_case {
 // A 9 x 7 picture: inside, the whole of it, across each edge and corner,
 // larger on every side, wholly outside on each side and far away.
 const std::vector<window_case> windows{
-    {"3x2+4+3", 3, 2, 4, 3},       {"9x7", 9, 7, 0, 0},           {"9x7+0+0", 9, 7, 0, 0},
-    {"4x4-2+1", 4, 4, -2, 1},      {"4x4+7+1", 4, 4, 7, 1},       {"4x4+1-3", 4, 4, 1, -3},
-    {"4x4+1+5", 4, 4, 1, 5},       {"5x5-3-3", 5, 5, -3, -3},     {"5x5+6+4", 5, 5, 6, 4},
-    {"13x11-2-2", 13, 11, -2, -2}, {"3x3-3+0", 3, 3, -3, 0},      {"3x3+9+0", 3, 3, 9, 0},
-    {"3x3+0-3", 3, 3, 0, -3},      {"3x3+0+7", 3, 3, 0, 7},       {"2x2-100000+70000", 2, 2, -100000, 70000},
+    {"3x2+4+3", 3, 2, 4, 3},       {"9x7", 9, 7, 0, 0},        {"9x7+0+0", 9, 7, 0, 0},
+    {"4x4-2+1", 4, 4, -2, 1},      {"4x4+7+1", 4, 4, 7, 1},    {"4x4+1-3", 4, 4, 1, -3},
+    {"4x4+1+5", 4, 4, 1, 5},       {"5x5-3-3", 5, 5, -3, -3},  {"5x5+6+4", 5, 5, 6, 4},
+    {"13x11-2-2", 13, 11, -2, -2}, {"3x3-3+0", 3, 3, -3, 0},   {"3x3+9+0", 3, 3, 9, 0},
+    {"3x3+0-3", 3, 3, 0, -3},      {"3x3+0+7", 3, 3, 0, 7},    {"2x2-100000+70000", 2, 2, -100000, 70000},
     {"1x1+8+6", 1, 1, 8, 6},       {"20x1-5+3", 20, 1, -5, 3},
 };
 
@@ -136,7 +137,8 @@ TEST_F(piccrop_runs, a_picture_cut_short_fails_before_inside_and_after_the_windo
         EXPECT_EQ(stored.err, "piccrop: in.pic is truncated: it holds " + std::to_string(held.size()) +
                                   " bytes, a picture of 10 x 10 needs 304\n");
         EXPECT_FALSE(exists("out.pic"));
-        const program_result piped = run(piccrop, {"4x4+2+3"}, {.input = std::string(held.begin(), held.end())});
+        const program_result piped =
+            run(piccrop, {"4x4+2+3"}, {.input = std::string(held.begin(), held.end())});
         EXPECT_EQ(piped.exit_status, 1);
         EXPECT_EQ(piped.err, "piccrop: standard input is truncated\n");
         EXPECT_EQ(to_bytes(piped.out), first_bytes(window_rows, 4 + cut.window_rows_made * out_row));
@@ -163,7 +165,8 @@ TEST_F(piccrop_read_errors, name_the_file_and_the_reason)
 }
 
 const bytes small_picture = make_picture(4, 3, 7);
-const std::string bad_window = " (WIDTHxHEIGHT+X+Y or WIDTHxHEIGHT, sides from 1 to 65535, X and Y signed as +5 or -5)\n";
+const std::string bad_window =
+    " (WIDTHxHEIGHT+X+Y or WIDTHxHEIGHT, sides from 1 to 65535, X and Y signed as +5 or -5)\n";
 
 class piccrop_refusals : public file_case_test {};
 
@@ -204,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         refusal("--fill with no value", {"2x2", "in.pic", "--fill"},
                 usage + "piccrop: option --fill needs a fill colour\n"),
         refusal("no window", {"--mask"}, usage + "piccrop: bad number of arguments\n"),
-        refusal("three names", {"2x2", "in.pic", "b.pic", "c.pic"}, usage + "piccrop: bad number of arguments\n"),
+        refusal("three names", {"2x2", "in.pic", "b.pic", "c.pic"},
+                usage + "piccrop: bad number of arguments\n"),
         refusal("unknown option", {"--gravity", "2x2", "in.pic", "out.pic"},
                 usage + "piccrop: unknown option --gravity\n"),
         refusal("a folder as input", {"2x2", ".", "out.pic"}, "piccrop: cannot open .: Is a directory\n"),

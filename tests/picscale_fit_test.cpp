@@ -79,8 +79,8 @@ TEST_F(picscale_fit, a_picture_that_already_fits_is_copied_as_it_is)
                        {.input = std::string(picture.begin(), picture.end())}),
                    "", picture);
     }
-    expect_run(run(picscale, {"--mask", "--shrink-only", "--fit", "--filter", "mitchell", "31x1000", "mask.pic",
-                              "out.pic"}),
+    expect_run(run(picscale, {"--mask", "--shrink-only", "--fit", "--filter", "mitchell", "31x1000",
+                              "mask.pic", "out.pic"}),
                "", mask);
 }
 
@@ -93,7 +93,8 @@ TEST_F(picscale_fit, a_copy_cut_short_fails_as_a_scaled_picture_does)
     put("in.pic", cut);
     const program_result stored = run(picscale, {"--shrink-only", "10x10", "in.pic", "out.pic"});
     EXPECT_EQ(stored.exit_status, 1);
-    EXPECT_EQ(stored.err, "picscale: in.pic is truncated: it holds 191 bytes, a picture of 8 x 8 needs 196\n");
+    EXPECT_EQ(stored.err,
+              "picscale: in.pic is truncated: it holds 191 bytes, a picture of 8 x 8 needs 196\n");
     EXPECT_FALSE(exists("out.pic"));
     const program_result piped =
         run(picscale, {"--shrink-only", "10x10"}, {.input = std::string(cut.begin(), cut.end())});

@@ -76,8 +76,8 @@ class picscale_fitted_sizes : public temp_folder_test {
     std::string theirs(std::uint32_t width, std::uint32_t height, const std::string& geometry) const
     {
         const program_result result =
-            run("convert", {"-size", std::to_string(width) + "x" + std::to_string(height), "xc:gray", "-resize",
-                            geometry, "-format", "%wx%h", "info:"});
+            run("convert", {"-size", std::to_string(width) + "x" + std::to_string(height), "xc:gray",
+                            "-resize", geometry, "-format", "%wx%h", "info:"});
         EXPECT_EQ(result.exit_status, 0) << result.err;
         return result.out;
     }
@@ -103,11 +103,12 @@ TEST_F(picscale_fitted_sizes, are_imagemagicks_resize_sizes)
 {
     NEEDS_TOOL("convert", "imagemagick");
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> shapes{
-        {100, 75}, {1200, 1600}, {7, 3}, {1, 1}, {3, 1000}, {1000, 3}, {160, 160}, {333, 777}, {6, 3}, {10, 5},
-        {641, 479}};
+        {100, 75},  {1200, 1600}, {7, 3}, {1, 1},  {3, 1000}, {1000, 3},
+        {160, 160}, {333, 777},   {6, 3}, {10, 5}, {641, 479}};
     const std::vector<std::string> boxes{"160x160", "160x", "x160", "3x", "1x1", "37x1000", "320x240", "x5"};
     for (const auto& [width, height] : shapes) {
-        const bytes picture = make_picture(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 2);
+        const bytes picture =
+            make_picture(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 2);
         put("in.pic", picture);
         for (const std::string& box : boxes) {
             // One side of 160 across a picture 333 times as long makes a side of

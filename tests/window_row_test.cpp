@@ -37,8 +37,9 @@ TEST(window_pixels, every_width_and_offset_against_the_rule)
             for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i + 1);
             for (std::size_t width = 1; width <= 12; ++width) {
                 for (std::int64_t left = -14; left <= 11; ++left) {
-                    SCOPED_TRACE(std::to_string(pixel) + " bytes a pixel, row of " + std::to_string(row_width) +
-                                 ", window of " + std::to_string(width) + " at " + std::to_string(left));
+                    SCOPED_TRACE(std::to_string(pixel) + " bytes a pixel, row of " +
+                                 std::to_string(row_width) + ", window of " + std::to_string(width) + " at " +
+                                 std::to_string(left));
                     // Guard bytes on both sides catch a write past the window.
                     bytes out(width * pixel + 2, 99);
                     companions::window_pixels(row, left, fill, std::span(out).subspan(1, width * pixel));

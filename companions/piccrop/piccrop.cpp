@@ -37,7 +37,8 @@ constexpr pic::program_description description{
     "or output.\n"};
 
 enum option_index : std::size_t { mask_option, fill_option };
-constexpr std::array<filters::option_form, 2> option_forms{{{"--mask", nullptr}, {"--fill", "a fill colour"}}};
+constexpr std::array<filters::option_form, 2> option_forms{
+    {{"--mask", nullptr}, {"--fill", "a fill colour"}}};
 
 constexpr std::array<std::uint8_t, 3> default_colour_fill{0, 0, 0};
 constexpr std::uint8_t default_mask_fill = 255;
@@ -117,9 +118,9 @@ int run_piccrop(int argc, char** argv)
         window.left < header.width && window.left + static_cast<std::int64_t>(window.width) > 0;
     for (std::uint32_t j = 0; j < out_header.height; ++j) {
         const std::int64_t y = window.top + j;
-        const std::span<const std::uint8_t> row =
-            meets_columns && y >= 0 && y < header.height ? rows.row(static_cast<std::uint32_t>(y))
-                                                          : std::span<const std::uint8_t>{};
+        const std::span<const std::uint8_t> row = meets_columns && y >= 0 && y < header.height
+                                                      ? rows.row(static_cast<std::uint32_t>(y))
+                                                      : std::span<const std::uint8_t>{};
         // Pixels are cut whole at the out picture's write boundaries.
         out.produce(out_row_bytes, channels, [&](std::size_t done, std::span<std::uint8_t> room) {
             window_pixels(row, window.left + static_cast<std::int64_t>(done / channels), options.fill, room);

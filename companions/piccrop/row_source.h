@@ -20,8 +20,8 @@ namespace companions {
 class row_source {
    public:
     // `stored`: the stream is a plain file known to hold every row.
-    row_source(const char* program, std::string name, std::FILE* in, std::size_t row_bytes, std::uint32_t height,
-               bool stored);
+    row_source(const char* program, std::string name, std::FILE* in, std::size_t row_bytes,
+               std::uint32_t height, bool stored);
 
     // Row y, at or after every row asked for before.
     std::span<const std::uint8_t> row(std::uint32_t y);
@@ -41,10 +41,10 @@ class row_source {
     std::uint32_t height_;
     bool stored_;
     std::vector<std::uint8_t> block_;
-    std::size_t block_capacity_;   // rows
-    std::uint32_t block_first_ = 0;  // the row at the block's start
-    std::size_t block_rows_ = 0;     // rows the block holds
-    std::uint32_t next_ = 0;         // the next row the stream gives
+    std::size_t block_capacity_;           // rows
+    std::uint32_t block_first_ = 0;        // the row at the block's start
+    std::size_t block_rows_ = 0;           // rows the block holds
+    std::uint32_t next_ = 0;               // the next row the stream gives
     std::optional<pic::read_result> cut_;  // the read that fell short
 };
 

@@ -30,7 +30,8 @@ constexpr const char* program = "picscale";
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
-    program, "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] SIZE [in.pic|-] [out.pic|-]\n");
+    program,
+    "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] SIZE [in.pic|-] [out.pic|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Scales a PIC picture, or with --mask a mask picture, to SIZE: 640x480, 640x\n"

@@ -34,7 +34,8 @@ class peak_memory_test : public temp_folder_test {
     {
         temp_folder_test::SetUp();
         if (memory_sanitized) GTEST_SKIP() << "memory is not measured under a sanitizer";
-        if (!target().emulator.empty() || target().windows) GTEST_SKIP() << "memory is measured natively only";
+        if (!target().emulator.empty() || target().windows)
+            GTEST_SKIP() << "memory is measured natively only";
     }
 
     // The peak resident KiB of one run of `program`, its standard output
