@@ -8,8 +8,9 @@
 #include <new>
 #include <string>
 
-#include "companions/jpeg/exif_orientation.h"
+#include "companions/formats/exif_orientation.h"
 #include "companions/jpeg/jpeg_reader.h"
+#include "companions/jpeg/orient_rows.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
