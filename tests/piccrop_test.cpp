@@ -92,8 +92,14 @@ TEST_F(piccrop_runs, a_fill_of_ones_own)
 TEST_F(piccrop_runs, a_picture_of_no_pixels_gives_all_fill)
 {
     put("none.pic", pic_header_bytes(0, 5));
-    expect_run(run(piccrop, {"--fill", "1,2,3", "2x2", "none.pic", "out.pic"}), "",
-               concat(pic_header_bytes(2, 2), {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
+    for (const std::string window : {"2x2", "2x2-1-1"}) {
+        SCOPED_TRACE(window);
+        expect_run(run(piccrop, {"--fill", "1,2,3", window, "none.pic", "out.pic"}), "",
+                   concat(pic_header_bytes(2, 2), {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
+    }
+    put("flat.pic", pic_header_bytes(5, 0));
+    expect_run(run(piccrop, {"--mask", "1x2-1-1", "flat.pic", "out.pic"}), "",
+               concat(pic_header_bytes(1, 2), {255, 255}));
 }
 
 // Rows above and below the window come down a pipe too, and are read through;

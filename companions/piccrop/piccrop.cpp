@@ -114,8 +114,8 @@ int run_piccrop(int argc, char** argv)
     out.write(pic::encode_pic_header(out_header));
 
     row_source rows(program, in_name, in, row_bytes, header.height, stored);
-    const bool meets_columns =
-        window.left < header.width && window.left + static_cast<std::int64_t>(window.width) > 0;
+    const bool meets_columns = header.width > 0 && window.left < header.width &&
+                               window.left + static_cast<std::int64_t>(window.width) > 0;
     for (std::uint32_t j = 0; j < out_header.height; ++j) {
         const std::int64_t y = window.top + j;
         const std::span<const std::uint8_t> row = meets_columns && y >= 0 && y < header.height
