@@ -16,7 +16,9 @@ namespace {
 
 using namespace testing_support;
 
-const std::string usage = "usage: picscale [--mask] [--filter NAME] [--threads N] SIZE [in.pic|-] [out.pic|-]\n";
+const std::string usage =
+    "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] [--threads N] SIZE [in.pic|-] "
+    "[out.pic|-]\n";
 
 // What nearest makes of a picture: the source pixel floor((i + 0.5) * from / to) on each axis.
 bytes nearest_scaled(const bytes& picture, std::uint16_t width, std::uint16_t height, int channels = 3)
