@@ -144,18 +144,22 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
 
 // Under an address-space limit 16 MiB past what a small file needs, memory
 // the system refuses is said as such, far below the 512 MiB bound: the 48 MiB
-// of coefficients of a 4096 x 4096 file.
+// of coefficients of a 4096 x 4096 file, or a file of several scans too large
+// to hold (64 MiB of zeros after its end, a sparse file).
 TEST_F(jpeg2pic_refusals, memory_the_system_refuses_is_out_of_memory)
 {
     if (const auto why = address_limit_unavailable()) GTEST_SKIP() << *why;
     put("in.jpg", small_jpeg);
     put("large.jpg", progressive_of_side(4096));
+    put("long.jpg", encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3)));
+    std::filesystem::resize_file(path("long.jpg"), std::filesystem::file_size(path("long.jpg")) + (64 << 20));
     const std::string folder = path("").string();
     const long least = least_address_limit(folder, jpeg2pic, {"in.jpg", "out.pic"});
     ASSERT_NE(least, 0);
     std::filesystem::remove(path("out.pic"));
-    for (const char* name : {"large.jpg"}) {
-        const program_result result = run_with_address_limit(folder, least + 16 * 1024, jpeg2pic, {name, "out.pic"});
+    for (const char* name : {"large.jpg", "long.jpg"}) {
+        const program_result result =
+            run_with_address_limit(folder, least + 16 * 1024, jpeg2pic, {name, "out.pic"});
         EXPECT_EQ(result.exit_status, 1) << name;
         EXPECT_EQ(result.err, "jpeg2pic: out of memory\n") << name;
         EXPECT_FALSE(exists("out.pic")) << name;
