@@ -25,6 +25,8 @@ struct file_identity {
     bool known;
     bool storage;  // a plain file or a disk, not a pipe, terminal or other device
     bool directory;
+    bool pipe;    // a pipe or FIFO
+    bool socket;
     std::uint64_t device;
     std::uint64_t file;
 };
@@ -36,6 +38,17 @@ bool same_file(const file_identity& a, const file_identity& b);
 inline bool same_stored_file(const file_identity& a, const file_identity& b)
 {
     return a.storage && b.storage && same_file(a, b);
+}
+// A stream's ends, a pipe or FIFO and a socket, are one file too where both
+// names lead to one: bytes of two writers would mix there, and a reader would
+// get back what the run wrote. A device such as /dev/null or a terminal never is.
+inline bool same_stored_file_or_channel(const file_identity& a, const file_identity& b)
+{
+    return ((a.storage && b.storage) || (a.pipe && b.pipe) || (a.socket && b.socket)) && same_file(a, b);
+}
+inline bool same_stored_file_or_pipe(const file_identity& a, const file_identity& b)
+{
+    return ((a.storage && b.storage) || (a.pipe && b.pipe)) && same_file(a, b);
 }
 
 // The size of the file behind the stream when it is a plain file; nothing for

@@ -36,8 +36,13 @@ namespace {
 
 file_identity from_status(const struct stat& status)
 {
-    return {true, S_ISREG(status.st_mode) || S_ISBLK(status.st_mode), S_ISDIR(status.st_mode),
-            static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return {true,
+            S_ISREG(status.st_mode) || S_ISBLK(status.st_mode),
+            S_ISDIR(status.st_mode),
+            S_ISFIFO(status.st_mode),
+            S_ISSOCK(status.st_mode),
+            static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace

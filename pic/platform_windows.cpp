@@ -40,7 +40,7 @@ file_identity identity_of_handle(HANDLE handle)
     static_assert(sizeof halves == sizeof id.FileId.Identifier);
     std::memcpy(halves, id.FileId.Identifier, sizeof halves);
     const bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return {true, !directory, directory, id.VolumeSerialNumber, halves[0] ^ halves[1]};
+    return {true, !directory, directory, false, false, id.VolumeSerialNumber, halves[0] ^ halves[1]};
 }
 
 // A handle that the process was given rather than opened (standard output
