@@ -98,6 +98,16 @@ void open_outputs(const output_opening& opening, std::span<output_file* const> o
         }
         if (opening.empty_each_as_opened) output->start_writing();
     }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i] == nullptr || opening.planned[i].path != nullptr || !standard_output_was_closed()) continue;
+        // What a closed standard output is given reaches no one: the run
+        // fails as a failed write there does, and the other outputs go as a
+        // refused run's do.
+        for (std::size_t other = 0; other < outputs.size(); ++other) {
+            if (other != i && outputs[other] != nullptr) outputs[other]->discard(true);
+        }
+        outputs[i]->start_writing();
+    }
     if (!opening.empty_each_as_opened) {
         for (output_file* output : outputs) {
             if (output != nullptr) output->start_writing();

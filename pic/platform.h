@@ -12,9 +12,14 @@ namespace pic::platform {
 
 // Makes sure descriptors 0, 1 and 2 are open, on the null device where they were
 // closed: a file opened later must never land on one of them, or messages meant
-// for standard output or error would be written into it. False when one stays
-// closed.
-bool open_standard_descriptors();
+// for standard output or error would be written into it. Nothing when one stays
+// closed; else which of them the run was started with closed.
+struct reopened_descriptors {
+    bool input;
+    bool output;
+    bool error;
+};
+std::optional<reopened_descriptors> open_standard_descriptors();
 
 // Pictures pass standard input and output as bytes, never as text.
 void use_binary_mode(std::FILE* stream);
@@ -98,6 +103,9 @@ output_placement placement_of(const char* final_path);
 // Whether a name is the system's name for a stream or a device (/dev/stdout,
 // /proc/self/fd/1, NUL): what it opens is written as it is.
 bool names_a_device(const char* path);
+// Whether a name leads to descriptor 1, itself or through links (/dev/stdout,
+// /proc/self/fd/1, a link to either).
+bool leads_to_standard_output(const char* path);
 
 // Creates the new file beside, which must not exist yet, for writing, and
 // gives it what it takes from the file it replaces; nullptr (and errno) when

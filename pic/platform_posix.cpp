@@ -16,18 +16,20 @@
 
 namespace pic::platform {
 
-bool open_standard_descriptors()
+std::optional<reopened_descriptors> open_standard_descriptors()
 {
+    bool closed[3] = {};
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
         // open takes the lowest free descriptor: this one.
         const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
         if (opened != descriptor) {
             if (opened >= 0) close(opened);
-            return false;
+            return std::nullopt;
         }
+        closed[descriptor] = true;
     }
-    return true;
+    return reopened_descriptors{closed[0], closed[1], closed[2]};
 }
 
 void use_binary_mode(std::FILE*) {}
@@ -158,6 +160,26 @@ bool names_a_device(const char* path)
     std::error_code error;
     const std::string name = std::filesystem::absolute(path, error).lexically_normal().generic_string();
     return name.starts_with("/dev/") || name.starts_with("/proc/");
+}
+
+bool leads_to_standard_output(const char* path)
+{
+    const std::string own_process = "/proc/" + std::to_string(getpid()) + "/fd/1";
+    std::filesystem::path name = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        std::error_code error;
+        const std::string text = std::filesystem::absolute(name, error).lexically_normal().generic_string();
+        for (const char* standard_output :
+             {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1"}) {
+            if (text == standard_output) return true;
+        }
+        if (text == own_process) return true;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, error))) return false;
+        const std::filesystem::path target = std::filesystem::read_symlink(name, error);
+        if (error) return false;
+        name = target.is_absolute() ? target : name.parent_path() / target;
+    }
+    return false;
 }
 
 std::FILE* create_new_file(const char* path, const output_placement& placement)

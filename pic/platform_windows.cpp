@@ -54,18 +54,20 @@ bool same_volume(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-bool open_standard_descriptors()
+std::optional<reopened_descriptors> open_standard_descriptors()
 {
+    bool closed[3] = {};
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (handle_of(descriptor) != INVALID_HANDLE_VALUE) continue;
         const int opened = _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
-        if (opened < 0) return false;
+        if (opened < 0) return std::nullopt;
+        closed[descriptor] = true;
         if (opened == descriptor) continue;
         const bool placed = _dup2(opened, descriptor) == 0;
         _close(opened);
-        if (!placed) return false;
+        if (!placed) return std::nullopt;
     }
-    return true;
+    return reopened_descriptors{closed[0], closed[1], closed[2]};
 }
 
 void use_binary_mode(std::FILE* stream)
@@ -184,6 +186,13 @@ bool names_a_device(const char* path)
     for (const char* device : {"CON", "NUL", "PRN", "AUX", "CONIN$", "CONOUT$"}) {
         if (base == device) return true;
     }
+    return false;
+}
+
+// Descriptor 1 has no name of its own here: CONOUT$ is the console, whatever
+// standard output is.
+bool leads_to_standard_output(const char*)
+{
     return false;
 }
 
