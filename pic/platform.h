@@ -108,11 +108,16 @@ bool names_a_device(const char* path);
 bool leads_to_standard_output(const char* path);
 
 // Creates the new file beside, which must not exist yet, for writing, and
-// gives it what it takes from the file it replaces; nullptr (and errno) when
-// either fails, with nothing left behind.
-std::FILE* create_new_file(const char* path, const output_placement& placement);
+// gives it what it takes from the file it replaces, `replaced`: on POSIX its
+// permission bits and group, its access ACL (system.posix_acl_access), its
+// user.* attributes and its security.* attributes where they differ from the
+// new file's. trusted.* attributes, unseen without privilege, are not carried.
+// nullptr (and errno) when any of that fails, with nothing left behind: the
+// caller then writes the file in place, which keeps all it is.
+std::FILE* create_new_file(const char* path, const output_placement& placement, const char* replaced);
 
-// Puts the file at `from` in the place of `to`, replacing it, in one step.
+// Puts the file at `from` in the place of `to`, replacing it, in one step. On
+// Windows an existing `to` keeps its access list and named streams.
 bool replace_file(const char* from, const char* to);
 
 // Removes a file's name; an open file goes once it is closed. Safe in a signal handler.

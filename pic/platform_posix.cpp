@@ -3,6 +3,9 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -182,7 +185,88 @@ bool leads_to_standard_output(const char* path)
     return false;
 }
 
-std::FILE* create_new_file(const char* path, const output_placement& placement)
+namespace {
+
+#if defined(__linux__)
+
+// Only these are carried to a new file; trusted.* is a documented limit, and
+// anything else, which a rename would lose, keeps the file where it is.
+enum class attribute_kind { carried, security, left, kept_only_in_place };
+
+attribute_kind kind_of(const std::string& name)
+{
+    if (name == "system.posix_acl_access" || name.starts_with("user.")) return attribute_kind::carried;
+    if (name.starts_with("security.")) return attribute_kind::security;
+    if (name.starts_with("trusted.")) return attribute_kind::left;
+    return attribute_kind::kept_only_in_place;
+}
+
+// An attribute's value, or nothing (and errno) where it cannot be read; an
+// absent one is empty with ENODATA.
+std::optional<std::string> attribute_of(int descriptor, const char* path, const std::string& name)
+{
+    for (;;) {
+        const ssize_t size = descriptor >= 0 ? fgetxattr(descriptor, name.c_str(), nullptr, 0)
+                                             : getxattr(path, name.c_str(), nullptr, 0);
+        if (size < 0) return std::nullopt;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t read = descriptor >= 0 ? fgetxattr(descriptor, name.c_str(), value.data(), value.size())
+                                             : getxattr(path, name.c_str(), value.data(), value.size());
+        if (read >= 0) {
+            value.resize(static_cast<std::size_t>(read));
+            return value;
+        }
+        // It grew between the two looks.
+        if (errno != ERANGE) return std::nullopt;
+    }
+}
+
+bool carry_attributes(const char* replaced, int descriptor)
+{
+    std::string names;
+    for (;;) {
+        const ssize_t size = listxattr(replaced, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        names.assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t listed = listxattr(replaced, names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            break;
+        }
+        if (errno != ERANGE) return false;
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        const attribute_kind kind = kind_of(name);
+        if (kind == attribute_kind::left) continue;
+        if (kind == attribute_kind::kept_only_in_place) {
+            errno = ENOTSUP;
+            return false;
+        }
+        const std::optional<std::string> value = attribute_of(-1, replaced, name);
+        if (!value) return false;
+        if (kind == attribute_kind::security) {
+            const std::optional<std::string> own = attribute_of(descriptor, nullptr, name);
+            if (own == value) continue;
+        }
+        if (fsetxattr(descriptor, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+#else
+
+bool carry_attributes(const char*, int)
+{
+    return true;
+}
+
+#endif
+
+}  // namespace
+
+std::FILE* create_new_file(const char* path, const output_placement& placement, const char* replaced)
 {
     const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) return nullptr;
@@ -193,7 +277,7 @@ std::FILE* create_new_file(const char* path, const output_placement& placement)
         (fstat(descriptor, &status) == 0 &&
          (status.st_gid == static_cast<gid_t>(placement.group) ||
           fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(placement.group)) == 0) &&
-         fchmod(descriptor, static_cast<mode_t>(placement.mode)) == 0);
+         fchmod(descriptor, static_cast<mode_t>(placement.mode)) == 0 && carry_attributes(replaced, descriptor));
     std::FILE* stream = made ? fdopen(descriptor, "wb") : nullptr;
     if (stream == nullptr) {
         const int error = errno;

@@ -196,8 +196,9 @@ bool leads_to_standard_output(const char*)
     return false;
 }
 
-// Shared for deletion, so that a failure or a signal can remove it while it is open.
-std::FILE* create_new_file(const char* path, const output_placement&)
+// Shared for deletion, so that a failure or a signal can remove it while it is
+// open. What it takes from the file it replaces, ReplaceFileW gives it.
+std::FILE* create_new_file(const char* path, const output_placement&, const char*)
 {
     const HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -219,9 +220,36 @@ std::FILE* create_new_file(const char* path, const output_placement&)
     return stream;
 }
 
+namespace {
+
+std::wstring wide(const char* text)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), length);
+    result.resize(static_cast<std::size_t>(length - 1));
+    return result;
+}
+
+}  // namespace
+
+// An existing file is replaced so that it keeps its access list (DACL) and
+// named streams, as a rename over it would not; a new name is a rename.
 bool replace_file(const char* from, const char* to)
 {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    const std::wstring wide_from = wide(from);
+    const std::wstring wide_to = wide(to);
+    if (!wide_from.empty() && !wide_to.empty() &&
+        ReplaceFileW(wide_to.c_str(), wide_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr) != 0)
+        return true;
+    // Only where nothing is replaced, or the new file already took the old
+    // one's access list and the old one moved aside, does a rename remain.
+    const DWORD failure = GetLastError();
+    const bool rename_remains = wide_from.empty() || wide_to.empty() || failure == ERROR_FILE_NOT_FOUND ||
+                                failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+    if (rename_remains && MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
     // The messages give errno's reason.
     errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
     return false;
