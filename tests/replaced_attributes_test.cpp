@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/needs.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
@@ -112,5 +114,29 @@ INSTANTIATE_TEST_SUITE_P(cases, replaced_file,
                          ::testing::Values(replacing_run{"picscale", picscale, {"1x1", "a.pic", "o.pic"}},
                                            replacing_run{"pic2ppm", pic2ppm, {"a.pic", "o.ppm"}}),
                          [](const auto& info) { return info.param.title; });
+
+// A user without privilege cannot give a new file the old one's security.*
+// attribute: the file is then written in place, which keeps all it is.
+TEST_F(replaced_file, that_cannot_take_an_attribute_is_written_in_place)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only a privileged user can set the security.* attribute to carry";
+    NEEDS_TOOL("setpriv", "util-linux");
+    constexpr unsigned nobody = 65534;
+    put("a.pic", make_picture(1, 1, 9));
+    put("o.pic", to_bytes("old"));
+    ASSERT_TRUE(set_attribute(path("o.pic"), "security.pictools", "kept"));
+    ASSERT_TRUE(set_attribute(path("o.pic"), "user.note", "x"));
+    for (const char* name : {"", "a.pic", "o.pic"}) ASSERT_EQ(chown(path(name).c_str(), nobody, nobody), 0);
+    const ino_t old_inode = inode_of(path("o.pic"));
+    const program_result result =
+        run("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", picscale, "1x1", "a.pic", "o.pic"});
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(get("o.pic"), make_picture(1, 1, 9));
+    EXPECT_EQ(inode_of(path("o.pic")), old_inode);
+    EXPECT_EQ(attribute(path("o.pic"), "security.pictools"), std::string("kept"));
+    EXPECT_EQ(attribute(path("o.pic"), "user.note"), std::string("x"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.pic", "o.pic"}));
+}
 
 }  // namespace
