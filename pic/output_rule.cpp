@@ -99,7 +99,8 @@ void open_outputs(const output_opening& opening, std::span<output_file* const> o
         if (opening.empty_each_as_opened) output->start_writing();
     }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        if (outputs[i] == nullptr || opening.planned[i].path != nullptr || !standard_output_was_closed()) continue;
+        if (outputs[i] == nullptr || opening.planned[i].path != nullptr || !standard_output_was_closed())
+            continue;
         // What a closed standard output is given reaches no one: the run
         // fails as a failed write there does, and the other outputs go as a
         // refused run's do.

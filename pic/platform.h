@@ -30,7 +30,7 @@ struct file_identity {
     bool known;
     bool storage;  // a plain file or a disk, not a pipe, terminal or other device
     bool directory;
-    bool pipe;    // a pipe or FIFO
+    bool pipe;  // a pipe or FIFO
     bool socket;
     std::uint64_t device;
     std::uint64_t file;

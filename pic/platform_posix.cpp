@@ -277,7 +277,8 @@ std::FILE* create_new_file(const char* path, const output_placement& placement, 
         (fstat(descriptor, &status) == 0 &&
          (status.st_gid == static_cast<gid_t>(placement.group) ||
           fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(placement.group)) == 0) &&
-         fchmod(descriptor, static_cast<mode_t>(placement.mode)) == 0 && carry_attributes(replaced, descriptor));
+         fchmod(descriptor, static_cast<mode_t>(placement.mode)) == 0 &&
+         carry_attributes(replaced, descriptor));
     std::FILE* stream = made ? fdopen(descriptor, "wb") : nullptr;
     if (stream == nullptr) {
         const int error = errno;

@@ -88,7 +88,8 @@ class closed_standard_output : public posix_only<>, public ::testing::WithParamI
    protected:
     program_result run_without_output(const std::string& program, const std::vector<std::string>& args)
     {
-        return run(program, args, {.descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}});
+        return run(program, args,
+                   {.descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}});
     }
     void put_inputs()
     {

@@ -71,7 +71,8 @@ TEST_F(pic2jpeg_streams, a_closed_standard_output_fails_the_run)
 {
     put("a.pic", make_picture(8, 8, 3));
     ASSERT_EQ(run(pic2jpeg, {"a.pic", "a.jpg"}).exit_status, 0);
-    const program_options closed{.descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}};
+    const program_options closed{
+        .descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}};
     for (const auto& [program, args, name] :
          {std::tuple{pic2jpeg, std::vector<std::string>{"a.pic"}, "pic2jpeg"},
           std::tuple{jpeg2pic, std::vector<std::string>{"a.jpg", "-"}, "jpeg2pic"},

@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     cases, picture_and_mask_on_one_channel,
     ::testing::Values(
         one_channel_case{"pipe_by_dash", {"--alpha-mask", "/dev/stdout", "in.png", "-"}, false},
-        one_channel_case{"pipe_by_two_names", {"--alpha-mask", "/dev/stdout", "in.png", "/dev/stdout"}, false},
+        one_channel_case{
+            "pipe_by_two_names", {"--alpha-mask", "/dev/stdout", "in.png", "/dev/stdout"}, false},
         one_channel_case{"pipe_by_its_descriptor", {"--alpha-mask", "/proc/self/fd/1", "in.png"}, false},
         one_channel_case{"socket_by_dash", {"--alpha-mask", "/dev/stdout", "in.png", "-"}, true}),
     [](const auto& info) { return info.param.title; });
@@ -141,8 +142,8 @@ TEST_F(picture_and_mask_on_one_channel, standard_error_on_the_pipe_of_standard_o
     expect_run(run(png2pic, {"in.png", "whole.pic"}), "", std::nullopt);
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    const program_result result =
-        run(png2pic, {"--alpha-mask", "m.pic", "in.png", "-"}, {.descriptors = {inherited_descriptor, ends[1], ends[1]}});
+    const program_result result = run(png2pic, {"--alpha-mask", "m.pic", "in.png", "-"},
+                                      {.descriptors = {inherited_descriptor, ends[1], ends[1]}});
     close(ends[1]);
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(to_bytes(drained(ends[0])), get("whole.pic"));
@@ -213,7 +214,8 @@ TEST_F(png_errors_into_an_input, a_closed_standard_output_fails_the_run)
 {
     put("in.png", rgba_png);
     put("a.pic", make_picture(2, 2, 1));
-    const program_options closed{.descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}};
+    const program_options closed{
+        .descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}};
     for (const auto& [program, args, name] :
          {std::tuple{png2pic, std::vector<std::string>{"in.png"}, "png2pic"},
           std::tuple{png2pic, std::vector<std::string>{"--alpha-mask", "m.pic", "in.png", "-"}, "png2pic"},

@@ -87,7 +87,8 @@ TEST_P(replaced_file, keeps_its_access_acl_and_extended_attributes)
     const std::string out = c.args.back();
     put(out, to_bytes("old"));
     const std::string acl = access_acl_denying_nobody();
-    if (!set_attribute(path(out), "system.posix_acl_access", acl) || !set_attribute(path(out), "user.note", "x"))
+    if (!set_attribute(path(out), "system.posix_acl_access", acl) ||
+        !set_attribute(path(out), "user.note", "x"))
         GTEST_SKIP() << "the temporary folder's file system keeps no ACLs or user attributes";
     // Only a privileged user may set these; without privilege they go untested.
     const bool security = set_attribute(path(out), "security.pictools", "kept");
@@ -121,6 +122,9 @@ TEST_F(replaced_file, that_cannot_take_an_attribute_is_written_in_place)
 {
     if (geteuid() != 0) GTEST_SKIP() << "only a privileged user can set the security.* attribute to carry";
     NEEDS_TOOL("setpriv", "util-linux");
+    // An emulated program starts through a launcher of the test's own user's.
+    if (!target().emulator.empty())
+        GTEST_SKIP() << "the program runs under an emulator, started as the test's user";
     constexpr unsigned nobody = 65534;
     put("a.pic", make_picture(1, 1, 9));
     put("o.pic", to_bytes("old"));
@@ -128,8 +132,8 @@ TEST_F(replaced_file, that_cannot_take_an_attribute_is_written_in_place)
     ASSERT_TRUE(set_attribute(path("o.pic"), "user.note", "x"));
     for (const char* name : {"", "a.pic", "o.pic"}) ASSERT_EQ(chown(path(name).c_str(), nobody, nobody), 0);
     const ino_t old_inode = inode_of(path("o.pic"));
-    const program_result result =
-        run("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", picscale, "1x1", "a.pic", "o.pic"});
+    const program_result result = run(
+        "setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", picscale, "1x1", "a.pic", "o.pic"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(get("o.pic"), make_picture(1, 1, 9));
