@@ -222,14 +222,20 @@ std::FILE* create_new_file(const char* path, const output_placement&, const char
 
 namespace {
 
-std::wstring wide(const char* text)
+// The name in full: ReplaceFileW (Wine's, at least) takes no bare name.
+std::wstring full_wide_path(const char* text)
 {
     const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     if (length <= 0) return {};
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, result.data(), length);
-    result.resize(static_cast<std::size_t>(length - 1));
-    return result;
+    std::wstring name(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, name.data(), length);
+    const DWORD full_length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (full_length == 0) return {};
+    std::wstring full(full_length, L'\0');
+    const DWORD written = GetFullPathNameW(name.c_str(), full_length, full.data(), nullptr);
+    if (written == 0 || written >= full_length) return {};
+    full.resize(written);
+    return full;
 }
 
 }  // namespace
@@ -238,8 +244,8 @@ std::wstring wide(const char* text)
 // named streams, as a rename over it would not; a new name is a rename.
 bool replace_file(const char* from, const char* to)
 {
-    const std::wstring wide_from = wide(from);
-    const std::wstring wide_to = wide(to);
+    const std::wstring wide_from = full_wide_path(from);
+    const std::wstring wide_to = full_wide_path(to);
     if (!wide_from.empty() && !wide_to.empty() &&
         ReplaceFileW(wide_to.c_str(), wide_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr) != 0)
