@@ -96,7 +96,7 @@ void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pictur
 
 int run_jpeg2pic(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool auto_orient = line.given(auto_orient_option);

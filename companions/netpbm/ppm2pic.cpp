@@ -30,7 +30,7 @@ constexpr filters::program_description description{
 
 int run_ppm2pic(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 

@@ -138,7 +138,7 @@ void scale_on_helpers(const source_rows& source, sliced_scaling& sliced, const p
 
 int run_picscale(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     const std::string help = help_text();
     filters::answer_help_or_version(argc, argv, {program, messages.usage_line, help.c_str()});
     const picscale_options options = parse_options(argc, argv);

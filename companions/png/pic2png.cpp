@@ -73,7 +73,7 @@ pic2png_options parse_options(int argc, char** argv)
 
 int run_pic2png(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const pic2png_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);

@@ -98,7 +98,7 @@ picture_outputs open_picture_outputs(const png2pic_options& options, const char*
 
 int run_png2pic(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const png2pic_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
