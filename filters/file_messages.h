@@ -10,8 +10,9 @@
 // and never use these.
 namespace filters {
 
-// How a message names a file: its name, or "standard input" and "standard
-// output" for the standard streams (stream_names.h).
+// How a message names a file: its name as shown_name.h shows it, or "standard
+// input" and "standard output" for the standard streams (stream_names.h). The
+// texts below show the names they are given the same way.
 std::string input_name_of(const char* name);
 std::string output_name_of(const char* name);
 
