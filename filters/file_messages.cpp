@@ -66,10 +66,20 @@ std::string read_failure(const char* path, int error)
     return cannot_read(input_name_of(path), error);
 }
 
+std::string corrupt(const std::string& name, const std::string& reason)
+{
+    return shown_name(name) + " is corrupt: " + reason;
+}
+
+std::string not_supported(const std::string& name, const std::string& refusal)
+{
+    return shown_name(name) + ": " + refusal;
+}
+
 std::string size_above_limit(std::uint64_t width, std::uint64_t height)
 {
-    return "size " + std::to_string(width) + " x " + std::to_string(height) + " is above " +
-           std::to_string(pic::max_pic_side);
+    return "size " + std::to_string(width) + " x " + std::to_string(height) +
+           " is not supported: a PIC picture's sides are at most " + std::to_string(pic::max_pic_side);
 }
 
 }  // namespace filters

@@ -149,13 +149,17 @@ int run_picscale(int argc, char** argv)
     const pic::pic_header header =
         read_picture_header(program, in_name, in, options.mask ? picture_kind::mask : picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
-        pic::fail(program, ("a picture of " + std::to_string(header.width) + " x " +
-                            std::to_string(header.height) + " pixels has nothing to scale")
-                               .c_str());
+        pic::fail(program,
+                  filters::not_supported(in_name, "a picture of " + std::to_string(header.width) + " x " +
+                                                      std::to_string(header.height) +
+                                                      " pixels is not supported: it has nothing to scale")
+                      .c_str());
     }
     const scaled_size size = size_for(options.size, header.width, header.height);
     if (!pic::fits_pic(size.width, size.height))
-        pic::fail(program, filters::size_above_limit(size.width, size.height).c_str());
+        pic::fail(
+            program,
+            filters::not_supported(in_name, filters::size_above_limit(size.width, size.height)).c_str());
     const pic::pic_header out_header{static_cast<std::uint16_t>(size.width),
                                      static_cast<std::uint16_t>(size.height)};
     const int channels = options.mask ? 1 : static_cast<int>(pic::bytes_per_pixel);

@@ -83,9 +83,12 @@ int run_pic2png(int argc, char** argv)
         program, filters::input_name_of(names.input), in,
         options.mask ? companions::picture_kind::mask : companions::picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
-        pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
-                            std::to_string(header.height) + " pixels")
-                               .c_str());
+        pic::fail(program,
+                  filters::not_supported(filters::input_name_of(names.input),
+                                         "a picture of " + std::to_string(header.width) + " x " +
+                                             std::to_string(header.height) +
+                                             " pixels is not supported: a PNG file holds 1 or more a side")
+                      .c_str());
     }
 
     const std::array inputs{in};
