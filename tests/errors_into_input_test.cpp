@@ -115,6 +115,7 @@ std::vector<withheld_case> usage_error_cases()
          {"", "out.txt", "in.pic"}},
         {"pic2ppm_option", pic2ppm, {"--bogus", "a.pic"}, {{"a.pic", picture}}, {"", "out.txt", "a.pic"}},
         {"ppm2pic_count", ppm2pic, {"in.ppm", "a", "b"}, {{"in.ppm", netpbm}}, {"", "out.txt", "in.ppm"}},
+        {"piccrop_window", piccrop, {"3x3+a", "in.pic"}, {{"in.pic", picture}}, {"", "out.txt", "in.pic"}},
         {"picinfo_option", picinfo, {"a.pic", "--bogus"}, {{"a.pic", picture}}, {"", "out.txt", "a.pic"}},
         {"raw2pic_count", raw2pic, {"a.raw", "b", "c"}, {{"a.raw", junk}}, {"", "out.txt", "a.raw"}},
         {"rgbjoin_plane_of_the_base", rgbjoin, {"photo", "x", "3"}, planes, {"", "out.txt", "photo.g8"}},

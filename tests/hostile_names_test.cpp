@@ -31,11 +31,15 @@ TEST_F(hostile_names, picinfo_quotes_them_in_its_lines_and_not_in_json)
                              ": 4 x 3 colour picture, 40 bytes, complete\n"
                              "it's two \xc3\xa9.pic: 4 x 3 colour picture, 40 bytes, complete\n"
                              "'bad'$'\\377''.pic': 4 x 3, 39 bytes: 1 byte short of a colour picture\n");
+    // The JSON is the plain name's with the name escaped as JSON escapes it.
+    put("plain.pic", picture);
     const program_result json = run(picinfo, {"--json", escape_name});
+    std::string expected = run(picinfo, {"--json", "plain.pic"}).out;
+    const std::string plain_member = "\"name\": \"plain.pic\"";
+    ASSERT_NE(expected.find(plain_member), std::string::npos) << expected;
+    expected.replace(expected.find(plain_member), plain_member.size(), "\"name\": \"n\\nl\\u001b[2J.pic\"");
     EXPECT_EQ(json.exit_status, 0);
-    EXPECT_EQ(json.out,
-              "[\n  {\"name\": \"n\\nl\\u001b[2J.pic\", \"width\": 4, \"height\": 3, \"kind\": \"colour\", "
-              "\"bytes\": 40, \"status\": \"complete\"}\n]\n");
+    EXPECT_EQ(json.out, expected);
 }
 
 struct message_case {

@@ -16,7 +16,9 @@ namespace {
 
 using namespace testing_support;
 
-const std::string usage = "usage: picscale [--mask] [--filter NAME] [--threads N] SIZE [in.pic|-] [out.pic|-]\n";
+const std::string usage =
+    "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] [--threads N] SIZE [in.pic|-] "
+    "[out.pic|-]\n";
 
 // What nearest makes of a picture: the source pixel floor((i + 0.5) * from / to) on each axis.
 bytes nearest_scaled(const bytes& picture, std::uint16_t width, std::uint16_t height, int channels = 3)
@@ -135,13 +137,12 @@ TEST_F(picscale_runs, standard_streams)
     const bytes picture = make_picture(6, 4, 6);
     const bytes expected = nearest_scaled(picture, 3, 2);
     put("in.pic", picture);
-    for (const std::string line :
-         {"'%s' --filter nearest 3x2 - - < in.pic > out.pic", "'%s' --filter nearest 3x2 < in.pic > out.pic",
-          "'%s' --filter nearest 3x2 in.pic > out.pic", "cat in.pic | '%s' --filter nearest 3x2 - out.pic"}) {
-        SCOPED_TRACE(line);
-        std::string command = line;
-        command.replace(command.find("%s"), 2, picscale);
-        expect_run(run("/bin/sh", {"-c", command}), "", expected);
+    for (const std::string command :
+         {"\"$0\" --filter nearest 3x2 - - < in.pic > out.pic",
+          "\"$0\" --filter nearest 3x2 < in.pic > out.pic", "\"$0\" --filter nearest 3x2 in.pic > out.pic",
+          "cat in.pic | \"$0\" --filter nearest 3x2 - out.pic"}) {
+        SCOPED_TRACE(command);
+        expect_run(run("/bin/sh", {"-c", command, picscale}), "", expected);
         std::filesystem::remove(path("out.pic"));
     }
 }

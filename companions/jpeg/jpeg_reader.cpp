@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "companions/formats/exif_orientation.h"
 #include "companions/formats/other_formats.h"
-#include "companions/jpeg/exif_orientation.h"
 #include "companions/jpeg/jpeg_cut_scan.h"
 #include "companions/jpeg/jpeg_failures.h"
 #include "companions/jpeg/jpeg_scans.h"
