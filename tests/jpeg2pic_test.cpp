@@ -68,7 +68,7 @@ TEST_F(jpeg2pic_refusals, every_cut_of_the_file_fails_keeping_whole_rows)
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.err,
-                  length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
+                  length == 0 ? "jpeg2pic: in.jpg is not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
         if (exists("out.pic")) {
             const bytes out = get("out.pic");
             EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";
@@ -91,8 +91,8 @@ TEST_F(jpeg2pic_refusals, damaged_data_is_one_line_and_status_1)
         put("in.jpg", file);
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1) << at;
-        EXPECT_EQ(result.err.rfind("jpeg2pic: corrupt JPEG file: ", 0), 0u) << result.err;
-        EXPECT_EQ(result.err.find("orrupt", 20), std::string::npos) << "the word once: " << result.err;
+        EXPECT_EQ(result.err.rfind("jpeg2pic: in.jpg is corrupt: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find("orrupt", 30), std::string::npos) << "the word once: " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
 }
@@ -114,13 +114,20 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     put("cmyk.jpg", encode_jpeg(jpeg_kind::cmyk, 8, 8, scene(8, 8, 4)));
     put("huge.jpg", huge_progressive());
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
+    put("photo.png", to_bytes("\x89PNG\r\n\x1a\n"));
+    put("anim.gif", to_bytes("GIF89a"));
     put("in.jpg", small_jpeg);
     const std::string usage = "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
+        {{"cmyk.jpg", "out.pic"}, "jpeg2pic: cmyk.jpg: CMYK JPEG files are not supported\n"},
         {{"huge.jpg", "out.pic"},
-         "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
-        {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
+         "jpeg2pic: huge.jpg: JPEG files of several scans that need more than 512 MiB to decode are not "
+         "supported\n"},
+        {{"text.jpg", "out.pic"},
+         "jpeg2pic: text.jpg is a netpbm file, not a JPEG file (ppm2pic turns it into one)\n"},
+        {{"photo.png", "out.pic"},
+         "jpeg2pic: photo.png is a PNG file, not a JPEG file (png2pic turns it into one)\n"},
+        {{"anim.gif", "out.pic"}, "jpeg2pic: anim.gif is a GIF file, not a JPEG file\n"},
         {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
         {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
         {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
@@ -128,7 +135,8 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
         {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
         {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
-        {{"--auto-orient", "in.jpg", "--auto-orient"}, usage + "jpeg2pic: option --auto-orient is given twice\n"},
+        {{"--auto-orient", "in.jpg", "--auto-orient"},
+         usage + "jpeg2pic: option --auto-orient is given twice\n"},
         {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
     for (const auto& [args, err] : cases) {
