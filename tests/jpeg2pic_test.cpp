@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/address_limit.h"
 #include "tests/support/jpeg_files.h"
 #include "tests/support/jpeg_kinds.h"
 #include "tests/support/needs.h"
@@ -67,7 +68,7 @@ TEST_F(jpeg2pic_refusals, every_cut_of_the_file_fails_keeping_whole_rows)
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.err,
-                  length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
+                  length == 0 ? "jpeg2pic: in.jpg is not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
         if (exists("out.pic")) {
             const bytes out = get("out.pic");
             EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";
@@ -90,24 +91,22 @@ TEST_F(jpeg2pic_refusals, damaged_data_is_one_line_and_status_1)
         put("in.jpg", file);
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1) << at;
-        EXPECT_EQ(result.err.rfind("jpeg2pic: corrupt JPEG file: ", 0), 0u) << result.err;
-        EXPECT_EQ(result.err.find("orrupt", 20), std::string::npos) << "the word once: " << result.err;
+        EXPECT_EQ(result.err.rfind("jpeg2pic: in.jpg is corrupt: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find("orrupt", 30), std::string::npos) << "the word once: " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
 }
 
-// A progressive file of 30000 x 30000 pixels: its header alone asks for
-// gigabytes of coefficients.
+// A progressive file whose header says side x side pixels: at 30000 it
+// alone asks for gigabytes of coefficients.
+bytes progressive_of_side(std::uint16_t side)
+{
+    return with_jpeg_size(encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3)), side, side);
+}
+
 bytes huge_progressive()
 {
-    bytes file = encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3));
-    std::size_t frame = 2;
-    while (!(file[frame] == 0xFF && file[frame + 1] == 0xC2)) ++frame;
-    for (std::size_t at : {frame + 5, frame + 7}) {
-        file[at] = 30000 >> 8;
-        file[at + 1] = 30000 & 0xFF;
-    }
-    return file;
+    return progressive_of_side(30000);
 }
 
 TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
@@ -115,13 +114,20 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     put("cmyk.jpg", encode_jpeg(jpeg_kind::cmyk, 8, 8, scene(8, 8, 4)));
     put("huge.jpg", huge_progressive());
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
+    put("photo.png", to_bytes("\x89PNG\r\n\x1a\n"));
+    put("anim.gif", to_bytes("GIF89a"));
     put("in.jpg", small_jpeg);
     const std::string usage = "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
+        {{"cmyk.jpg", "out.pic"}, "jpeg2pic: cmyk.jpg: CMYK JPEG files are not supported\n"},
         {{"huge.jpg", "out.pic"},
-         "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
-        {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
+         "jpeg2pic: huge.jpg: JPEG files of several scans that need more than 512 MiB to decode are not "
+         "supported\n"},
+        {{"text.jpg", "out.pic"},
+         "jpeg2pic: text.jpg is a netpbm file, not a JPEG file (ppm2pic turns it into one)\n"},
+        {{"photo.png", "out.pic"},
+         "jpeg2pic: photo.png is a PNG file, not a JPEG file (png2pic turns it into one)\n"},
+        {{"anim.gif", "out.pic"}, "jpeg2pic: anim.gif is a GIF file, not a JPEG file\n"},
         {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
         {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
         {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
@@ -129,7 +135,8 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
         {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
         {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
-        {{"--auto-orient", "in.jpg", "--auto-orient"}, usage + "jpeg2pic: option --auto-orient is given twice\n"},
+        {{"--auto-orient", "in.jpg", "--auto-orient"},
+         usage + "jpeg2pic: option --auto-orient is given twice\n"},
         {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
     for (const auto& [args, err] : cases) {
@@ -141,6 +148,30 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     EXPECT_EQ(get("in.jpg"), small_jpeg);
     EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err,
               "jpeg2pic: cannot write /dev/full: No space left on device\n");
+}
+
+// Under an address-space limit 16 MiB past what a small file needs, memory
+// the system refuses is said as such, far below the 512 MiB bound: the 48 MiB
+// of coefficients of a 4096 x 4096 file, or a file of several scans too large
+// to hold (64 MiB of zeros after its end, a sparse file).
+TEST_F(jpeg2pic_refusals, memory_the_system_refuses_is_out_of_memory)
+{
+    if (const auto why = address_limit_unavailable()) GTEST_SKIP() << *why;
+    put("in.jpg", small_jpeg);
+    put("large.jpg", progressive_of_side(4096));
+    put("long.jpg", encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3)));
+    std::filesystem::resize_file(path("long.jpg"), std::filesystem::file_size(path("long.jpg")) + (64 << 20));
+    const std::string folder = path("").string();
+    const long least = least_address_limit(folder, jpeg2pic, {"in.jpg", "out.pic"});
+    ASSERT_NE(least, 0);
+    std::filesystem::remove(path("out.pic"));
+    for (const char* name : {"large.jpg", "long.jpg"}) {
+        const program_result result =
+            run_with_address_limit(folder, least + 16 * 1024, jpeg2pic, {name, "out.pic"});
+        EXPECT_EQ(result.exit_status, 1) << name;
+        EXPECT_EQ(result.err, "jpeg2pic: out of memory\n") << name;
+        EXPECT_FALSE(exists("out.pic")) << name;
+    }
 }
 
 class jpeg2pic_on_a_terminal : public posix_only<jpeg2pic_refusals> {};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/address_limit.h"
 #include "tests/support/png_files.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
@@ -99,41 +100,47 @@ const std::vector<std::string> with_mask{"--alpha-mask", "mask.pic", "in.png", "
 INSTANTIATE_TEST_SUITE_P(
     cases, png2pic_refusals,
     ::testing::Values(
-        refusal{"empty", {}, plain, "not a PNG file"},
-        refusal{"text", to_bytes("P6\n1 1\n255\nabc"), plain, "not a PNG file"},
-        refusal{"signature_damaged", with_byte_flipped(rgb_png, 1), plain, "not a PNG file"},
-        refusal{"header_crc", with_byte_flipped(rgb_png, 20), plain, "corrupt PNG file: IHDR: CRC error"},
+        refusal{"empty", {}, plain, "in.png is not a PNG file"},
+        refusal{"text", to_bytes("P6\n1 1\n255\nabc"), plain,
+                "in.png is a netpbm file, not a PNG file (ppm2pic turns it into one)"},
+        refusal{"signature_damaged", with_byte_flipped(rgb_png, 1), plain, "in.png is not a PNG file"},
+        refusal{"jpeg", to_bytes("\xff\xd8\xff\xe0"), plain,
+                "in.png is a JPEG file, not a PNG file (jpeg2pic turns it into one)"},
+        refusal{"header_crc", with_byte_flipped(rgb_png, 20), plain, "in.png is corrupt: IHDR: CRC error"},
         refusal{"text_before_the_header", with_chunk_before_the_header("tEXt", {'a', 0, 'b'}), plain,
-                "corrupt PNG file: the first chunk is not IHDR"},
+                "in.png is corrupt: the first chunk is not IHDR"},
         refusal{"gamma_before_the_header", with_chunk_before_the_header("gAMA", {0, 0, 0xB1, 0x8F}), plain,
-                "corrupt PNG file: the first chunk is not IHDR"},
+                "in.png is corrupt: the first chunk is not IHDR"},
         refusal{"private_chunk_before_the_header", with_chunk_before_the_header("prVt", {1, 2}), with_mask,
-                "corrupt PNG file: the first chunk is not IHDR"},
+                "in.png is corrupt: the first chunk is not IHDR"},
         refusal{"ancillary_chunk_crc", with_text_chunk_crc_damaged(), plain,
-                "corrupt PNG file: tEXt: CRC error"},
+                "in.png is corrupt: tEXt: CRC error"},
         refusal{"width_above_65535", png_header_only(70000, 1, 1, PNG_COLOR_TYPE_GRAY, false), plain,
-                "size 70000 x 1 is above 65535"},
+                "in.png: size 70000 x 1 is not supported: a PIC picture's sides are at most 65535"},
         refusal{"height_above_65535", png_header_only(2, 65536, 8, PNG_COLOR_TYPE_RGB, false), with_mask,
-                "size 2 x 65536 is above 65535"},
+                "in.png: size 2 x 65536 is not supported: a PIC picture's sides are at most 65535"},
         refusal{"interlaced_above_the_bound", png_header_only(65535, 600, 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
-                plain, "interlaced PNG files are taken up to 256 MiB of pixels; this one has 300 MiB"},
+                plain,
+                "in.png: interlaced PNG files of more than 256 MiB of pixels are not supported; this one has "
+                "300 MiB"},
         refusal{"interlaced_just_above_the_bound_rounds_up",
                 png_header_only(65535, 513, 16, PNG_COLOR_TYPE_RGB_ALPHA, true), plain,
-                "interlaced PNG files are taken up to 256 MiB of pixels; this one has 257 MiB"},
+                "in.png: interlaced PNG files of more than 256 MiB of pixels are not supported; this one has "
+                "257 MiB"},
         // 256 MiB exactly is taken and read (into memory, out to /dev/null):
         // the file then holds no pixels.
         refusal{"interlaced_at_the_bound_is_read",
                 png_header_only(32768, 1024, 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
                 {"in.png", "/dev/null"},
-                "corrupt PNG file: Not enough image data"},
+                "in.png is corrupt: Not enough image data"},
         refusal{"zero_width", png_header_only(0, 5, 8, PNG_COLOR_TYPE_RGB, false), plain,
-                "corrupt PNG file: Invalid IHDR data"},
+                "in.png is corrupt: Invalid IHDR data"},
         refusal{"bad_bit_depth", png_header_only(3, 5, 3, PNG_COLOR_TYPE_GRAY, false), plain,
-                "corrupt PNG file: Invalid IHDR data"},
+                "in.png is corrupt: Invalid IHDR data"},
         refusal{"colour_as_mask",
                 rgb_png,
                 {"--as-mask", "in.png", "out.pic"},
-                "--as-mask takes a gray PNG file; this one is in colour"},
+                "in.png: colour PNG files are not supported with --as-mask, which takes a gray one"},
         refusal{"both_mask_options",
                 rgb_png,
                 {"--as-mask", "--alpha-mask", "mask.pic", "in.png", "out.pic"},
@@ -211,6 +218,26 @@ TEST_F(png2pic_refusals, a_mask_that_cannot_be_opened_fails_the_run)
     EXPECT_FALSE(exists("out.pic"));
 }
 
+// An interlaced file is held whole: under an address-space limit 16 MiB past
+// what a small file needs, the 48 MiB of a 4096 x 4096 one (its header is
+// enough) are memory the system refuses, far below the 256 MiB bound. The run
+// fails as any other does, and the out picture begun beside its name goes.
+TEST_F(png2pic_refusals, memory_the_system_refuses_is_out_of_memory)
+{
+    if (const auto why = address_limit_unavailable()) GTEST_SKIP() << *why;
+    put("in.png", rgb_png);
+    put("large.png", png_header_only(4096, 4096, 8, PNG_COLOR_TYPE_RGB, true));
+    const std::string folder = path("").string();
+    const long least = least_address_limit(folder, png2pic, {"in.png", "out.pic"});
+    ASSERT_NE(least, 0);
+    std::filesystem::remove(path("out.pic"));
+    const program_result result =
+        run_with_address_limit(folder, least + 16 * 1024, png2pic, {"large.png", "out.pic"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "png2pic: out of memory\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"in.png", "large.png"}));
+}
+
 class png2pic_damage : public temp_folder_test {};
 
 // A file cut anywhere fails; the rows decoded before the cut stay written,
@@ -223,7 +250,8 @@ TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
         put("in.png", first_bytes(rgb_png, length));
         const program_result result = run(png2pic, {"in.png", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, length < 8 ? "png2pic: not a PNG file\n" : "png2pic: in.png is truncated\n");
+        EXPECT_EQ(result.err,
+                  length < 8 ? "png2pic: in.png is not a PNG file\n" : "png2pic: in.png is truncated\n");
         if (exists("out.pic")) {
             const bytes out = get("out.pic");
             ASSERT_GE(out.size(), 4u);
@@ -259,14 +287,14 @@ TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
     };
     const std::vector<damage> cases{
         {"compressed data", with_bad_compressed_data(), rgb_pic,
-         "png2pic: corrupt PNG file: IDAT: invalid stored block lengths\n"},
+         "png2pic: in.png is corrupt: IDAT: invalid stored block lengths\n"},
         {"pixels' CRC", with_byte_flipped(rgb_png, idat_crc), rgb_pic,
-         "png2pic: corrupt PNG file: IDAT: CRC error\n"},
+         "png2pic: in.png is corrupt: IDAT: CRC error\n"},
         {"end's CRC", with_byte_flipped(rgb_png, rgb_png.size() - 2), rgb_pic,
-         "png2pic: corrupt PNG file: IEND: CRC error\n"},
+         "png2pic: in.png is corrupt: IEND: CRC error\n"},
         {"CRC of a later chunk of pixels",
          with_byte_flipped(tall_png, crc_offset(tall_png, chunk_offset(tall_png, "IDAT", 20))), tall_pic,
-         "png2pic: corrupt PNG file: IDAT: CRC error\n", true},
+         "png2pic: in.png is corrupt: IDAT: CRC error\n", true},
         {"a cut in the pixels", first_bytes(tall_png, tall_png.size() / 2), tall_pic,
          "png2pic: in.png is truncated\n", true}};
     for (const damage& c : cases) {

@@ -98,7 +98,7 @@ survey survey_named(const char* name)
 
 int run_picinfo(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool json = line.given(json_option);
@@ -116,8 +116,7 @@ int run_picinfo(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
     if (json) std::fputs("]\n", stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        pic::fail(program, filters::cannot_write(filters::output_name_of(nullptr), errno).c_str());
+    filters::finish_standard_output(program);
     return all_complete ? 0 : 1;
 }
 

@@ -48,11 +48,19 @@ struct pic2png_options {
     std::vector<char*> names;
 };
 
+// Decimal digits, leading zeros and all, as every count the companions take.
 int parse_level(const char* text)
 {
-    if (text[0] < '0' || text[0] > '9' || text[1] != '\0')
-        pic::fail(program, "--level takes a number from 0 to 9", messages.usage_line);
-    return text[0] - '0';
+    int level = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || level > 9) {
+            level = -1;
+            break;
+        }
+        level = level * 10 + (*digit - '0');
+    }
+    if (level < 0 || level > 9) pic::fail(program, "--level takes a number from 0 to 9", messages.usage_line);
+    return level;
 }
 
 pic2png_options parse_options(int argc, char** argv)
@@ -73,7 +81,7 @@ pic2png_options parse_options(int argc, char** argv)
 
 int run_pic2png(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const pic2png_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
@@ -83,9 +91,12 @@ int run_pic2png(int argc, char** argv)
         program, filters::input_name_of(names.input), in,
         options.mask ? companions::picture_kind::mask : companions::picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
-        pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
-                            std::to_string(header.height) + " pixels")
-                               .c_str());
+        pic::fail(program,
+                  filters::not_supported(filters::input_name_of(names.input),
+                                         "a picture of " + std::to_string(header.width) + " x " +
+                                             std::to_string(header.height) +
+                                             " pixels is not supported: a PNG file holds 1 or more a side")
+                      .c_str());
     }
 
     const std::array inputs{in};
