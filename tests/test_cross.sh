@@ -9,7 +9,7 @@
 # in PICTOOLS_SYSROOTS/TRIPLE (.cache/sysroots by default).
 #
 # usage: tests/test_cross.sh HOST_BUILD TALLY [TARGET...]
-#        TARGET: clang aarch64 s390x windows (all four by default)
+#        TARGET: clang aarch64 s390x armhf windows (all five by default)
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +17,7 @@ host_build=$(cd "$1" && pwd)
 tally=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(clang aarch64 s390x windows)
+[ ${#targets[@]} -gt 0 ] || targets=(clang aarch64 s390x armhf windows)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 summary=$root/tests/summary.sh
 sysroots=${PICTOOLS_SYSROOTS:-$root/.cache/sysroots}
@@ -196,9 +196,10 @@ for target in "${targets[@]}"; do
         clang) native_clang ;;
         aarch64) cross_linux aarch64 aarch64-linux-gnu qemu-aarch64-static ;;
         s390x) cross_linux s390x s390x-linux-gnu qemu-s390x-static ;;
+        armhf) cross_linux armhf arm-linux-gnueabihf qemu-arm-static ;;
         windows) cross_windows ;;
         *)
-            echo "$target: no such target (clang aarch64 s390x windows)"
+            echo "$target: no such target (clang aarch64 s390x armhf windows)"
             "$summary" add "$tally" "$target" 0 1
             ;;
     esac
