@@ -72,9 +72,11 @@ void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pictur
     if (picture_bytes > held_picture_bytes)
         fail_unwritten("turning the picture needs more than " + std::to_string(held_picture_bytes >> 20) +
                        " MiB");
-    const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[picture_bytes]);
+    // Within the bound, the size fits a 32-bit size_t too.
+    const auto held_bytes = static_cast<std::size_t>(picture_bytes);
+    const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[held_bytes]);
     if (held == nullptr) fail_unwritten("out of memory");
-    const std::span<std::uint8_t> picture(held.get(), picture_bytes);
+    const std::span<std::uint8_t> picture(held.get(), held_bytes);
     if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
     for (std::uint32_t y = 0; y < header.height;) {
         const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);

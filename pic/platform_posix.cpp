@@ -16,6 +16,10 @@
 
 namespace pic::platform {
 
+// Sizes and offsets past 2 GiB pass through off_t below: a 32-bit build must
+// define _FILE_OFFSET_BITS=64, as CMakeLists.txt does.
+static_assert(sizeof(off_t) == 8, "off_t of 32 bits: a file past 2 GiB would be out of reach");
+
 bool open_standard_descriptors()
 {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
