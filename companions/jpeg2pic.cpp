@@ -45,7 +45,7 @@ void write_as_stored(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pic
 {
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
     for (std::uint32_t y = 0; y < header.height;) {
-        const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
+        const std::size_t part = out.to_boundary(std::uint64_t{row_bytes} * (header.height - y), row_bytes);
         const auto rows = static_cast<std::uint32_t>(part / row_bytes);
         if (!reader.read_rows(out.room().first(part), rows)) {
             out.commit(reader.rows_read() * row_bytes);
@@ -79,7 +79,7 @@ void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pictur
     const std::span<std::uint8_t> picture(held.get(), held_bytes);
     if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
     for (std::uint32_t y = 0; y < header.height;) {
-        const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
+        const std::size_t part = out.to_boundary(std::uint64_t{row_bytes} * (header.height - y), row_bytes);
         const auto rows = static_cast<std::uint32_t>(part / row_bytes);
         orient_rows(picture, stored, orientation, y, rows, out.room().first(part));
         out.commit(part);

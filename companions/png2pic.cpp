@@ -125,7 +125,7 @@ int run_png2pic(int argc, char** argv)
 
     // Rows are decoded straight into the output, a piece up to a write boundary at a time.
     while (rows.rows_left() > 0) {
-        const std::size_t part = out.to_boundary(out_row * rows.rows_left(), out_row);
+        const std::size_t part = out.to_boundary(std::uint64_t{out_row} * rows.rows_left(), out_row);
         const png_rows::decoded done =
             rows.decode(out.room().first(part), static_cast<std::uint32_t>(part / out_row));
         out.commit(done.rows * out_row);

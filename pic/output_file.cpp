@@ -203,12 +203,13 @@ void output_file::write(std::span<const std::uint8_t> bytes)
     }
 }
 
-std::size_t output_file::to_boundary(std::size_t wanted, std::size_t unit) const
+std::size_t output_file::to_boundary(std::uint64_t wanted, std::size_t unit) const
 {
     const std::uint64_t end = offset_ + pending_;
     const auto boundary_distance = static_cast<std::size_t>(output_page_bytes - end % output_page_bytes);
-    const std::size_t whole_units = std::min(wanted, boundary_distance) / unit * unit;
-    return whole_units > 0 ? whole_units : std::min(wanted, unit);
+    const std::size_t whole_units =
+        static_cast<std::size_t>(std::min<std::uint64_t>(wanted, boundary_distance)) / unit * unit;
+    return whole_units > 0 ? whole_units : static_cast<std::size_t>(std::min<std::uint64_t>(wanted, unit));
 }
 
 void output_file::drain()

@@ -81,8 +81,9 @@ class output_file {
 
     // How many of `wanted` bytes to produce next, in whole units of `unit`
     // bytes: up to the next boundary and at least one unit, so committing them
-    // leaves less than a unit pending.
-    std::size_t to_boundary(std::size_t wanted, std::size_t unit) const;
+    // leaves less than a unit pending. `wanted` may be all a picture has left,
+    // past what a 32-bit size_t counts.
+    std::size_t to_boundary(std::uint64_t wanted, std::size_t unit) const;
 
     // Produces `bytes` bytes in pieces that end on write boundaries, cut only
     // between units: produce(done, room) fills room with the bytes from offset
