@@ -33,6 +33,10 @@ bool same_file(const file_identity& a, const file_identity& b);
 // The size of the file behind the stream when it is a plain file; nothing for
 // a pipe, a terminal or a device, whose size shows only as it is read.
 std::optional<std::uint64_t> regular_file_size(std::FILE* stream);
+// Takes a stored file's stream back to its first byte, by the system's
+// 64-bit seek (fseek's long is 32 bits on 32-bit Linux and on Windows); false
+// where it cannot go back, as on a pipe.
+bool seek_to_start(std::FILE* stream);
 
 bool is_terminal(std::FILE* stream);
 

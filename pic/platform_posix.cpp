@@ -72,6 +72,11 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream)
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+bool seek_to_start(std::FILE* stream)
+{
+    return fseeko(stream, 0, SEEK_SET) == 0;
+}
+
 bool is_terminal(std::FILE* stream)
 {
     return isatty(fileno(stream)) == 1;

@@ -110,6 +110,11 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream)
     return static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
 }
 
+bool seek_to_start(std::FILE* stream)
+{
+    return _fseeki64(stream, 0, SEEK_SET) == 0;
+}
+
 bool is_terminal(std::FILE* stream)
 {
     const int descriptor = _fileno(stream);
