@@ -107,6 +107,83 @@ compare_picscale() {
     fi
 }
 
+# Every program's bytes on the target against the host's: the demo's samples
+# go through each program, the PNG and JPEG companions included, once with the
+# host's programs and once with the target's, each in a folder of its own; then
+# every file made there and what each run printed and its status are compared.
+# The JPEG files come from cjpeg, baseline and progressive.
+compare_programs() {
+    local target=$1 programs=$2 emulator=$3
+    local folder=$root/build-$target/program-bytes
+    rm -rf "$folder" && mkdir -p "$folder/inputs" "$folder/host" "$folder/target" || return
+    "$host_build/bin/make_samples" "$folder/inputs" >/dev/null || return
+    local runs=(
+        "wmerge gradient.pic checkers.pic 3 1 blend.pic"
+        "maskcomp blend.pic stripes.pic disc.pic composite.pic"
+        "rgbsplit composite"
+        "rawconv composite"
+        "rgbjoin composite 320 240 joined.pic"
+        "raw2pic composite.raw from-raw.pic"
+        "pic2ppm composite.pic composite.ppm"
+        "pic2ppm --mask disc.pic disc.pgm"
+        "ppm2pic composite.ppm from-ppm.pic"
+        "ppm2pic disc.pgm disc-from-pgm.pic"
+        "picscale 640x composite.pic large.pic"
+        "picinfo --json gradient.pic disc.pic composite.raw large.pic"
+        "pic2png composite.pic composite.png"
+        "pic2png --threads 3 large.pic large.png"
+        "pic2png --mask disc.pic disc.png"
+        "png2pic composite.png from-png.pic"
+        "png2pic --as-mask disc.png disc-from-png.pic"
+    )
+    if needs_tool cjpeg libjpeg-turbo-progs >/dev/null; then
+        "$host_build/bin/pic2ppm" "$folder/inputs/gradient.pic" "$folder/inputs/gradient.ppm" &&
+            cjpeg -quality 90 "$folder/inputs/gradient.ppm" >"$folder/inputs/photo.jpg" &&
+            cjpeg -progressive "$folder/inputs/gradient.ppm" >"$folder/inputs/progressive.jpg" || return
+        runs+=("jpeg2pic photo.jpg photo.pic" "jpeg2pic progressive.jpg progressive.pic")
+    else
+        missing "$target jpeg2pic bytes" "cjpeg (libjpeg-turbo-progs)"
+    fi
+    local side line number name
+    for side in host target; do
+        cp "$folder/inputs/"* "$folder/$side/"
+        (
+            cd "$folder/$side" || exit
+            number=0
+            for line in "${runs[@]}"; do
+                number=$((number + 1))
+                name=${line%% *}
+                if [ "$side" = host ]; then
+                    # shellcheck disable=SC2086 # the line's words
+                    "$host_build/bin/"$line >"run$number.out" 2>"run$number.err"
+                else
+                    # shellcheck disable=SC2086 # the emulator's and the line's words
+                    $emulator "$programs/"$line >"run$number.out" 2>"run$number.err"
+                fi
+                echo "$name: $?" >"run$number.status"
+            done
+        )
+    done
+    local file mismatches=0 files=0
+    for file in "$folder/host/"*; do
+        files=$((files + 1))
+        if ! cmp -s "$file" "$folder/target/${file##*/}"; then
+            echo "$target: ${file##*/} differs from the host's"
+            mismatches=$((mismatches + 1))
+        fi
+    done
+    if ! diff <(ls "$folder/host") <(ls "$folder/target") >/dev/null; then
+        echo "$target: the runs left other files than the host's"
+        mismatches=$((mismatches + 1))
+    fi
+    echo "$target: ${#runs[@]} runs, $((files - mismatches)) of $files files as the host's"
+    if [ "$mismatches" -eq 0 ]; then
+        "$summary" add "$tally" "$target program bytes" 1 0
+    else
+        "$summary" add "$tally" "$target program bytes" 0 1
+    fi
+}
+
 # GoogleTest built for the target from Debian's sources (package googletest),
 # once, so that the unit tests run there too.
 googletest_for() {
@@ -121,7 +198,7 @@ googletest_for() {
 # exhaustive kernel tests among them) run under the emulator, and the host's
 # end-to-end tests against the programs.
 cross_linux() {
-    local target=$1 triple=$2 emulator=$3
+    local target=$1 triple=$2 emulator=$3 bits=$4
     local toolchain=$root/cmake/toolchains/$triple.cmake folder=$root/build-$target sysroot=$sysroots/$triple
     lacks "$target" "$triple-g++" "g++-$triple" "$emulator" qemu-user-static \
         /usr/src/googletest/CMakeLists.txt googletest && return
@@ -138,8 +215,14 @@ cross_linux() {
     local start=$SECONDS
     "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "$target: unit tests in $((SECONDS - start)) s"
-    run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix
+    # The pictures past 4 GiB are what only a 32-bit build can get wrong
+    # beyond the host's; the 64-bit targets leave them out.
+    local large=(-LE large)
+    [ "$bits" = 32 ] && large=()
+    run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix \
+        "${large[@]}"
     compare_picscale "$target" "$folder/bin/picscale" "$emulator -L /usr/$triple"
+    compare_programs "$target" "$folder/bin" "$emulator -L /usr/$triple"
 }
 
 # Wine runs each program in a few milliseconds once its server and services are
@@ -194,9 +277,9 @@ native_clang() {
 for target in "${targets[@]}"; do
     case $target in
         clang) native_clang ;;
-        aarch64) cross_linux aarch64 aarch64-linux-gnu qemu-aarch64-static ;;
-        s390x) cross_linux s390x s390x-linux-gnu qemu-s390x-static ;;
-        armhf) cross_linux armhf arm-linux-gnueabihf qemu-arm-static ;;
+        aarch64) cross_linux aarch64 aarch64-linux-gnu qemu-aarch64-static 64 ;;
+        s390x) cross_linux s390x s390x-linux-gnu qemu-s390x-static 64 ;;
+        armhf) cross_linux armhf arm-linux-gnueabihf qemu-arm-static 32 ;;
         windows) cross_windows ;;
         *)
             echo "$target: no such target (clang aarch64 s390x armhf windows)"
