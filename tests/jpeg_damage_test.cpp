@@ -150,6 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
                     with_jpeg_size(encode_jpeg(jpeg_kind::scan_per_colour, 16, 16, bytes(16 * 16 * 3, 90)),
                                    30000, 30000),
                     "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
+        // 65500 x 65500 holds 8.6 GB of coefficients a colour: past what a 32-bit size counts.
+        damage_case{"baseline_scan_per_colour_of_the_largest_size",
+                    with_jpeg_size(encode_jpeg(jpeg_kind::scan_per_colour, 16, 16, bytes(16 * 16 * 3, 90)),
+                                   65500, 65500),
+                    "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
+        damage_case{
+            "progressive_of_the_largest_size",
+            with_jpeg_size(encode_jpeg(jpeg_kind::progressive, 16, 16, bytes(16 * 16 * 3, 90)), 65500, 65500),
+            "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
         damage_case{"scans_above_the_limit", encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4),
                     "jpeg2pic: JPEG file has 316 scans, more than the 300 taken\n"},
         damage_case{"scans_above_the_limit_of_a_large_picture",
