@@ -61,6 +61,15 @@ build_target() {
         return 1
     fi
     echo "$target: built in $((SECONDS - start)) s"
+    # A warning counts as a failure: on the 32-bit target -Wconversion's are
+    # where a size would be cut to 32 bits.
+    local warnings
+    warnings=$(grep -c 'warning:' "$log")
+    if [ "$warnings" -gt 0 ]; then
+        grep 'warning:' "$log" | head -20
+        echo "$target: $warnings warnings in the build (log: $log)"
+        "$summary" add "$tally" "$target warnings" 0 1
+    fi
 }
 
 # The host's end-to-end tests against a folder of the target's programs; more
