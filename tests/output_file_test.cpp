@@ -48,4 +48,20 @@ TEST(output_file, produce_cuts_at_boundaries_between_whole_units)
     EXPECT_EQ(file.content(), expected);
 }
 
+// What a picture has left to write may pass 4 GiB: the next piece is still
+// the whole units up to the boundary, past what a 32-bit size_t holds.
+TEST(output_file, a_piece_of_more_than_4_gib_is_the_whole_units_to_the_boundary)
+{
+    scratch_file file;
+    pic::output_file out("out", 65538, throw_on_failure());
+    ASSERT_TRUE(out.open(file.path.string().c_str()));
+    out.start_writing();
+    out.write(bytes{1, 2, 3, 4});
+    // 65535 rows of 65538 bytes: 4 GiB and 15134 bytes, less than a row past it.
+    EXPECT_EQ(out.to_boundary(std::uint64_t{65538} * 65535, 65538), std::size_t{3} * 65538);
+    EXPECT_EQ(out.to_boundary(std::uint64_t{1} << 32, 1), pic::output_page_bytes - 4);
+    out.finish();
+    EXPECT_EQ(file.content(), (bytes{1, 2, 3, 4}));
+}
+
 }  // namespace
