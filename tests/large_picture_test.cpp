@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -329,10 +332,11 @@ TEST_F(large_picture, sizes_are_told_in_full)
     const program_result json = run(picinfo, names);
     EXPECT_EQ(json.exit_status, 1);
     EXPECT_EQ(json.err, "");
-    const auto object = [](const std::string& name, int width, const std::string& kind, std::uint64_t length,
+    // Every picture here is square.
+    const auto object = [](const std::string& name, int sides, const std::string& kind, std::uint64_t length,
                            const std::string& status) {
-        return "  {\"name\": \"" + name + "\", \"width\": " + std::to_string(width) +
-               ", \"height\": " + std::to_string(width) + ", \"kind\": \"" + kind +
+        return "  {\"name\": \"" + name + "\", \"width\": " + std::to_string(sides) +
+               ", \"height\": " + std::to_string(sides) + ", \"kind\": \"" + kind +
                "\", \"bytes\": " + std::to_string(length) + ", \"status\": \"" + status + "\"}";
     };
     EXPECT_EQ(json.out, "[\n" + object("big.pic", 40000, "colour", 4800000004, "complete") + ",\n" +
@@ -358,7 +362,7 @@ TEST_F(large_picture, refusals_name_sizes_in_full)
     const std::string cut =
         "cut.pic is truncated: it holds 12884508678 bytes, a picture of 65535 x 65535 needs "
         "12884508679\n";
-    const std::vector<std::tuple<std::string, std::vector<std::string>, std::string>> refusals{
+    std::vector<std::tuple<std::string, std::vector<std::string>, std::string>> refusals{
         {pic2ppm, {"cut.pic", "out.pic"}, "pic2ppm: " + cut},
         {picscale, {"10x10", "cut.pic", "out.pic"}, "picscale: " + cut},
         {pic2ppm,
@@ -371,6 +375,9 @@ TEST_F(large_picture, refusals_name_sizes_in_full)
         {rgbjoin,
          {"p", "65535", "65535", "out.pic"},
          "rgbjoin: p.g8 holds 4294836224 bytes, not the 4294836225 of 65535 x 65535\n"}};
+#ifdef PNG2PIC_PROGRAM
+    refusals.emplace_back(pic2png, std::vector<std::string>{"cut.pic", "out.pic"}, "pic2png: " + cut);
+#endif
     for (const auto& [program, args, err] : refusals) {
         SCOPED_TRACE(program + " " + args.front());
         expect_run(run(program, args), err, std::nullopt);

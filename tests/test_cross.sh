@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make test-cross: builds the programs for each other target with its CMake
-# toolchain file and runs the host build's end-to-end tests against them under
-# the target's emulator; "clang" is a whole native build and test run with
-# clang++. Each run's counts go into TALLY (see summary.sh), whose total the
-# caller prints. It installs nothing: a target whose tool or libraries are
+# toolchain file, runs the host build's end-to-end tests against them under
+# the target's emulator and compares their bytes with the host programs' (all
+# of them on a Linux target); "clang" is a whole native build and test run
+# with clang++. Each run's counts go into TALLY (see summary.sh), whose total
+# the caller prints. It installs nothing: a target whose tool or libraries are
 # missing is skipped with one line that names them (needs_tool.sh), and under
 # CI=true that counts as a failure. The Linux targets' libraries are looked for
 # in PICTOOLS_SYSROOTS/TRIPLE (.cache/sysroots by default).
