@@ -123,6 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                 plain,
                 "in.png: interlaced PNG files of more than 256 MiB of pixels are not supported; this one has "
                 "300 MiB"},
+        // 3 bytes a pixel pass 4 GiB by 15134: in a 32-bit size_t, within the bound.
+        refusal{"interlaced_past_4_gib", png_header_only(21846, 65535, 8, PNG_COLOR_TYPE_RGB, true), plain,
+                "in.png: interlaced PNG files of more than 256 MiB of pixels are not supported; this one has "
+                "4097 MiB"},
         refusal{"interlaced_just_above_the_bound_rounds_up",
                 png_header_only(65535, 513, 16, PNG_COLOR_TYPE_RGB_ALPHA, true), plain,
                 "in.png: interlaced PNG files of more than 256 MiB of pixels are not supported; this one has "
@@ -239,6 +243,20 @@ TEST_F(png2pic_refusals, memory_the_system_refuses_is_out_of_memory)
 }
 
 class png2pic_damage : public temp_folder_test {};
+
+// A file of 21846 x 65535 in RGB with no pixels: its rows pass 4 GiB by less
+// than a row, which counted in a 32-bit size_t would leave no whole row to
+// decode, round and round without end. It fails at once, within a time limit.
+TEST_F(png2pic_refusals, a_picture_past_4_gib_with_no_pixels_fails_at_once)
+{
+    put("in.png", png_header_only(21846, 65535, 8, PNG_COLOR_TYPE_RGB, false));
+    const std::string command = "timeout 60 \"$0\" in.png out.pic 2>err.txt; echo $? > status.txt";
+    ASSERT_EQ(run("/bin/sh", {"-c", command, png2pic}).exit_status, 0);
+    const bytes err = get("err.txt"), status = get("status.txt");
+    EXPECT_EQ(std::string(err.begin(), err.end()), "png2pic: in.png is corrupt: Not enough image data\n");
+    EXPECT_EQ(std::string(status.begin(), status.end()), "1\n");
+    EXPECT_FALSE(exists("out.pic"));
+}
 
 // A file cut anywhere fails; the rows decoded before the cut stay written,
 // never more, and never as a success.
