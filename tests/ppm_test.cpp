@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_cases.h"
 #include "tests/support/needs.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
@@ -35,78 +36,75 @@ bytes spaced_by(char space)
     return netpbm_file("P6" + s + "5" + s + "3" + s + "255" + s, raster);
 }
 
-struct ppm2pic_case {
-    std::string title;
-    bytes input;
-    std::string err;           // empty on success
-    std::optional<bytes> out;  // out.pic afterwards; none when it must not exist
-};
-
-void PrintTo(const ppm2pic_case& c, std::ostream* os)
+// ppm2pic in.ppm out.pic on a file holding `input`: status 0 and the out
+// picture `out`, or status 1 and one line that says `err`.
+file_case ppm2pic_row(std::string title, const bytes& input, const std::string& err, std::optional<bytes> out)
 {
-    *os << c.title;
+    return {.title = std::move(title),
+            .args = {"in.ppm", "out.pic"},
+            .inputs = {{"in.ppm", input}},
+            .err = err.empty() ? "" : "ppm2pic: " + err + "\n",
+            .out = std::move(out)};
 }
 
-class ppm2pic_run : public temp_folder_test, public ::testing::WithParamInterface<ppm2pic_case> {};
+class ppm2pic_run : public file_case_test {};
 
 TEST_P(ppm2pic_run, exit_status_message_and_picture)
 {
-    const ppm2pic_case& c = GetParam();
-    put("in.ppm", c.input);
-    expect_run(run(ppm2pic, {"in.ppm", "out.pic"}), c.err.empty() ? "" : "ppm2pic: " + c.err + "\n", c.out);
+    run_case(ppm2pic);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, ppm2pic_run,
     ::testing::Values(
-        ppm2pic_case{"plain_header", netpbm_file("P6\n5 3\n255\n", raster), "", picture},
-        ppm2pic_case{"comments_and_white_space",
-                     netpbm_file("P6 # made by hand\n\t5#width\n 3\r\n#max\n255\t", raster), "", picture},
-        ppm2pic_case{"pgm_becomes_a_mask", netpbm_file("P5\n5 3\n255\n", bytes(15, 0x80)), "",
-                     concat(pic_header_bytes(5, 3), bytes(15, 0x80))},
-        ppm2pic_case{"space_between_fields", spaced_by(' '), "", picture},
-        ppm2pic_case{"tab_between_fields", spaced_by('\t'), "", picture},
-        ppm2pic_case{"newline_between_fields", spaced_by('\n'), "", picture},
-        ppm2pic_case{"vertical_tab_between_fields", spaced_by('\v'), "", picture},
-        ppm2pic_case{"form_feed_between_fields", spaced_by('\f'), "", picture},
-        ppm2pic_case{"carriage_return_between_fields", spaced_by('\r'), "", picture},
-        ppm2pic_case{"every_digit_9", netpbm_file("P6\n9 19\n255\n", pixel_area(picture_9_19)), "",
-                     picture_9_19},
-        ppm2pic_case{"surplus_ignored", netpbm_file("P6\n5 3\n255\n", concat(raster, {1, 2})), "", picture},
-        ppm2pic_case{"size_0", netpbm_file("P6\n0 7\n255\n", {}), "", pic_header_bytes(0, 7)},
-        ppm2pic_case{"largest_width", netpbm_file("P6\n65535 1\n255\n", bytes(65535 * 3, 9)), "",
-                     concat(pic_header_bytes(65535, 1), bytes(65535 * 3, 9))},
-        ppm2pic_case{"plain_ppm", to_bytes("P3\n1 1\n255\n1 2 3\n"),
-                     "plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt},
-        ppm2pic_case{"plain_pgm", to_bytes("P2\n1 1\n255\n1\n"),
-                     "plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt},
-        ppm2pic_case{"pam", to_bytes("P7\nWIDTH 1\n"),
-                     "only binary PPM (P6) and PGM (P5) files are supported", std::nullopt},
-        ppm2pic_case{"not_netpbm", to_bytes("GIF89a"), "not a netpbm file", std::nullopt},
-        ppm2pic_case{"empty", {}, "not a netpbm file", std::nullopt},
-        ppm2pic_case{"maxval_65535", netpbm_file("P6\n1 1\n65535\n", bytes(6)),
-                     "maxval 65535 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
-                     "netpbm's pamdepth 255)",
-                     std::nullopt},
-        ppm2pic_case{"maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)),
-                     "maxval 15 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
-                     "netpbm's pamdepth 255)",
-                     std::nullopt},
-        ppm2pic_case{"too_wide", netpbm_file("P6\n65536 1\n255\n", {}), "size 65536 x 1 is above 65535",
-                     std::nullopt},
-        ppm2pic_case{"largest_height", netpbm_file("P5\n1 65535\n255\n", bytes(65535, 7)), "",
-                     concat(pic_header_bytes(1, 65535), bytes(65535, 7))},
-        ppm2pic_case{"one_too_high", netpbm_file("P5\n1 65536\n255\n", {}), "size 1 x 65536 is above 65535",
-                     std::nullopt},
-        ppm2pic_case{"largest_header_number", netpbm_file("P6\n4294967295 1\n255\n", {}),
-                     "size 4294967295 x 1 is above 65535", std::nullopt},
-        ppm2pic_case{"header_number_above_32_bits", netpbm_file("P6\n1 4294967296\n255\n", {}), "bad header",
-                     std::nullopt},
-        ppm2pic_case{"too_high", netpbm_file("P5\n1 99999999999\n255\n", {}), "bad header", std::nullopt},
-        ppm2pic_case{"header_cut_short", to_bytes("P6\n5 3"), "bad header", std::nullopt},
-        ppm2pic_case{"no_separator_before_raster", to_bytes("P6\n5 3\n255"), "bad header", std::nullopt},
-        ppm2pic_case{"truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)),
-                     "in.ppm is truncated", std::nullopt}),
+        ppm2pic_row("plain_header", netpbm_file("P6\n5 3\n255\n", raster), "", picture),
+        ppm2pic_row("comments_and_white_space",
+                    netpbm_file("P6 # made by hand\n\t5#width\n 3\r\n#max\n255\t", raster), "", picture),
+        ppm2pic_row("pgm_becomes_a_mask", netpbm_file("P5\n5 3\n255\n", bytes(15, 0x80)), "",
+                    concat(pic_header_bytes(5, 3), bytes(15, 0x80))),
+        ppm2pic_row("space_between_fields", spaced_by(' '), "", picture),
+        ppm2pic_row("tab_between_fields", spaced_by('\t'), "", picture),
+        ppm2pic_row("newline_between_fields", spaced_by('\n'), "", picture),
+        ppm2pic_row("vertical_tab_between_fields", spaced_by('\v'), "", picture),
+        ppm2pic_row("form_feed_between_fields", spaced_by('\f'), "", picture),
+        ppm2pic_row("carriage_return_between_fields", spaced_by('\r'), "", picture),
+        ppm2pic_row("every_digit_9", netpbm_file("P6\n9 19\n255\n", pixel_area(picture_9_19)), "",
+                    picture_9_19),
+        ppm2pic_row("surplus_ignored", netpbm_file("P6\n5 3\n255\n", concat(raster, {1, 2})), "", picture),
+        ppm2pic_row("size_0", netpbm_file("P6\n0 7\n255\n", {}), "", pic_header_bytes(0, 7)),
+        ppm2pic_row("largest_width", netpbm_file("P6\n65535 1\n255\n", bytes(65535 * 3, 9)), "",
+                    concat(pic_header_bytes(65535, 1), bytes(65535 * 3, 9))),
+        ppm2pic_row("plain_ppm", to_bytes("P3\n1 1\n255\n1 2 3\n"),
+                    "plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt),
+        ppm2pic_row("plain_pgm", to_bytes("P2\n1 1\n255\n1\n"),
+                    "plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt),
+        ppm2pic_row("pam", to_bytes("P7\nWIDTH 1\n"), "only binary PPM (P6) and PGM (P5) files are supported",
+                    std::nullopt),
+        ppm2pic_row("not_netpbm", to_bytes("GIF89a"), "not a netpbm file", std::nullopt),
+        ppm2pic_row("empty", {}, "not a netpbm file", std::nullopt),
+        ppm2pic_row("maxval_65535", netpbm_file("P6\n1 1\n65535\n", bytes(6)),
+                    "maxval 65535 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
+                    "netpbm's pamdepth 255)",
+                    std::nullopt),
+        ppm2pic_row("maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)),
+                    "maxval 15 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
+                    "netpbm's pamdepth 255)",
+                    std::nullopt),
+        ppm2pic_row("too_wide", netpbm_file("P6\n65536 1\n255\n", {}), "size 65536 x 1 is above 65535",
+                    std::nullopt),
+        ppm2pic_row("largest_height", netpbm_file("P5\n1 65535\n255\n", bytes(65535, 7)), "",
+                    concat(pic_header_bytes(1, 65535), bytes(65535, 7))),
+        ppm2pic_row("one_too_high", netpbm_file("P5\n1 65536\n255\n", {}), "size 1 x 65536 is above 65535",
+                    std::nullopt),
+        ppm2pic_row("largest_header_number", netpbm_file("P6\n4294967295 1\n255\n", {}),
+                    "size 4294967295 x 1 is above 65535", std::nullopt),
+        ppm2pic_row("header_number_above_32_bits", netpbm_file("P6\n1 4294967296\n255\n", {}), "bad header",
+                    std::nullopt),
+        ppm2pic_row("too_high", netpbm_file("P5\n1 99999999999\n255\n", {}), "bad header", std::nullopt),
+        ppm2pic_row("header_cut_short", to_bytes("P6\n5 3"), "bad header", std::nullopt),
+        ppm2pic_row("no_separator_before_raster", to_bytes("P6\n5 3\n255"), "bad header", std::nullopt),
+        ppm2pic_row("truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)),
+                    "in.ppm is truncated", std::nullopt)),
     [](const auto& info) { return info.param.title; });
 
 class ppm_files : public temp_folder_test {};
