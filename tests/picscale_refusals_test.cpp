@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/file_cases.h"
 #include "tests/support/programs.h"
@@ -19,6 +20,24 @@ const std::string usage = "usage: picscale [--mask] [--filter NAME] SIZE [in.pic
 
 const bytes small_picture = make_picture(4, 3, 7);
 
+// picscale with these arguments and in.pic holding `input` (none when empty),
+// refused with `err`.
+file_case refused(std::string title, std::vector<std::string> args, std::string err,
+                  const bytes& input = small_picture)
+{
+    file_case refusal{.title = std::move(title), .args = std::move(args), .err = std::move(err)};
+    if (!input.empty()) refusal.inputs = {{"in.pic", input}};
+    return refusal;
+}
+
+// A size that is not one of the forms, on a small picture.
+file_case bad_size(std::string title, const std::string& size)
+{
+    return refused(std::move(title), {size, "in.pic", "out.pic"},
+                   "picscale: bad size " + size +
+                       " (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n");
+}
+
 class picscale_refusals : public file_case_test {};
 
 TEST_P(picscale_refusals, exit_1_with_one_line_and_no_picture)
@@ -29,146 +48,38 @@ TEST_P(picscale_refusals, exit_1_with_one_line_and_no_picture)
 INSTANTIATE_TEST_SUITE_P(
     cases, picscale_refusals,
     ::testing::Values(
-        file_case{"side above 65535",
-                  {"70000x10", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  "picscale: size 70000 x 10 is above 65535\n",
-                  std::nullopt},
-        file_case{"a percentage above 65535",
-                  {"200%", "in.pic", "out.pic"},
-                  {{"in.pic", make_picture(40000, 1, 8)}},
-                  {},
-                  {},
-                  "picscale: size 80000 x 2 is above 65535\n",
-                  std::nullopt},
-        file_case{"an aspect ratio above 65535",
-                  {"x65535", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  "picscale: size 87380 x 65535 is above 65535\n",
-                  std::nullopt},
-        file_case{"no pixels across",
-                  {"5x5", "in.pic", "out.pic"},
-                  {{"in.pic", pic_header_bytes(0, 7)}},
-                  {},
-                  {},
-                  "picscale: a picture of 0 x 7 pixels has nothing to scale\n",
-                  std::nullopt},
-        file_case{"no rows",
-                  {"5x5", "in.pic", "out.pic"},
-                  {{"in.pic", pic_header_bytes(3, 0)}},
-                  {},
-                  {},
-                  "picscale: a picture of 3 x 0 pixels has nothing to scale\n",
-                  std::nullopt},
-        file_case{
-            "side 0",
-            {"0x5", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size 0x5 (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{"no number",
-                  {"x", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  "picscale: bad size x (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-                  std::nullopt},
-        file_case{
-            "not a size",
-            {"big", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size big (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{
-            "three sides",
-            {"2x2x2", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size 2x2x2 (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{
-            "zero percent",
-            {"0%", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size 0% (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{
-            "a negative side",
-            {"-4x3", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size -4x3 (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{"unknown filter",
-                  {"--filter", "bicubic", "2x2", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  "picscale: unknown filter bicubic (lanczos3, mitchell, linear, box, nearest)\n",
-                  std::nullopt},
-        file_case{"--filter with no name",
-                  {"--filter"},
-                  {},
-                  {},
-                  {},
-                  usage + "picscale: option --filter needs a filter name\n",
-                  std::nullopt},
-        file_case{
-            "no size", {"--mask"}, {}, {}, {}, usage + "picscale: bad number of arguments\n", std::nullopt},
-        file_case{"three names",
-                  {"2x2", "a.pic", "b.pic", "c.pic"},
-                  {},
-                  {},
-                  {},
-                  usage + "picscale: bad number of arguments\n",
-                  std::nullopt},
-        file_case{"unknown option",
-                  {"--fast", "2x2", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  usage + "picscale: unknown option --fast\n",
-                  std::nullopt},
-        file_case{"missing input",
-                  {"2x2", "none.pic", "out.pic"},
-                  {},
-                  {},
-                  {},
-                  "picscale: cannot open none.pic: No such file or directory\n",
-                  std::nullopt},
-        file_case{"a folder as input",
-                  {"2x2", "folder", "out.pic"},
-                  {},
-                  {"folder"},
-                  {},
-                  "picscale: cannot open folder: Is a directory\n",
-                  std::nullopt},
-        file_case{"short header",
-                  {"2x2", "in.pic", "out.pic"},
-                  {{"in.pic", {4, 0, 3}}},
-                  {},
-                  {},
-                  "picscale: in.pic is truncated: it holds 3 bytes, a PIC header needs 4\n",
-                  std::nullopt},
-        file_case{"a mask picture without --mask",
-                  {"2x2", "in.pic", "out.pic"},
-                  {{"in.pic", bytes{2, 0, 1, 0, 7, 9}}},
-                  {},
-                  {},
-                  "picscale: in.pic holds a mask picture of 2 x 1, not a colour picture: give --mask\n",
-                  std::nullopt}));
+        refused("side above 65535", {"70000x10", "in.pic", "out.pic"},
+                "picscale: size 70000 x 10 is above 65535\n"),
+        refused("a percentage above 65535", {"200%", "in.pic", "out.pic"},
+                "picscale: size 80000 x 2 is above 65535\n", make_picture(40000, 1, 8)),
+        refused("an aspect ratio above 65535", {"x65535", "in.pic", "out.pic"},
+                "picscale: size 87380 x 65535 is above 65535\n"),
+        refused("no pixels across", {"5x5", "in.pic", "out.pic"},
+                "picscale: a picture of 0 x 7 pixels has nothing to scale\n", pic_header_bytes(0, 7)),
+        refused("no rows", {"5x5", "in.pic", "out.pic"},
+                "picscale: a picture of 3 x 0 pixels has nothing to scale\n", pic_header_bytes(3, 0)),
+        bad_size("side 0", "0x5"), bad_size("no number", "x"), bad_size("not a size", "big"),
+        bad_size("three sides", "2x2x2"), bad_size("zero percent", "0%"), bad_size("a negative side", "-4x3"),
+        refused("unknown filter", {"--filter", "bicubic", "2x2", "in.pic", "out.pic"},
+                "picscale: unknown filter bicubic (lanczos3, mitchell, linear, box, nearest)\n"),
+        refused("--filter with no name", {"--filter"},
+                usage + "picscale: option --filter needs a filter name\n", {}),
+        refused("no size", {"--mask"}, usage + "picscale: bad number of arguments\n", {}),
+        refused("three names", {"2x2", "a.pic", "b.pic", "c.pic"},
+                usage + "picscale: bad number of arguments\n", {}),
+        refused("unknown option", {"--fast", "2x2", "in.pic", "out.pic"},
+                usage + "picscale: unknown option --fast\n"),
+        refused("missing input", {"2x2", "none.pic", "out.pic"},
+                "picscale: cannot open none.pic: No such file or directory\n", {}),
+        file_case{.title = "a folder as input",
+                  .args = {"2x2", "folder", "out.pic"},
+                  .folders = {"folder"},
+                  .err = "picscale: cannot open folder: Is a directory\n"},
+        refused("short header", {"2x2", "in.pic", "out.pic"},
+                "picscale: in.pic is truncated: it holds 3 bytes, a PIC header needs 4\n", {4, 0, 3}),
+        refused("a mask picture without --mask", {"2x2", "in.pic", "out.pic"},
+                "picscale: in.pic holds a mask picture of 2 x 1, not a colour picture: give --mask\n",
+                {2, 0, 1, 0, 7, 9})));
 
 class picscale_input : public temp_folder_test {};
 
