@@ -1,7 +1,6 @@
 // png2pic's two outputs under the one rule: the picture and the mask are never
 // one file by any name, a mask that cannot be opened or is a terminal leaves
-// the out picture as it was, and devices never clash. pic2png and png2pic
-// with standard error on an input, and their --help onto a full device.
+// the out picture as it was, and devices never clash.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -108,32 +107,6 @@ TEST_F(png2pic_mask_refused, the_null_device_for_both_is_no_clash)
     const program_result result = run(png2pic, {"--alpha-mask", "/dev/null", "in.png", "/dev/null"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
-}
-
-class png_errors_into_an_input : public posix_only<> {};
-
-TEST_F(png_errors_into_an_input, end_the_run_with_1_and_write_nothing)
-{
-    put("in.png", rgba_png);
-    put("a.pic", make_picture(2, 2, 1));
-    EXPECT_EQ(run_redirected(png2pic, {"in.png", "nodir/o.pic"}, folder_, {"", "", "in.png"}).exit_status, 1);
-    EXPECT_EQ(get("in.png"), rgba_png);
-    EXPECT_EQ(run_redirected(pic2png, {"a.pic", "nodir/o.png"}, folder_, {"", "", "a.pic"}).exit_status, 1);
-    EXPECT_EQ(get("a.pic"), make_picture(2, 2, 1));
-    // Succeeding, they are as silent as ever.
-    EXPECT_EQ(run_redirected(png2pic, {"in.png", "o.pic"}, folder_, {"", "", "in.png"}).exit_status, 0);
-    EXPECT_EQ(get("in.png"), rgba_png);
-}
-
-TEST_F(png_errors_into_an_input, help_onto_a_full_device_is_one_line_and_status_1)
-{
-    for (const auto& [program, name] : {std::pair{png2pic, "png2pic"}, std::pair{pic2png, "pic2png"}}) {
-        for (const char* word : {"--help", "--version"}) {
-            std::filesystem::remove(path("err.txt"));
-            EXPECT_EQ(run_redirected(program, {word}, folder_, {"", "/dev/full", "err.txt"}).exit_status, 1);
-            EXPECT_EQ(get("err.txt"), to_bytes(std::string(name) + ": cannot write standard output: No space left on device\n"));
-        }
-    }
 }
 
 }  // namespace

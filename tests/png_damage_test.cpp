@@ -1,9 +1,11 @@
-// png2pic on damage in the chunks the picture is made of, which libpng lets
-// pass or calls benign: one line, status 1, and only whole rows of the picture
-// before the damage. Damage in a chunk png2pic has no use for refuses nothing.
+// png2pic on damaged and cut files: damage in the chunks the picture is made
+// of, libpng's own finds and what it lets pass or calls benign, and a file cut
+// anywhere. One line, status 1, and only whole rows of the picture before the
+// damage. Damage in a chunk png2pic has no use for refuses nothing.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,6 +162,91 @@ TEST_F(png_damage, bad_values_in_chunks_it_does_not_use_are_no_refusal)
 TEST_F(png_damage, a_read_error_is_named_as_one)
 {
     for (const std::string& program : {png2pic, pic2png}) expect_read_errors_said(program, folder_);
+}
+
+// A small RGB file, three rows, and its picture.
+const bytes rgb_pic = make_picture(6, 3, 4);
+const bytes rgb_png = rgb_png_of(rgb_pic);
+
+// The IDAT chunk's compressed data damaged, its CRC made to match again.
+bytes with_bad_compressed_data()
+{
+    bytes file = rgb_png;
+    const std::size_t idat = chunk_offset(file, "IDAT");
+    file[idat + 8 + 3] ^= 0xFF;
+    fix_crc(file, idat);
+    return file;
+}
+
+class png2pic_damage : public temp_folder_test {};
+
+// A file cut anywhere fails; the rows decoded before the cut stay written,
+// never more, and never as a success.
+TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
+{
+    for (std::size_t length = 0; length < rgb_png.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        std::filesystem::remove(path("out.pic"));
+        put("in.png", first_bytes(rgb_png, length));
+        const program_result result = run(png2pic, {"in.png", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, length < 8 ? "png2pic: not a PNG file\n" : "png2pic: in.png is truncated\n");
+        if (exists("out.pic")) {
+            const bytes out = get("out.pic");
+            ASSERT_GE(out.size(), 4u);
+            EXPECT_EQ((out.size() - 4) % 18, 0u) << "a part of a row";
+            EXPECT_EQ(out, first_bytes(rgb_pic, out.size()));
+        }
+    }
+}
+
+// A picture of many rows, whose pixels libpng writes in many IDAT chunks.
+const bytes tall_pic = make_picture(300, 400, 8);
+const bytes tall_png = rgb_png_of(tall_pic);
+
+// Exactly the rows libpng decodes before the damage are written, each as it
+// was, and the run fails all the same.
+TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
+{
+    const std::size_t idat_crc = crc_offset(rgb_png, chunk_offset(rgb_png, "IDAT"));
+    struct damage {
+        const char* title;
+        bytes file;
+        const bytes& picture;
+        std::string err;
+        bool some_rows = false;  // the damage comes after the first rows
+    };
+    const std::vector<damage> cases{
+        {"compressed data", with_bad_compressed_data(), rgb_pic,
+         "png2pic: corrupt PNG file: IDAT: invalid stored block lengths\n"},
+        {"pixels' CRC", with_byte_flipped(rgb_png, idat_crc), rgb_pic,
+         "png2pic: corrupt PNG file: IDAT: CRC error\n"},
+        {"end's CRC", with_byte_flipped(rgb_png, rgb_png.size() - 2), rgb_pic,
+         "png2pic: corrupt PNG file: IEND: CRC error\n"},
+        {"CRC of a later chunk of pixels",
+         with_byte_flipped(tall_png, crc_offset(tall_png, chunk_offset(tall_png, "IDAT", 20))), tall_pic,
+         "png2pic: corrupt PNG file: IDAT: CRC error\n", true},
+        {"a cut in the pixels", first_bytes(tall_png, tall_png.size() / 2), tall_pic,
+         "png2pic: in.png is truncated\n", true}};
+    for (const damage& c : cases) {
+        SCOPED_TRACE(c.title);
+        put("in.png", c.file);
+        // A named out picture, replaced whole, is not made; on standard output
+        // the rows decoded stay written.
+        const program_result named = run(png2pic, {"in.png", "out.pic"});
+        EXPECT_EQ(named.exit_status, 1);
+        EXPECT_EQ(named.err, c.err);
+        EXPECT_FALSE(exists("out.pic"));
+        const program_result result = run(png2pic, {"in.png"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, c.err);
+        const std::uint32_t rows = rows_decoded(c.file);
+        const std::size_t row_bytes = (c.picture.size() - 4) / (c.picture[2] | c.picture[3] << 8);
+        if (c.some_rows) {
+            EXPECT_GT(rows, 0u) << "the case shows nothing";
+        }
+        EXPECT_EQ(to_bytes(result.out), first_bytes(c.picture, 4 + rows * row_bytes));
+    }
 }
 
 }  // namespace
