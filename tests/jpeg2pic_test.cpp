@@ -1,11 +1,9 @@
 // jpeg2pic end to end on files the test makes through libjpeg: its pixels
-// equal the library's own decoding at its defaults, and djpeg's.
-#include <fcntl.h>
+// equal the library's own decoding at its defaults, and djpeg's; the kinds of
+// file and the command lines it refuses. (Damaged and cut files:
+// jpeg_damage_test; the standard streams: jpeg2pic_streams_test.)
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,22 +12,10 @@
 #include "tests/support/programs.h"
 #include "tests/support/self_description.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/terminal.h"
 
 namespace {
 
 using namespace testing_support;
-
-// Soft shapes, as a camera sees them, so that the coder has real work.
-bytes scene(std::uint32_t width, std::uint32_t height, int channels)
-{
-    bytes samples;
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-            for (int c = 0; c < channels; ++c)
-                samples.push_back(static_cast<std::uint8_t>((x * 5 + y * 3 * (c + 1) + (x * y) / 7) % 256));
-    return samples;
-}
 
 struct jpeg_case {
     std::string title;
@@ -94,65 +80,15 @@ class jpeg2pic_refusals : public temp_folder_test {};
 
 const bytes small_jpeg = encode_jpeg(jpeg_kind::baseline, 40, 24, scene(40, 24, 3));
 
-// A gray file keeps the cuts few (one set of tables) and its rows many.
-TEST_F(jpeg2pic_refusals, every_cut_of_the_file_fails_keeping_whole_rows)
-{
-    const bytes file = encode_jpeg(jpeg_kind::gray, 16, 32, scene(16, 32, 1));
-    const bytes whole = decode_jpeg_as_pic(file);
-    for (std::size_t length = 0; length < file.size(); ++length) {
-        SCOPED_TRACE("cut to " + std::to_string(length));
-        std::filesystem::remove(path("out.pic"));
-        put("in.jpg", first_bytes(file, length));
-        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err,
-                  length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
-        if (exists("out.pic")) {
-            const bytes out = get("out.pic");
-            EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";
-            EXPECT_EQ(out, first_bytes(whole, out.size()));
-        }
-    }
-}
-
-// An end marker in the middle of the scan data, where the library finds the
-// data missing: one line, exit 1. (Damage that still decodes, the library
-// cannot see.)
-TEST_F(jpeg2pic_refusals, damaged_data_is_one_line_and_status_1)
-{
-    std::size_t scan = 2;
-    while (!(small_jpeg[scan] == 0xFF && small_jpeg[scan + 1] == 0xDA)) ++scan;
-    for (std::size_t at = scan + 14; at < small_jpeg.size() - 100; at += 37) {
-        bytes file = small_jpeg;
-        file[at] = 0xFF;
-        file[at + 1] = 0xD9;  // an end marker in the middle of the data
-        put("in.jpg", file);
-        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1) << at;
-        EXPECT_EQ(result.err.rfind("jpeg2pic: corrupt JPEG file: ", 0), 0u) << result.err;
-        EXPECT_EQ(result.err.find("orrupt", 20), std::string::npos) << "the word once: " << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    }
-}
-
 // A progressive file of 30000 x 30000 pixels: its header alone asks for
 // gigabytes of coefficients.
-bytes huge_progressive()
-{
-    bytes file = encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3));
-    std::size_t frame = 2;
-    while (!(file[frame] == 0xFF && file[frame + 1] == 0xC2)) ++frame;
-    for (std::size_t at : {frame + 5, frame + 7}) {
-        file[at] = 30000 >> 8;
-        file[at + 1] = 30000 & 0xFF;
-    }
-    return file;
-}
+const bytes huge_progressive =
+    with_jpeg_size(encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3)), 30000, 30000);
 
 TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
 {
     put("cmyk.jpg", encode_jpeg(jpeg_kind::cmyk, 8, 8, scene(8, 8, 4)));
-    put("huge.jpg", huge_progressive());
+    put("huge.jpg", huge_progressive);
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
     put("in.jpg", small_jpeg);
     const std::string usage = "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n";
@@ -168,7 +104,8 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
         {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
         {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
-        {{"--auto-orient", "in.jpg", "--auto-orient"}, usage + "jpeg2pic: option --auto-orient is given twice\n"},
+        {{"--auto-orient", "in.jpg", "--auto-orient"},
+         usage + "jpeg2pic: option --auto-orient is given twice\n"},
         {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
     for (const auto& [args, err] : cases) {
@@ -182,34 +119,10 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
               "jpeg2pic: cannot write /dev/full: No space left on device\n");
 }
 
-class jpeg2pic_on_a_terminal : public posix_only<jpeg2pic_refusals> {};
-
-TEST_F(jpeg2pic_on_a_terminal, gets_no_picture)
-{
-    const pseudo_terminal terminal;
-    NEEDS(terminal.missing());
-    put("in.jpg", small_jpeg);
-    expect_refused_on_terminal(terminal, {{jpeg2pic, {"in.jpg"}}}, folder_, picture_to_terminal_refusal);
-    expect_refused_on_terminal(terminal, {{jpeg2pic, {}}, {jpeg2pic, {"-", "out.pic"}}}, folder_,
-                               picture_from_terminal_refusal);
-}
-
 INSTANTIATE_TEST_SUITE_P(jpeg_companion, self_description,
                          ::testing::Values(described_program{
                              "jpeg2pic", jpeg2pic, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n",
                              "unknown option --help", "EXIF orientation"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(jpeg2pic_refusals, standard_streams)
-{
-    put("in.jpg", small_jpeg);
-    const bytes whole = decode_jpeg_as_pic(small_jpeg);
-    const program_result one_name = run(jpeg2pic, {"in.jpg"});
-    EXPECT_EQ(one_name.exit_status, 0);
-    EXPECT_EQ(to_bytes(one_name.out), whole);
-    expect_run(run("/bin/sh", {"-c", "cat in.jpg | '" + jpeg2pic + "' - out.pic"}), "", whole);
-    std::filesystem::remove(path("out.pic"));
-    expect_run(run("/bin/sh", {"-c", "'" + jpeg2pic + "' < in.jpg > out.pic"}), "", whole);
-}
 
 }  // namespace

@@ -1,7 +1,9 @@
-// jpeg2pic on damaged, unsupported and costly files the test makes through
-// libjpeg and byte patches: one line, status 1, and no picture but whole rows.
+// jpeg2pic on damaged, cut, unsupported and costly files the test makes
+// through libjpeg and byte patches: one line, status 1, and no picture but
+// whole rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -206,6 +208,50 @@ TEST_F(jpeg_taken, a_small_file_that_claims_a_huge_picture_ends_at_once)
 TEST_F(jpeg_taken, a_read_error_is_named_as_one)
 {
     expect_read_errors_said(jpeg2pic, folder_);
+}
+
+class jpeg2pic_damage : public temp_folder_test {};
+
+const bytes small_jpeg = encode_jpeg(jpeg_kind::baseline, 40, 24, scene(40, 24, 3));
+
+// A gray file keeps the cuts few (one set of tables) and its rows many.
+TEST_F(jpeg2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
+{
+    const bytes file = encode_jpeg(jpeg_kind::gray, 16, 32, scene(16, 32, 1));
+    const bytes whole = decode_jpeg_as_pic(file);
+    for (std::size_t length = 0; length < file.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length));
+        std::filesystem::remove(path("out.pic"));
+        put("in.jpg", first_bytes(file, length));
+        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err,
+                  length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
+        if (exists("out.pic")) {
+            const bytes out = get("out.pic");
+            EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";
+            EXPECT_EQ(out, first_bytes(whole, out.size()));
+        }
+    }
+}
+
+// An end marker in the middle of the scan data, where the library finds the
+// data missing: one line, exit 1. (Damage that still decodes, the library
+// cannot see.)
+TEST_F(jpeg2pic_damage, damaged_data_is_one_line_and_status_1)
+{
+    const std::size_t scan = jpeg_marker_offset(small_jpeg, 0xDA);
+    for (std::size_t at = scan + 14; at < small_jpeg.size() - 100; at += 37) {
+        bytes file = small_jpeg;
+        file[at] = 0xFF;
+        file[at + 1] = 0xD9;  // an end marker in the middle of the data
+        put("in.jpg", file);
+        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1) << at;
+        EXPECT_EQ(result.err.rfind("jpeg2pic: corrupt JPEG file: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find("orrupt", 20), std::string::npos) << "the word once: " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
 }
 
 }  // namespace
