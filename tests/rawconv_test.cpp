@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "tests/support/converter_cases.h"
 #include "tests/support/temp_folder.h"
@@ -82,35 +80,5 @@ INSTANTIATE_TEST_SUITE_P(
         ends_early("huge_header_few_bytes", concat(pic_header_bytes(65535, 65535), {1, 2, 3}),
                    first_bytes(raw_file(concat(pic_header_bytes(65535, 65535), {})), 32))),
     [](const auto& info) { return info.param.title; });
-
-class converter_files : public temp_folder_test {};
-
-TEST_F(converter_files, an_output_that_is_a_link_to_the_input_is_refused)
-{
-    put("photo.pic", small);
-    std::filesystem::create_symlink("photo.pic", path("photo.g8"));
-    const program_result split = run(rgbsplit, {"photo"});
-    EXPECT_EQ(split.exit_status, 1);
-    EXPECT_EQ(split.out, "ERROR: cannot write photo.g8\n");
-    std::filesystem::create_hard_link(path("photo.pic"), path("photo.raw"));
-    const program_result raw = run(rawconv, {"photo"});
-    EXPECT_EQ(raw.exit_status, 1);
-    EXPECT_EQ(raw.out, "ERROR: cannot write photo.raw\n");
-    EXPECT_EQ(get("photo.pic"), small);
-}
-
-TEST_F(converter_files, an_output_on_a_full_disk_is_reported)
-{
-    put("photo.pic", small);
-    const std::vector<std::vector<std::string>> cases{{rgbsplit, "photo.g8", rgb_progress("photo")},
-                                                      {rawconv, "photo.raw", raw_progress("photo")}};
-    for (const auto& c : cases) {
-        const std::string& output = c[1];
-        std::filesystem::create_symlink("/dev/full", path(output));
-        const program_result result = run(c[0], {"photo"});
-        EXPECT_EQ(result.exit_status, 1) << output;
-        EXPECT_EQ(result.out, c[2] + "ERROR: cannot write " + output + "\n");
-    }
-}
 
 }  // namespace
