@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/damaged_files.h"
 #include "tests/support/png_files.h"
 #include "tests/support/programs.h"
 #include "tests/support/read_errors.h"
@@ -62,31 +63,19 @@ void PrintTo(const damage_case& c, std::ostream* os)
     *os << c.title;
 }
 
-class png_damage : public temp_folder_test, public ::testing::WithParamInterface<damage_case> {};
+class png_damage : public damaged_file_test, public ::testing::WithParamInterface<damage_case> {};
 
 TEST_P(png_damage, one_line_status_1_and_only_rows_before_the_damage)
 {
     const damage_case& c = GetParam();
     put("in.png", c.input);
-    // A named out picture, replaced whole, is never made of a damaged file.
-    const program_result named = run(png2pic, {"in.png", "out.pic"});
-    EXPECT_EQ(named.exit_status, 1);
-    EXPECT_EQ(named.err, "png2pic: " + c.err + "\n");
-    EXPECT_FALSE(exists("out.pic"));
-    // On standard output the rows before the damage stay written.
-    const program_result result = run(png2pic, {"in.png"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "png2pic: " + c.err + "\n");
+    const bytes out = expect_both_runs_fail(png2pic, "in.png", "png2pic: " + c.err + "\n");
     EXPECT_EQ(get("in.png"), c.input);
     if (!c.intact) {
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(out, bytes{});
         return;
     }
-    const bytes out = to_bytes(result.out);
-    ASSERT_GE(out.size(), 4u);
-    EXPECT_EQ((out.size() - 4) % 12, 0u) << "a part of a row";
-    EXPECT_LT(out.size(), c.intact->size()) << "a damaged file's every row";
-    EXPECT_EQ(out, first_bytes(*c.intact, out.size()));
+    expect_whole_rows(out, *c.intact, 12, c.intact->size());
 }
 
 bytes with_index(bytes rows, std::size_t at, std::uint8_t index)
@@ -178,26 +167,15 @@ bytes with_bad_compressed_data()
     return file;
 }
 
-class png2pic_damage : public temp_folder_test {};
+class png2pic_damage : public damaged_file_test {};
 
 // A file cut anywhere fails; the rows decoded before the cut stay written,
 // never more, and never as a success.
 TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
 {
-    for (std::size_t length = 0; length < rgb_png.size(); ++length) {
-        SCOPED_TRACE("cut to " + std::to_string(length));
-        std::filesystem::remove(path("out.pic"));
-        put("in.png", first_bytes(rgb_png, length));
-        const program_result result = run(png2pic, {"in.png", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, length < 8 ? "png2pic: not a PNG file\n" : "png2pic: in.png is truncated\n");
-        if (exists("out.pic")) {
-            const bytes out = get("out.pic");
-            ASSERT_GE(out.size(), 4u);
-            EXPECT_EQ((out.size() - 4) % 18, 0u) << "a part of a row";
-            EXPECT_EQ(out, first_bytes(rgb_pic, out.size()));
-        }
-    }
+    expect_every_cut_fails(png2pic, "in.png", rgb_png, rgb_pic, 18, [](std::size_t length) {
+        return length < 8 ? "png2pic: not a PNG file\n" : "png2pic: in.png is truncated\n";
+    });
 }
 
 // A picture of many rows, whose pixels libpng writes in many IDAT chunks.
@@ -231,21 +209,13 @@ TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
     for (const damage& c : cases) {
         SCOPED_TRACE(c.title);
         put("in.png", c.file);
-        // A named out picture, replaced whole, is not made; on standard output
-        // the rows decoded stay written.
-        const program_result named = run(png2pic, {"in.png", "out.pic"});
-        EXPECT_EQ(named.exit_status, 1);
-        EXPECT_EQ(named.err, c.err);
-        EXPECT_FALSE(exists("out.pic"));
-        const program_result result = run(png2pic, {"in.png"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, c.err);
+        const bytes out = expect_both_runs_fail(png2pic, "in.png", c.err);
         const std::uint32_t rows = rows_decoded(c.file);
         const std::size_t row_bytes = (c.picture.size() - 4) / (c.picture[2] | c.picture[3] << 8);
         if (c.some_rows) {
             EXPECT_GT(rows, 0u) << "the case shows nothing";
         }
-        EXPECT_EQ(to_bytes(result.out), first_bytes(c.picture, 4 + rows * row_bytes));
+        EXPECT_EQ(out, first_bytes(c.picture, 4 + rows * row_bytes));
     }
 }
 
