@@ -92,27 +92,23 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
     put("in.jpg", small_jpeg);
     const std::string usage = "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n";
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
-        {{"huge.jpg", "out.pic"},
-         "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
-        {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
-        {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
-        {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
-        {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
-        {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
-        {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
-        {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
-        {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
-        {{"--auto-orient", "in.jpg", "--auto-orient"},
-         usage + "jpeg2pic: option --auto-orient is given twice\n"},
-        {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
-        {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
-    for (const auto& [args, err] : cases) {
-        const program_result result = run(jpeg2pic, args);
-        EXPECT_EQ(result.exit_status, 1) << args[0];
-        EXPECT_EQ(result.err, err) << args[0];
-    }
+    expect_refused(
+        jpeg2pic,
+        {{{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
+         {{"huge.jpg", "out.pic"},
+          "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
+         {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
+         {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
+         {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
+         {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
+         {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
+         {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
+         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+         {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+         {{"--auto-orient", "in.jpg", "--auto-orient"},
+          usage + "jpeg2pic: option --auto-orient is given twice\n"},
+         {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
+         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}});
     EXPECT_FALSE(exists("out.pic"));
     EXPECT_EQ(get("in.jpg"), small_jpeg);
     EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err,

@@ -129,23 +129,19 @@ TEST_F(ppm_files, pic2ppm_failures)
     put("short.pic", first_bytes(picture, 20));
     put("stub.pic", {5, 0, 3});
     put("a.pic", picture);
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"a.pic", "x.ppm", "y.ppm"},
-         "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: bad number of arguments\n"},
-        {{"--gray", "a.pic", "x.ppm"},
-         "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: unknown option --gray\n"},
-        {{"none.pic", "x.ppm"}, "pic2ppm: cannot open none.pic: No such file or directory\n"},
-        {{"stub.pic", "x.ppm"}, "pic2ppm: stub.pic is truncated: it holds 3 bytes, a PIC header needs 4\n"},
-        {{"short.pic", "x.ppm"},
-         "pic2ppm: short.pic is truncated: it holds 20 bytes, a picture of 5 x 3 needs 49\n"},
-        {{"a.pic", "a.pic"}, "pic2ppm: out file is the same file as the picture\n"},
-        {{"a.pic", "no/x.ppm"}, "pic2ppm: cannot create no/x.ppm: No such file or directory\n"},
-        {{"a.pic", "/dev/full"}, "pic2ppm: cannot write /dev/full: No space left on device\n"}};
-    for (const auto& [args, err] : cases) {
-        const program_result result = run(pic2ppm, args);
-        EXPECT_EQ(result.exit_status, 1) << args[0];
-        EXPECT_EQ(result.err, err) << args[0];
-    }
+    expect_refused(
+        pic2ppm,
+        {{{"a.pic", "x.ppm", "y.ppm"},
+          "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: bad number of arguments\n"},
+         {{"--gray", "a.pic", "x.ppm"},
+          "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: unknown option --gray\n"},
+         {{"none.pic", "x.ppm"}, "pic2ppm: cannot open none.pic: No such file or directory\n"},
+         {{"stub.pic", "x.ppm"}, "pic2ppm: stub.pic is truncated: it holds 3 bytes, a PIC header needs 4\n"},
+         {{"short.pic", "x.ppm"},
+          "pic2ppm: short.pic is truncated: it holds 20 bytes, a picture of 5 x 3 needs 49\n"},
+         {{"a.pic", "a.pic"}, "pic2ppm: out file is the same file as the picture\n"},
+         {{"a.pic", "no/x.ppm"}, "pic2ppm: cannot create no/x.ppm: No such file or directory\n"},
+         {{"a.pic", "/dev/full"}, "pic2ppm: cannot write /dev/full: No space left on device\n"}});
     EXPECT_EQ(get("a.pic"), picture);
 }
 
@@ -170,18 +166,13 @@ TEST_F(ppm_files, mask_round_trip_through_pgm)
 TEST_F(ppm_files, ppm2pic_refusals)
 {
     put("in.ppm", netpbm_file("P6\n5 3\n255\n", raster));
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"in.ppm", "x.pic", "y.pic"},
-         "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\nppm2pic: bad number of arguments\n"},
-        {{"none.ppm", "x.pic"}, "ppm2pic: cannot open none.ppm: No such file or directory\n"},
-        {{"in.ppm", "in.ppm"}, "ppm2pic: out picture is the same file as the input\n"},
-        {{"in.ppm", "no/x.pic"}, "ppm2pic: cannot create no/x.pic: No such file or directory\n"},
-        {{"in.ppm", "/dev/full"}, "ppm2pic: cannot write /dev/full: No space left on device\n"}};
-    for (const auto& [args, err] : cases) {
-        const program_result result = run(ppm2pic, args);
-        EXPECT_EQ(result.exit_status, 1) << args.back();
-        EXPECT_EQ(result.err, err) << args.back();
-    }
+    expect_refused(ppm2pic,
+                   {{{"in.ppm", "x.pic", "y.pic"},
+                     "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\nppm2pic: bad number of arguments\n"},
+                    {{"none.ppm", "x.pic"}, "ppm2pic: cannot open none.ppm: No such file or directory\n"},
+                    {{"in.ppm", "in.ppm"}, "ppm2pic: out picture is the same file as the input\n"},
+                    {{"in.ppm", "no/x.pic"}, "ppm2pic: cannot create no/x.pic: No such file or directory\n"},
+                    {{"in.ppm", "/dev/full"}, "ppm2pic: cannot write /dev/full: No space left on device\n"}});
     EXPECT_EQ(get("in.ppm"), netpbm_file("P6\n5 3\n255\n", raster));
 }
 
