@@ -48,27 +48,26 @@ run "$bin/picscale" --filter nearest x480 checkers.pic checkers-nearest.pic
 run "$bin/picscale" --mask 50% disc.pic disc-half.pic
 rm -rf previews
 mkdir -p previews
+# PNG previews where pic2png was built, PPM and PGM ones otherwise.
 if [ -x "$bin/pic2png" ]; then
-    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
-        run "$bin/pic2png" "$picture.pic" "previews/$picture.png"
-    done
-    run "$bin/pic2png" --mask disc.pic previews/disc-mask.png
-    run "$bin/pic2png" --mask disc-half.pic previews/disc-half-mask.png
-    # A plane is a mask picture's pixels without the header.
-    for plane in r8 g8 b8; do
+    to=pic2png picture_kind=png mask_kind=png
+else
+    to=pic2ppm picture_kind=ppm mask_kind=pgm
+fi
+for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
+    run "$bin/$to" "$picture.pic" "previews/$picture.$picture_kind"
+done
+run "$bin/$to" --mask disc.pic "previews/disc-mask.$mask_kind"
+run "$bin/$to" --mask disc-half.pic "previews/disc-half-mask.$mask_kind"
+# A plane is a mask picture's pixels without the header.
+for plane in r8 g8 b8; do
+    if [ "$to" = pic2png ]; then
         echo "\$ (header; composite.$plane) | $bin/pic2png --mask - previews/composite-$plane.png"
         { pic_header "$width" "$height"; cat "composite.$plane"; } | "$bin/pic2png" --mask - "previews/composite-$plane.png"
-    done
-else
-    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
-        run "$bin/pic2ppm" "$picture.pic" "previews/$picture.ppm"
-    done
-    run "$bin/pic2ppm" --mask disc.pic previews/disc-mask.pgm
-    run "$bin/pic2ppm" --mask disc-half.pic previews/disc-half-mask.pgm
-    for plane in r8 g8 b8; do
+    else
         pgm "composite.$plane" 0 "$width" "$height" "previews/composite-$plane.pgm"
-    done
-fi
+    fi
+done
 echo
 echo "Pictures, planes and the RAW file are in $(pwd); previews to open:"
 for preview in previews/*; do
