@@ -1,8 +1,11 @@
 """The PNG and JPEG companions' jobs for compare.py: pic2png (at its default
 and --fast, on one thread, and held to 1, 2 and 8 processors), png2pic (beside
-zlib alone inflating the same image data) and jpeg2pic on one
-photograph-like picture, beside the peers at their default settings. Each job
-names the files whose sizes the table shows."""
+zlib alone inflating the same image data), jpeg2pic and pic2jpeg on one
+photograph-like picture, beside the peers at their default settings (pic2jpeg
+beside them at its own settings); and a thumbnail of a 6000 x 4000 photograph
+by jpeg2pic --at-least and picscale, beside the whole decoding and the peers'
+thumbnails. Each job names the files whose sizes the table shows."""
+import math
 import os
 import subprocess
 
@@ -11,10 +14,17 @@ PEER_PACKAGES = {
     "pngtopnm": "netpbm",
     "jpegtopnm": "netpbm",
     "djpeg": "libjpeg-turbo-progs",
+    "cjpeg": "libjpeg-turbo-progs",
+    "vipsthumbnail": "libvips-tools",
 }
 
 OUTPUTS = ["out.png", "one.png", "fast.png", "netpbm.png", "im.png", "gm.png", "vips.png",
-           "djpeg.ppm", "netpbm.ppm", "im.ppm", "gm.ppm", "vips.ppm"]
+           "djpeg.ppm", "netpbm.ppm", "im.ppm", "gm.ppm", "vips.ppm",
+           "out.jpg", "cjpeg.jpg", "im.jpg", "gm.jpg", "vips.jpg", "vips-thumb.v", "im-thumb.ppm"]
+
+# The thumbnail's photograph, as a camera's, and the width asked for.
+THUMBNAIL_SOURCE = (6000, 4000)
+THUMBNAIL_WIDTH = 320
 
 
 def codec_jobs(bin_folder, folder, size):
@@ -79,7 +89,81 @@ def codec_jobs(bin_folder, folder, size):
             ],
             "codec": True,
         })
+    pic2jpeg = os.path.join(bin_folder, "pic2jpeg")
+    if os.path.exists(pic2jpeg):
+        jobs += pic2jpeg_jobs(pic2jpeg, folder, label)
+        if os.path.exists(jpeg2pic):
+            jobs.append(thumbnail_job(bin_folder, folder))
     return jobs
+
+
+def pic2jpeg_jobs(pic2jpeg, folder, label):
+    """pic2jpeg at quality 90, 4:2:0, baseline and progressive, beside cjpeg (the
+    same library) and the peers told the same settings; the floor writes as
+    many bytes as our file holds."""
+    jobs = []
+    for option, cjpeg_option, vips_option in (([], [], ""), (["--progressive"], ["-progressive"], ",interlace")):
+        subprocess.run([pic2jpeg, "--quality", "90"] + option + ["photo.pic", "made.jpg"], cwd=folder, check=True)
+        made_bytes = str(os.path.getsize(os.path.join(folder, "made.jpg")))
+        jobs.append({
+            "job": " ".join(["pic2jpeg"] + option + [label, "quality 90, 4:2:0"]),
+            "ours": ["{bin}/pic2jpeg", "--quality", "90"] + option + ["photo.pic", "out.jpg"],
+            "floor": ["{bin}/io_floor", "photo.pic", "-o", "floor.out", made_bytes],
+            "peers": [
+                ("cjpeg", ["cjpeg", "-quality", "90"] + cjpeg_option + ["-outfile", "cjpeg.jpg", "photo.ppm"], None),
+                ("ImageMagick", ["convert", "photo.ppm", "-quality", "90", "-sampling-factor", "2x2"] +
+                 (["-interlace", "JPEG"] if option else []) + ["im.jpg"], None),
+                ("GraphicsMagick", ["gm", "convert", "photo.ppm", "-quality", "90", "-sampling-factor", "2x2"] +
+                 (["-interlace", "Line"] if option else []) + ["gm.jpg"], None),
+                ("libvips", ["vips", "copy", "photo.ppm", "vips.jpg[Q=90,subsample-mode=on%s]" % vips_option], None),
+            ],
+            "sizes": {"ours": "out.jpg", "cjpeg": "cjpeg.jpg", "ImageMagick": "im.jpg",
+                      "GraphicsMagick": "gm.jpg", "libvips": "vips.jpg"},
+            "codec": True,
+        })
+    return jobs
+
+
+def thumbnail_job(bin_folder, folder):
+    """A 6000 x 4000 photograph at quality 90 to a thumbnail 320 wide: decoded
+    at an eighth by jpeg2pic --at-least and scaled by picscale, beside the
+    whole decoding scaled the same way, libvips' vipsthumbnail and
+    ImageMagick's -thumbnail with its own reduced decoding. The two thumbnails
+    of ours are compared by their PSNR."""
+    width, height = THUMBNAIL_SOURCE
+    subprocess.run([os.path.join(bin_folder, "make_photo"), "%dx%d" % (width, height), "camera"],
+                   cwd=folder, check=True)
+    size = "%dx%d" % (THUMBNAIL_WIDTH, round(height * THUMBNAIL_WIDTH / width))
+    at_least = "%dx" % THUMBNAIL_WIDTH
+    thumbnail_bytes = 4 + THUMBNAIL_WIDTH * round(height * THUMBNAIL_WIDTH / width) * 3
+    return {
+        "job": "thumbnail %d x %d photo, quality 90, to %s" % (width, height, size),
+        "ours": ["sh", "-c", "{bin}/jpeg2pic --at-least %s camera.jpg | {bin}/picscale %s - thumb.pic" %
+                 (at_least, size)],
+        "floor": ["{bin}/io_floor", "camera.jpg", "-o", "floor.out", str(thumbnail_bytes)],
+        "peers": [
+            ("ours: whole, picscale", ["sh", "-c", "{bin}/jpeg2pic camera.jpg | {bin}/picscale %s - whole.pic" %
+                                       size], None),
+            ("vipsthumbnail", ["vipsthumbnail", "camera.jpg", "-s", str(THUMBNAIL_WIDTH), "-o", "vips-thumb.v"],
+             None),
+            ("ImageMagick", ["convert", "-define", "jpeg:size=%dx%d" % (2 * THUMBNAIL_WIDTH, 2 * height *
+                             THUMBNAIL_WIDTH // width), "camera.jpg", "-thumbnail", size, "im-thumb.ppm"], None),
+        ],
+        "psnr": ("thumb.pic", "whole.pic"),
+        "codec": True,
+    }
+
+
+def psnr(first, second):
+    """PSNR in dB of two PIC pictures of the same size, over their samples."""
+    with open(first, "rb") as f:
+        a = f.read()[4:]
+    with open(second, "rb") as f:
+        b = f.read()[4:]
+    if len(a) != len(b) or not a:
+        return None
+    squares = sum((x - y) * (x - y) for x, y in zip(a, b))
+    return float("inf") if squares == 0 else 10 * math.log10(255 * 255 * len(a) / squares)
 
 
 def processor_jobs(label, floor, made_by_vips):

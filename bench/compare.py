@@ -274,6 +274,10 @@ def compare(bin_folder, folder, args, progress):
             print("  faster than ours: " + ", ".join(beaten_by))
         if job.get("codec") and peer_medians:
             print("  ours / fastest peer: %.2f" % (ours / min(peer_medians)))
+        if "psnr" in job:
+            value = codec_jobs.psnr(*job["psnr"])
+            if value is not None:
+                print("  PSNR of %s against %s: %.2f dB" % (job["psnr"] + (value,)))
         peer_sizes = sorted(v for (i, label), v in sizes.items() if i == index and label != "ours")
         if (index, "ours") in sizes and peer_sizes:
             print("  our size / median peer size: %.3f" % (sizes[(index, "ours")] / statistics.median(peer_sizes)))

@@ -3,8 +3,9 @@
 // between them, and a little sensor noise. Random bytes would not compress,
 // and a plain gradient would compress far too well.
 //
-//     make_photo size name      (writes name.pic and name.ppm, and name.jpg
-//                                where libjpeg was found, at quality 90)
+//     make_photo SIZE name      (writes name.pic and name.ppm, and name.jpg
+//                                where libjpeg was found, at quality 90;
+//                                SIZE is one side, or WIDTHxHEIGHT)
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -64,7 +65,7 @@ double fractal(double x, double y, std::uint32_t seed, int octaves)
 
 #ifdef PICTOOLS_HAVE_JPEG
 // A benchmark tool: the library's own error exit (a message, then exit) is what it wants.
-bool write_jpeg(const std::string& path, int size, const std::vector<std::uint8_t>& pixels)
+bool write_jpeg(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
@@ -73,15 +74,15 @@ bool write_jpeg(const std::string& path, int size, const std::vector<std::uint8_
     encoder.err = jpeg_std_error(&errors);
     jpeg_create_compress(&encoder);
     jpeg_stdio_dest(&encoder, file);
-    encoder.image_width = static_cast<JDIMENSION>(size);
-    encoder.image_height = static_cast<JDIMENSION>(size);
+    encoder.image_width = static_cast<JDIMENSION>(width);
+    encoder.image_height = static_cast<JDIMENSION>(height);
     encoder.input_components = 3;
     encoder.in_color_space = JCS_RGB;
     jpeg_set_defaults(&encoder);
     jpeg_set_quality(&encoder, 90, TRUE);
     jpeg_start_compress(&encoder, TRUE);
-    for (std::size_t y = 0; y < static_cast<std::size_t>(size); ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + y * static_cast<std::size_t>(size) * 3);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + y * static_cast<std::size_t>(width) * 3);
         jpeg_write_scanlines(&encoder, &row, 1);
     }
     jpeg_finish_compress(&encoder);
@@ -95,27 +96,29 @@ bool write_jpeg(const std::string& path, int size, const std::vector<std::uint8_
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: make_photo size name\n");
+        std::fprintf(stderr, "usage: make_photo SIZE|WIDTHxHEIGHT name\n");
         return 1;
     }
-    const int size = std::atoi(argv[1]);
-    if (size < 1 || size > 65535) return 1;
+    char* rest = nullptr;
+    const long width = std::strtol(argv[1], &rest, 10);
+    const long height = *rest == 'x' ? std::strtol(rest + 1, &rest, 10) : width;
+    if (*rest != '\0' || width < 1 || width > 65535 || height < 1 || height > 65535) return 1;
     const std::string name = argv[2];
     std::FILE* pic = std::fopen((name + ".pic").c_str(), "wb");
     std::FILE* ppm = std::fopen((name + ".ppm").c_str(), "wb");
     if (pic == nullptr || ppm == nullptr) return 1;
-    const auto side = static_cast<std::uint16_t>(size);
-    const auto header = pic::encode_pic_header({side, side});
+    const auto header =
+        pic::encode_pic_header({static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)});
     std::fwrite(header.data(), 1, header.size(), pic);
-    std::fprintf(ppm, "P6\n%d %d\n255\n", size, size);
+    std::fprintf(ppm, "P6\n%ld %ld\n255\n", width, height);
     // Features scale with the picture, as a photograph's do with its resolution.
-    const double scale = 6.0 / size;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(size) * 3);
+    const double scale = 6.0 / static_cast<double>(std::max(width, height));
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
 #ifdef PICTOOLS_HAVE_JPEG
     std::vector<std::uint8_t> all;
 #endif
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
+    for (long y = 0; y < height; ++y) {
+        for (long x = 0; x < width; ++x) {
             const double u = x * scale;
             const double v = y * scale;
             const double light = fractal(u, v, 1, 9);
@@ -141,7 +144,7 @@ int main(int argc, char** argv)
 #endif
     }
 #ifdef PICTOOLS_HAVE_JPEG
-    if (!write_jpeg(name + ".jpg", size, all)) return 1;
+    if (!write_jpeg(name + ".jpg", static_cast<int>(width), static_cast<int>(height), all)) return 1;
 #endif
     return std::fclose(pic) == 0 && std::fclose(ppm) == 0 ? 0 : 1;
 }

@@ -4,7 +4,8 @@
 # the planes and read the RAW file back (each compared with the composite),
 # scale the composite down and up, and leave a preview of every picture, the
 # masks and the planes: PNG files that any browser opens where pic2png was
-# built, PPM and PGM otherwise. Each command is shown.
+# built, PPM and PGM otherwise, and JPEG files with a thumbnail where pic2jpeg
+# was. Each command is shown.
 set -eu
 bin=$1
 out=$2
@@ -48,26 +49,38 @@ run "$bin/picscale" --filter nearest x480 checkers.pic checkers-nearest.pic
 run "$bin/picscale" --mask 50% disc.pic disc-half.pic
 rm -rf previews
 mkdir -p previews
-# PNG previews where pic2png was built, PPM and PGM ones otherwise.
 if [ -x "$bin/pic2png" ]; then
-    to=pic2png picture_kind=png mask_kind=png
-else
-    to=pic2ppm picture_kind=ppm mask_kind=pgm
-fi
-for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
-    run "$bin/$to" "$picture.pic" "previews/$picture.$picture_kind"
-done
-run "$bin/$to" --mask disc.pic "previews/disc-mask.$mask_kind"
-run "$bin/$to" --mask disc-half.pic "previews/disc-half-mask.$mask_kind"
-# A plane is a mask picture's pixels without the header.
-for plane in r8 g8 b8; do
-    if [ "$to" = pic2png ]; then
+    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
+        run "$bin/pic2png" "$picture.pic" "previews/$picture.png"
+    done
+    run "$bin/pic2png" --mask disc.pic previews/disc-mask.png
+    # A drawn, flat picture: zlib's full search makes it a fraction of the default's size.
+    run "$bin/pic2png" --level 9 checkers.pic previews/checkers-level-9.png
+    run "$bin/pic2png" --mask disc-half.pic previews/disc-half-mask.png
+    # A plane is a mask picture's pixels without the header.
+    for plane in r8 g8 b8; do
         echo "\$ (header; composite.$plane) | $bin/pic2png --mask - previews/composite-$plane.png"
         { pic_header "$width" "$height"; cat "composite.$plane"; } | "$bin/pic2png" --mask - "previews/composite-$plane.png"
-    else
+    done
+else
+    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
+        run "$bin/pic2ppm" "$picture.pic" "previews/$picture.ppm"
+    done
+    run "$bin/pic2ppm" --mask disc.pic previews/disc-mask.pgm
+    run "$bin/pic2ppm" --mask disc-half.pic previews/disc-half-mask.pgm
+    for plane in r8 g8 b8; do
         pgm "composite.$plane" 0 "$width" "$height" "previews/composite-$plane.pgm"
-    fi
-done
+    done
+fi
+# Where libjpeg was built in: the composite and the mask as JPEG files, and a
+# thumbnail of the JPEG decoded at half its size, then scaled to 100 x 75.
+if [ -x "$bin/pic2jpeg" ]; then
+    run "$bin/pic2jpeg" --quality 90 composite.pic previews/composite.jpg
+    run "$bin/pic2jpeg" --mask disc.pic previews/disc-mask.jpg
+    run "$bin/jpeg2pic" --at-least 100x previews/composite.jpg composite-reduced.pic
+    run "$bin/picscale" 100x75 composite-reduced.pic composite-thumb.pic
+    run "$bin/pic2jpeg" composite-thumb.pic previews/composite-thumb.jpg
+fi
 echo
 echo "Pictures, planes and the RAW file are in $(pwd); previews to open:"
 for preview in previews/*; do

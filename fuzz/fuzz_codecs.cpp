@@ -29,9 +29,11 @@ void fuzz_support::fuzz_one(std::span<const std::uint8_t> data)
     const std::size_t channels = choice == 2 ? 1 : 3;
 #endif
 #ifdef FUZZ_JPEG2PIC
-    // The size picks --auto-orient half the time.
+    // The size picks --auto-orient half the time, and --at-least two thirds.
     std::vector<std::string> args{"jpeg2pic"};
     if (data.size() % 2 == 1) args.push_back("--auto-orient");
+    if (data.size() / 2 % 3 == 1) args.insert(args.end(), {"--at-least", "1x"});
+    if (data.size() / 2 % 3 == 2) args.insert(args.end(), {"--at-least", "24x16"});
     args.insert(args.end(), {in, scratch("out.pic")});
     const int status = run_main(companions::run_jpeg2pic, args, {{"in", input}});
     const int choice = 0;

@@ -41,8 +41,11 @@ std::FILE* open_for_reading_buffered(const char* path)
 {
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr) {
-        // Some systems refuse to open a directory at all, with a reason of their own.
-        if (platform::identity_of(path).directory) errno = EISDIR;
+        // Some systems refuse to open a directory at all, with a reason of
+        // their own; any other reason is the open's, which the look at the
+        // name must not replace.
+        const int error = errno;
+        errno = platform::identity_of(path).directory ? EISDIR : error;
         return nullptr;
     }
     if (platform::identity_of(stream).directory) {

@@ -107,8 +107,11 @@ bool output_file::open(const char* path)
     bool created = false;
     stream_ = platform::open_for_writing(path, created);
     if (stream_ == nullptr) {
-        // Some systems refuse to create over a directory with a reason of their own.
-        if (platform::identity_of(path).directory) errno = EISDIR;
+        // The open's own reason (a read-only file system, no permission, no
+        // space), which the look at the name below must not replace; some
+        // systems refuse to create over a directory with a reason of their own.
+        const int error = errno;
+        errno = platform::identity_of(path).directory ? EISDIR : error;
         return false;
     }
     owns_stream_ = true;

@@ -45,14 +45,16 @@ constexpr std::size_t links_followed_at_most = 40;
 std::optional<std::filesystem::path> final_name_of(const char* path)
 {
     std::filesystem::path name = path;
-    for (std::size_t hops = 0; hops < links_followed_at_most; ++hops) {
+    for (std::size_t hops = 0;; ++hops) {
         std::error_code error;
         if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, error))) return name;
+        // The last of as many links as the system follows may still lead on to
+        // a file; one more is a loop to any open.
+        if (hops == links_followed_at_most) return std::nullopt;
         const std::filesystem::path target = std::filesystem::read_symlink(name, error);
         if (error) return std::nullopt;
         name = target.is_absolute() ? target : name.parent_path() / target;
     }
-    return std::nullopt;
 }
 
 std::string beside_name(const std::filesystem::path& final_name, std::uint64_t tag)

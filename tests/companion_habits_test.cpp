@@ -129,6 +129,53 @@ TEST_F(filter_habit_on_a_terminal, refuses_to_write_a_picture_to_a_terminal)
 }
 
 
+// Standard output on a terminal refuses only a picture sent there: a named out
+// file is written as ever.
+TEST_F(filter_habit_on_a_terminal, writes_a_named_out_file_while_standard_output_is_a_terminal)
+{
+    const pseudo_terminal terminal;
+    NEEDS(terminal.missing());
+    put("in.ppm", ppm);
+    put("in.pic", picture);
+    put("in.raw", raw);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs{
+        {ppm2pic, {"in.ppm", "out.pic"}}, {pic2ppm, {"in.pic", "out.ppm"}}, {raw2pic, {"in.raw", "out.pic"}},
+        {picscale, {"5x3", "in.pic", "out.pic"}}};
+    for (const auto& [program, args] : runs) {
+        SCOPED_TRACE(std::filesystem::path(program).filename().string());
+        std::filesystem::remove(path(args.back()));
+        const program_result result = run_on_terminal(terminal, program, args, folder_);
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(get(args.back()), args.back() == "out.ppm" ? ppm : picture);
+    }
+}
+
+// Standard output in a file of its own (a log) changes nothing of a named out
+// file: it is still replaced whole, so an input cut short leaves it as it was.
+TEST_F(filter_habit, a_named_out_file_is_replaced_whole_while_standard_output_is_a_file)
+{
+    const bytes old_picture = make_picture(2, 2, 7);
+    const std::string cut_ppm(ppm.begin(), ppm.end() - 4);
+    const std::string cut_raw(raw.begin(), raw.end() - 4);
+    const std::string cut_picture(picture.begin(), picture.end() - 4);
+    const std::vector<std::pair<std::string, std::string>> runs{
+        {ppm2pic, cut_ppm}, {raw2pic, cut_raw}, {picscale, cut_picture}};
+    for (const auto& [program, input] : runs) {
+        SCOPED_TRACE(std::filesystem::path(program).filename().string());
+        put("out.pic", old_picture);
+        const int log = open(path("log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(log, 0);
+        std::vector<std::string> args{"-", "out.pic"};
+        if (program == picscale) args.insert(args.begin(), "5x3");
+        const program_result result =
+            run(program, args, {.descriptors = {inherited_descriptor, log, inherited_descriptor}, .input = input});
+        close(log);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(get("out.pic"), old_picture);
+    }
+}
+
 // A terminal as the input would wait for typed bytes: standard input with no
 // name or "-", and a plane that is a link to the terminal.
 TEST_F(filter_habit_on_a_terminal, refuses_to_read_a_picture_from_a_terminal)

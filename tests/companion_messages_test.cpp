@@ -42,6 +42,9 @@ class companion_messages : public posix_only<> {
         companions.push_back({"pic2png", pic2png, {"in.pic"}});
         companions.push_back({"png2pic", png2pic, {"in.png"}});
 #endif
+#ifdef PIC2JPEG_PROGRAM
+        companions.push_back({"pic2jpeg", pic2jpeg, {"in.pic"}});
+#endif
     }
     // Runs with standard input and output on the test's descriptors.
     program_result run_with(const companion& c, const std::vector<std::string>& args, int in, int out) const
@@ -65,6 +68,23 @@ TEST_F(companion_messages, a_full_standard_output_is_named_with_its_reason)
         EXPECT_EQ(result.err, c.name + ": cannot write standard output: No space left on device\n");
     }
     close(full);
+}
+
+// The reason is the failed create's own, not that of a look at the name after
+// it: sysfs refuses a new file even to root, with "Permission denied".
+TEST_F(companion_messages, an_out_file_that_cannot_be_created_is_named_with_the_system_s_reason)
+{
+    NEEDS(std::filesystem::is_directory("/sys/kernel") ? "" : "sysfs is not mounted on /sys");
+    std::vector<companion> all = companions;
+    all.push_back({"picscale", picscale, {"1x1", "in.pic"}});
+    for (const companion& c : all) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("/sys/kernel/new.pic");
+        const program_result result = run(c.program, args);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, c.name + ": cannot create /sys/kernel/new.pic: Permission denied\n");
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     put("huge.jpg", huge_progressive);
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
     put("in.jpg", small_jpeg);
-    const std::string usage = "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n";
+    const std::string usage = "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n";
     expect_refused(
         jpeg2pic,
         {{{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
@@ -117,7 +117,8 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
 
 INSTANTIATE_TEST_SUITE_P(jpeg_companion, self_description,
                          ::testing::Values(described_program{
-                             "jpeg2pic", jpeg2pic, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n",
+                             "jpeg2pic", jpeg2pic,
+                             "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n",
                              "unknown option --help", "EXIF orientation"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

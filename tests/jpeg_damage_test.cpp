@@ -142,6 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
         damage_case{"scans_above_the_limit", encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4),
                     "jpeg2pic: JPEG file has 316 scans, more than the 300 taken\n"},
+        // Restart markers stand alone: none of the eight is read as a segment
+        // whose length would pass scans by uncounted.
+        damage_case{"scans_above_the_limit_with_restart_markers",
+                    encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4, 1),
+                    "jpeg2pic: JPEG file has 316 scans, more than the 300 taken\n"},
         damage_case{"scans_above_the_limit_of_a_large_picture",
                     with_jpeg_size(encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4), 16000, 16000),
                     "jpeg2pic: JPEG file has 316 scans, more than the 300 taken\n"}),
@@ -168,6 +173,7 @@ TEST_F(jpeg_taken, many_scans_under_the_limit_and_a_flat_arithmetic_picture)
 {
     for (const bytes& file :
          {encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 3),
+          encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 3, 1),
           encode_jpeg(jpeg_kind::arithmetic, 256, 256, bytes(256 * 256 * 3, 128)),
           encode_jpeg(jpeg_kind::arithmetic_progressive, 16, 1200, smooth_scene(16, 1200))}) {
         put("in.jpg", file);

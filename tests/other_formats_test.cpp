@@ -32,6 +32,8 @@ TEST(other_formats, each_signature_is_told_from_its_first_bytes)
         {"P6\n640 480\n255\n", other_format::netpbm},
         {"P5 1 1 255 ", other_format::netpbm},
         {"P7\nWIDTH 1\n", other_format::netpbm},
+        {"P1\n2 2\n", other_format::netpbm},
+        {"P4 8 1 ", other_format::netpbm},
         {std::string("mhwanh\0\x04", 8), other_format::alchemy_raw},
         // Near misses stay unrecognised: they are as likely a PIC header.
         {"\x89PNG\r\n\x1a", std::nullopt},

@@ -54,32 +54,72 @@ const std::vector<std::pair<std::string, bytes>>& striped_pictures()
     return pictures;
 }
 
-TEST_F(pic2png_stripes, every_thread_count_makes_the_same_file_and_it_reads_back)
+// Every level, by its number and by default, on pictures of several stripes
+// and of one: one test a level, so that they run side by side.
+class every_level : public pic2png_stripes, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(every_level, every_thread_count_makes_the_same_file_and_it_reads_back)
+{
+    std::vector<std::pair<std::string, bytes>> pictures = striped_pictures();
+    pictures.emplace_back("photo-like 64 x 48, one stripe", photo_like(64, 48));
+    pictures.emplace_back("mask 512 x 512, one stripe", make_mask(512, 512, 6));
+    for (const auto& [title, picture] : pictures) {
+        SCOPED_TRACE(title);
+        const bool mask = title.starts_with("mask");
+        std::vector<std::string> options = GetParam();
+        if (mask) options.push_back("--mask");
+        put("in.pic", picture);
+        const bytes by_default = made(options);
+        for (const char* threads : {"1", "2", "3", "8", "256"}) {
+            std::vector<std::string> with_threads = options;
+            with_threads.insert(with_threads.end(), {"--threads", threads});
+            EXPECT_EQ(made(with_threads), by_default) << "--threads " << threads;
+        }
+        std::vector<std::string> back{"out.png", "out.pic"};
+        if (mask) back.insert(back.begin(), "--as-mask");
+        expect_run(run(png2pic, back), "", picture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    levels, every_level,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"--fast"},
+                      std::vector<std::string>{"--level", "0"}, std::vector<std::string>{"--level", "1"},
+                      std::vector<std::string>{"--level=2"}, std::vector<std::string>{"--level", "3"},
+                      std::vector<std::string>{"--level", "4"}, std::vector<std::string>{"--level", "5"},
+                      std::vector<std::string>{"--level", "6"}, std::vector<std::string>{"--level", "7"},
+                      std::vector<std::string>{"--level", "8"}, std::vector<std::string>{"--level", "9"}),
+    [](const auto& info) {
+        std::string name = "default";
+        for (const std::string& word : info.param) name = word;
+        if (name == "--fast") return std::string("fast");
+        return name == "default" ? name : "level_" + name.substr(name.size() - 1);
+    });
+
+// --fast is level 0 and the default level 1, by either name.
+TEST_F(pic2png_stripes, the_levels_by_their_names_are_the_same_files)
 {
     for (const auto& [title, picture] : striped_pictures()) {
-        const bool mask = title.starts_with("mask");
-        for (const char* level : {"", "--fast"}) {
-            SCOPED_TRACE(title + " " + level);
-            std::vector<std::string> options;
-            if (mask) options.push_back("--mask");
-            if (*level != '\0') options.push_back(level);
-            put("in.pic", picture);
-            const bytes by_default = made(options);
-            for (const char* threads : {"1", "2", "3", "8", "256"}) {
-                std::vector<std::string> with_threads = options;
-                with_threads.insert(with_threads.end(), {"--threads", threads});
-                EXPECT_EQ(made(with_threads), by_default) << "--threads " << threads;
-            }
-            std::vector<std::string> back{"out.png", "out.pic"};
-            if (mask) back.insert(back.begin(), "--as-mask");
-            expect_run(run(png2pic, back), "", picture);
-        }
+        SCOPED_TRACE(title);
+        const std::vector<std::string> mask =
+            title.starts_with("mask") ? std::vector<std::string>{"--mask"} : std::vector<std::string>{};
+        put("in.pic", picture);
+        const auto with = [&](std::vector<std::string> options) {
+            options.insert(options.end(), mask.begin(), mask.end());
+            return made(options);
+        };
+        EXPECT_EQ(with({"--level", "1"}), with({}));
+        EXPECT_EQ(with({"--level", "0"}), with({"--fast"}));
+        EXPECT_NE(with({"--level", "1"}), with({"--level", "2"}));
+        EXPECT_NE(with({"--level", "5"}), with({"--level", "6"})) << "the filter changes at 6";
     }
 }
 
 // A file of one stripe is byte for byte the one libpng makes of the picture,
 // pinned here by checksums that libpng's files gave: the window narrowed for a
 // small picture, a row or a column alone left unfiltered, chunks of 8192 bytes.
+// Those of several stripes are pinned as the stripes first made them,
+// before there were levels, by either name of the default.
 TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
 {
     struct pinned {
@@ -101,6 +141,13 @@ TEST_F(pic2png_stripes, a_picture_of_one_stripe_keeps_its_bytes)
         {"a row alone, unfiltered", photo_like(255, 1), {}, 2973529719u},
         {"a column alone, unfiltered", make_mask(1, 255, 6), {"--mask"}, 1776235530u},
         {"--fast 120 x 100, chunks of 8192 bytes", photo_like(120, 100), {"--fast"}, 4192310646u},
+        {"photo-like 64 x 48 --level 1", photo_like(64, 48), {"--level", "1"}, 3881581360u},
+        {"photo-like 64 x 48 --level 0", photo_like(64, 48), {"--level", "0"}, 3608396957u},
+        {"photo-like 700 x 450, several stripes", photo_like(700, 450), {"--threads", "3"}, 1326321655u},
+        {"mask 700 x 1001, several stripes --level 1",
+         make_mask(700, 1001, 4),
+         {"--mask", "--level", "1"},
+         1120407454u},
     };
     for (const pinned& one : cases) {
         SCOPED_TRACE(one.title);
@@ -198,7 +245,8 @@ TEST_F(pic2png_stripes, a_picture_cut_short_fails_as_before_with_its_whole_rows_
 TEST_F(pic2png_stripes, thread_counts_it_refuses)
 {
     put("a.pic", photo_like(700, 450));
-    const std::string usage = "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n";
+    const std::string usage =
+        "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n";
     const std::string refusal = usage + "pic2png: --threads takes a number from 1 to 256\n";
     const std::string missing = usage + "pic2png: option --threads needs a number\n";
     for (const std::vector<std::string>& args :

@@ -48,6 +48,7 @@ const std::vector<described_file> files{
      "photo.jpg: a JPEG file, not a PIC picture", false},
     {"logo.png", to_bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "logo.png: a PNG file, not a PIC picture", false},
     {"frame.ppm", to_bytes("P6\n1 1\n255\nabc"), "frame.ppm: a netpbm file, not a PIC picture", false},
+    {"mark.pbm", to_bytes("P1\n2 2\n0 1\n1 0\n"), "mark.pbm: a netpbm file, not a PIC picture", false},
     {"odd.pic", concat(to_bytes("BM"), sized(2, 0, 39556 - 2)),
      "odd.pic: 19778 x 2 mask picture, 39560 bytes, complete (it also begins as a BMP file does)", true},
 };

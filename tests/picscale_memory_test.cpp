@@ -4,12 +4,11 @@
 // measured by the kernel for the child alone.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/peak_memory.h"
 #include "tests/support/programs.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -17,46 +16,9 @@ using namespace testing_support;
 
 constexpr long most_kib = 8 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
-class picscale_memory : public temp_folder_test {
+class picscale_memory : public peak_memory_test {
    protected:
-    // The peak resident KiB of one run, its output thrown away: measured by a
-    // process of its own, as small as a program is, since a child forked from
-    // this test would count this test's pages as its own.
-    long peak_kib(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> words{"/dev/null", picscale};
-        words.insert(words.end(), args.begin(), args.end());
-        const program_result result = run(PEAK_MEMORY_PROGRAM, words);
-        EXPECT_EQ(result.exit_status, 0);
-        std::istringstream fields(result.out);
-        double seconds = 0;
-        long kib = 0;
-        int status = -1;
-        fields >> seconds >> kib >> status;
-        EXPECT_EQ(status, 0) << result.out;
-        return kib;
-    }
-
-    void SetUp() override
-    {
-        temp_folder_test::SetUp();
-        // A sanitizer's shadow memory or an emulator's own would be measured too.
-        if (sanitized) GTEST_SKIP() << "memory is not measured under a sanitizer";
-        if (!target().emulator.empty() || target().windows)
-            GTEST_SKIP() << "memory is measured natively only";
-    }
+    long peak_kib(const std::vector<std::string>& args) { return peak_memory_test::peak_kib(picscale, args); }
 };
 
 TEST_F(picscale_memory, shrinking_65535_x_64_to_one_pixel)

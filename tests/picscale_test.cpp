@@ -1,9 +1,10 @@
-// picscale end to end: the size forms, every filter and pipes (its refusals:
-// picscale_refusals_test).
+// picscale end to end: the size forms, every filter, pipes and an out file
+// behind links (its refusals: picscale_refusals_test).
 // Nearest's picks and a constant picture's colour are exact answers, so the
 // files compare to the byte; the filters' arithmetic is checked against a
 // model in resample_model_test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
@@ -142,6 +143,35 @@ TEST_F(picscale_runs, standard_streams)
         expect_run(run("/bin/sh", {"-c", command}), "", expected);
         std::filesystem::remove(path("out.pic"));
     }
+}
+
+// A named out file behind a chain of as many links as the system follows (40)
+// is replaced whole, as behind a shorter one: a new file takes its name, and
+// every link stays a link.
+class picscale_out_links : public posix_only<> {};
+
+TEST_F(picscale_out_links, an_out_file_behind_forty_links_is_replaced_whole)
+{
+    const bytes old_picture = make_picture(1, 1, 4);
+    put("o.pic", old_picture);
+    std::string next = "o.pic";
+    for (int i = 40; i >= 1; --i) {
+        std::string link_name = "l";
+        link_name += std::to_string(i);
+        std::filesystem::create_symlink(next, path(link_name));
+        next = link_name;
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(path("o.pic").c_str(), &before), 0);
+    const bytes picture = make_picture(8, 8, 9);
+    put("in.pic", picture);
+    expect_run(run(picscale, {"8x8", "in.pic", "l1"}), "", std::nullopt);
+    EXPECT_EQ(get("o.pic"), picture);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("l40")));
+    // A new file took the name; one written in place would keep its number.
+    struct stat after {};
+    ASSERT_EQ(stat(path("o.pic").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
 }
 
 }  // namespace

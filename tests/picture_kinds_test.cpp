@@ -1,4 +1,4 @@
-// What pic2ppm and pic2png say of a stored file they would refuse anyway:
+// What pic2ppm, pic2png and pic2jpeg say of a stored file they would refuse anyway:
 // another format's file is named with the program that takes it, a mask
 // picture is not a colour picture (and the other way round), and a short file
 // says what it holds. Every four bytes are a valid PIC header, so nothing is
@@ -57,6 +57,15 @@ const std::vector<kind_case> kind_cases{
      with_tail("P5\n5 3\n255\n"),
      {"--mask"},
      "is a netpbm file, not a PIC picture (ppm2pic turns it into one)"},
+    // The plain and raw bitmaps are netpbm files too, which ppm2pic names.
+    {"plain_pbm",
+     with_tail("P1\n5 3\n"),
+     {},
+     "is a netpbm file, not a PIC picture (ppm2pic turns it into one)"},
+    {"raw_pbm_with_mask",
+     with_tail("P4 5 3 "),
+     {"--mask"},
+     "is a netpbm file, not a PIC picture (ppm2pic turns it into one)"},
     {"alchemy_raw",
      with_tail("mhwanh"),
      {},
@@ -93,6 +102,9 @@ TEST_P(refused_kinds, are_named_before_any_output_is_made)
 #ifdef PIC2PNG_PROGRAM
     // Not every target has the PNG library (Windows).
     if (std::filesystem::exists(target_program(pic2png))) programs.emplace_back(pic2png, "pic2png");
+#endif
+#ifdef PIC2JPEG_PROGRAM
+    if (std::filesystem::exists(target_program(pic2jpeg))) programs.emplace_back(pic2jpeg, "pic2jpeg");
 #endif
     for (const auto& [program, name] : programs) {
         SCOPED_TRACE(name);

@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(described_program{"png2pic", png2pic, usage, "unknown option --help"},
                       described_program{
                           "pic2png", pic2png,
-                          "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n",
+                          "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n",
                           "unknown option --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -56,6 +56,21 @@ TEST_F(reservation, is_given_back_by_the_other_planes_when_one_fails)
     expect_no_spare_space("photo.b8");
 }
 
+// A file size limit of 0 stops the very first write with SIGXFSZ: the space
+// set aside ahead of it, before any byte was written, goes too.
+TEST_F(reservation, is_given_back_when_the_first_write_is_stopped_by_a_signal)
+{
+    put("photo.pic", make_picture(2000, 2000, 9));
+    const program_result result =
+        run("/bin/sh", {"-c", "ulimit -f 0; exec \"$0\" photo", rgbsplit});
+    EXPECT_EQ(result.signal == SIGXFSZ || result.exit_status == 128 + SIGXFSZ, true)
+        << "status " << result.exit_status << ", signal " << result.signal;
+    for (const std::string plane : {"photo.r8", "photo.g8", "photo.b8"}) {
+        EXPECT_EQ(size(plane), 0u) << plane;
+        EXPECT_EQ(allocated(plane), 0u) << plane << " keeps blocks set aside before its first write";
+    }
+}
+
 struct signal_case {
     const char* title;
     int signal;

@@ -99,6 +99,39 @@ TEST_F(staged_file_test, a_link_stays_a_link_and_its_target_is_replaced)
     EXPECT_EQ(nowhere.create(path("dangling.pic").c_str()), nullptr);
 }
 
+// The system follows at most 40 links in a row: a chain of 40 is replaced
+// through its head as a shorter one is, and one of 41, which no open gets
+// through, is not staged (the open then says why).
+TEST_F(staged_file_test, a_chain_of_links_is_followed_as_far_as_the_system_follows_one)
+{
+    for (const int links : {39, 40, 41}) {
+        const std::string count = std::to_string(links);
+        SCOPED_TRACE(count + " links");
+        std::string folder = "chain";
+        folder += count;
+        std::filesystem::create_directory(path(folder));
+        put(folder + "/o.pic", to_bytes("old"));
+        std::string next = "o.pic";
+        for (int i = links; i >= 1; --i) {
+            std::string link_name = "l";
+            link_name += std::to_string(i);
+            std::filesystem::create_symlink(next, path(folder + "/" + link_name));
+            next = link_name;
+        }
+        pic::staged_file staged;
+        std::FILE* beside = staged.create(path(folder + "/l1").c_str());
+        if (links <= 40) {
+            write_and_close(beside, "new");
+            ASSERT_TRUE(staged.put_in_place());
+            EXPECT_EQ(get(folder + "/o.pic"), to_bytes("new"));
+            EXPECT_TRUE(std::filesystem::is_symlink(path(folder + "/l1")));
+        } else {
+            EXPECT_EQ(beside, nullptr);
+            EXPECT_EQ(get(folder + "/o.pic"), to_bytes("old"));
+        }
+    }
+}
+
 TEST_F(staged_file_test, names_a_rename_would_change_are_written_in_place)
 {
     put("linked.pic", to_bytes("old"));

@@ -13,8 +13,8 @@
 #
 # ctest and fuzz print a line when they start, the output of what fails and a
 # count line at the end, and exit 1 when anything failed; ctest's counts come
-# from its own JUnit report, and each line a skipped test gave for what it
-# lacks ("djpeg is missing: ...") is shown once. step runs a command
+# from its own JUnit report, and each reason a skipped test gave ("djpeg is
+# missing: ...", "root writes in every folder") is shown once, with its count. step runs a command
 # that counts for itself (a make target running a suite) and, when it fails
 # without a failure counted, counts one (a build that broke); it always exits
 # 0, so that the next suite still runs. total exits 1 unless something ran and
@@ -64,9 +64,18 @@ ctest_suite() {
         total=$(junit_count "$log.xml" tests)
         failed=$(junit_count "$log.xml" failures)
         skipped=$(($(junit_count "$log.xml" skipped) + $(junit_count "$log.xml" disabled)))
-        # What the skipped tests said they lack, once each.
-        awk '/<testcase /{ skip = /status="notrun"/ } skip && / is missing: /' "$log.xml" | sort -u |
-            sed "s/.*<system-out>//; s/^/$label: skipped, /"
+        # Why the skipped tests were skipped, each reason once with how many
+        # gave it: the line after GoogleTest's "Skipped", a script's own
+        # "skipped: ..." line, or a line that says what is missing.
+        sed 's|</testcase>|&\n|g' "$log.xml" |
+            awk '/<testcase /{ skip = /status="notrun"/; reason = ""; next }
+             skip && after { reason = $0; after = 0 }
+             skip && /: Skipped$/ { after = 1 }
+             skip && /(^|<system-out>)skipped: / { sub(/^.*<system-out>/, ""); sub(/^skipped: /, ""); reason = $0 }
+             skip && reason == "" && / is missing: / { sub(/^.*<system-out>/, ""); reason = $0 }
+             skip && /<\/testcase>/ { print (reason == "" ? "no reason given" : reason); skip = 0 }' |
+            sed 's/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'"'"'/g; s/&amp;/\&/g' | sort | uniq -c |
+            awk -v label="$label" '{ n = $1; sub(/^ *[0-9]+ /, ""); print label ": " n " skipped: " $0 }'
     else
         total=0 failed=1 skipped=0
     fi

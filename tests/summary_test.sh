@@ -62,8 +62,21 @@ STUB_JUNIT=$(junit 12 1 1 "$skipped_case$failed_case")
 STUB_OUT="$passing$all_passed" STUB_STATUS=8
 "$summary" ctest "$work/tally" suite "$work/build" >"$work/shown" || true
 expect "what a skipped test lacks shown, once" \
-    "suite: skipped, djpeg is missing: run .ci/install-packages as root, or apt-get install libjpeg-turbo-progs" \
+    "suite: 1 skipped: djpeg is missing: run .ci/install-packages as root, or apt-get install libjpeg-turbo-progs" \
     "$(grep 'is missing' "$work/shown")"
+
+# Each reason once with its count: GoogleTest's line after "Skipped" and a
+# script's "skipped: ..." line, its XML entities undone.
+gtest_skip() {  # name reason
+    printf '\t<testcase name="%s" status="notrun">\n\t\t<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>\n\t\t<system-out>Running main()\n[ RUN      ] %s\n/src/t.cpp:9: Skipped\n%s\n[  SKIPPED ] %s (0 ms)\n</system-out>\n\t</testcase>\n' "$1" "$1" "$2" "$1"
+}
+script_skip='\t<testcase name="package" status="notrun">\n\t\t<system-out>skipped: no lintian &amp; no dpkg\n</system-out>\n\t</testcase>\n'
+STUB_JUNIT=$(junit 12 0 4 "$(gtest_skip a.one 'root writes in every folder')$(gtest_skip a.two 'root writes in every folder')$(gtest_skip a.three 'a &lt;terminal&gt; is missing')$script_skip")
+STUB_OUT="$passing$all_passed" STUB_STATUS=0
+"$summary" ctest "$work/tally" suite "$work/build" >"$work/shown" || true
+expect "each reason once, with its count" \
+    "suite: 1 skipped: a <terminal> is missing|suite: 1 skipped: no lintian & no dpkg|suite: 2 skipped: root writes in every folder" \
+    "$(grep ' skipped: ' "$work/shown" | paste -sd '|')"
 STUB_OUT="$passing$failing$two_failed" STUB_STATUS=8
 "$summary" ctest "$work/tally" suite "$work/build" >"$work/shown" || true
 expect "a failing test's output shown" "output of a.fails" "$(grep 'output of' "$work/shown")"

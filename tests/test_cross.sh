@@ -78,38 +78,83 @@ run_end_to_end() {
     echo "$target: tested in $((SECONDS - start)) s"
 }
 
-# picscale's bytes on the target against the host's, for every filter on the
-# demo's samples, down, up and both at once, colour and mask: its arithmetic is
-# meant to give the same bytes on every build.
-compare_picscale() {
-    local target=$1 program=$2 emulator=$3 folder=$root/build-$target/picscale-bytes
-    local filter size kind mismatches=0 runs=0
+# The target's bytes against the host's for each line of arguments that
+# CASES prints (the output's name follows them): picscale's arithmetic, and
+# the JPEG companions' use of the library, are meant to give the same bytes on
+# every build. The inputs are the demo's samples and JPEG files of them that
+# the host's pic2jpeg makes.
+compare_bytes() {
+    local target=$1 name=$2 program=$3 emulator=$4 cases=$5 folder=$root/build-$target/$name-bytes
+    local line mismatches=0 runs=0
     rm -rf "$folder" && mkdir -p "$folder" && cd "$folder" || return
     "$host_build/bin/make_samples" . >/dev/null
+    if [ -x "$host_build/bin/pic2jpeg" ]; then
+        "$host_build/bin/pic2jpeg" gradient.pic gradient.jpg
+        "$host_build/bin/pic2jpeg" --progressive --subsampling 444 stripes.pic stripes.jpg
+    fi
+    while read -r line; do
+        runs=$((runs + 1))
+        # shellcheck disable=SC2086 # the words of the case and of the emulator
+        if ! "$host_build/bin/$name" $line host.out || ! $emulator "$program" $line target.out ||
+            ! cmp -s host.out target.out; then
+            echo "$target: $name $line differs from the host's"
+            mismatches=$((mismatches + 1))
+        fi
+    done < <("$cases")
+    cd "$root" || return
+    echo "$target: $name gave the host's bytes in $((runs - mismatches)) of $runs runs"
+    if [ "$mismatches" -eq 0 ]; then
+        "$summary" add "$tally" "$target $name bytes" 1 0
+    else
+        "$summary" add "$tally" "$target $name bytes" 0 1
+    fi
+}
+
+# Every filter on the demo's samples, down, up and both at once, colour
+# (gradient.pic) and mask (disc.pic).
+picscale_cases() {
+    local filter size
     for filter in lanczos3 mitchell linear box nearest; do
         for size in 97x61 700x13 150%; do
-            # "colour" is gradient.pic; "--mask" the mask picture disc.pic.
-            for kind in colour --mask; do
-                local input=gradient.pic options=(--filter "$filter")
-                [ "$kind" = --mask ] && input=disc.pic options+=(--mask)
-                runs=$((runs + 1))
-                # shellcheck disable=SC2086 # the emulator's words
-                if ! "$host_build/bin/picscale" "${options[@]}" "$size" "$input" host.pic ||
-                    ! $emulator "$program" "${options[@]}" "$size" "$input" target.pic ||
-                    ! cmp -s host.pic target.pic; then
-                    echo "$target: picscale ${options[*]} $size $input differs from the host's"
-                    mismatches=$((mismatches + 1))
-                fi
-            done
+            echo "--filter $filter $size gradient.pic"
+            echo "--filter $filter --mask $size disc.pic"
         done
     done
-    cd "$root" || return
-    echo "$target: picscale gave the host's bytes in $((runs - mismatches)) of $runs runs"
-    if [ "$mismatches" -eq 0 ]; then
-        "$summary" add "$tally" "$target picscale bytes" 1 0
-    else
-        "$summary" add "$tally" "$target picscale bytes" 0 1
-    fi
+}
+
+# Every setting, on a colour picture and a mask.
+pic2jpeg_cases() {
+    local quality sampling
+    for quality in 5 75 100; do
+        for sampling in 444 422 420; do
+            echo "--quality $quality --subsampling $sampling gradient.pic"
+        done
+    done
+    echo "--progressive gradient.pic"
+    echo "--optimize --subsampling 444 stripes.pic"
+    echo "--progressive --optimize --quality 20 checkers.pic"
+    echo "--mask disc.pic"
+    echo "--mask --progressive disc.pic"
+}
+
+# Whole and at each reduction, turned and not, baseline and progressive.
+jpeg2pic_cases() {
+    local size
+    for size in 1x 40x 80x x100 320x; do
+        echo "--at-least $size gradient.jpg"
+        echo "--at-least $size stripes.jpg"
+    done
+    echo "gradient.jpg"
+    echo "stripes.jpg"
+}
+
+# The byte comparisons of every program of the target's build that has them.
+compare_target_bytes() {
+    local target=$1 programs=$2 suffix=$3 emulator=$4 name
+    for name in picscale pic2jpeg jpeg2pic; do
+        [ -x "$programs/$name$suffix" ] || continue
+        compare_bytes "$target" "$name" "$programs/$name$suffix" "$emulator" "${name}_cases"
+    done
 }
 
 # GoogleTest built for the target from Debian's sources (package googletest),
@@ -144,7 +189,7 @@ cross_linux() {
     "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "$target: unit tests in $((SECONDS - start)) s"
     run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix
-    compare_picscale "$target" "$folder/bin/picscale" "$emulator -L /usr/$triple"
+    compare_target_bytes "$target" "$folder/bin" "" "$emulator -L /usr/$triple"
 }
 
 # Wine runs each program in a few milliseconds once its server and services are
@@ -184,7 +229,7 @@ cross_windows() {
     setarch "$(uname -m)" -R "$summary" ctest "$tally" "windows unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "windows: unit tests in $((SECONDS - start)) s"
     run_end_to_end windows "$folder/bin" "setarch $(uname -m) -R wine" windows -LE codecs
-    compare_picscale windows "$folder/bin/picscale.exe" "setarch $(uname -m) -R wine"
+    compare_target_bytes windows "$folder/bin" .exe "setarch $(uname -m) -R wine"
     wineserver -k
 }
 

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "companions/jpeg/exif_orientation.h"
 #include "companions/jpeg/jpeg_reader.h"
+#include "companions/jpeg/jpeg_reduction.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
@@ -25,16 +27,27 @@ constexpr const char* program = "jpeg2pic";
 // JPEG files are at most 65500 pixels wide, within a PIC picture's 65535.
 constexpr std::size_t largest_row_bytes = std::size_t{pic::max_pic_side} * pic::bytes_per_pixel;
 
-constexpr filters::filter_messages messages =
-    filters::picture_maker_messages(program, "usage: jpeg2pic [--auto-orient] [in.jpg|-] [out.pic|-]\n");
-constexpr std::size_t auto_orient_option = 0;
-constexpr std::array<filters::option_form, 1> option_forms{{{"--auto-orient", nullptr}}};
+constexpr filters::filter_messages messages = filters::picture_maker_messages(
+    program, "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n");
+enum option_index : std::size_t { auto_orient_option, at_least_option };
+constexpr std::array<filters::option_form, 2> option_forms{
+    {{"--auto-orient", nullptr}, {"--at-least", "a size"}}};
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
     "decoded with the library's default settings. --auto-orient turns it as its\n"
-    "EXIF orientation says; without it the pixels stay as stored. A missing name\n"
-    "or - is standard input or output.\n"};
+    "EXIF orientation says; without it the pixels stay as stored. --at-least WxH\n"
+    "(or Wx, or xH) decodes at the smallest of 1/2, 1/4 and 1/8 of the size that\n"
+    "keeps both sides at least that large, after the turn: a thumbnail's first\n"
+    "step, for a fraction of the work. A missing name or - is standard input or\n"
+    "output.\n"};
+
+least_size parse_at_least(const char* text)
+{
+    const std::optional<least_size> size = parse_least_size(text);
+    if (!size) filters::fail_with_usage(messages, "--at-least takes WxH, Wx or xH, each side 1 to 65535");
+    return *size;
+}
 
 // A picture to turn is held whole, under the same bound as a file of several scans.
 constexpr std::uint64_t held_picture_bytes = jpeg_codec::whole_file_memory_bytes;
@@ -93,13 +106,19 @@ int run_jpeg2pic(int argc, char** argv)
     pic::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool auto_orient = line.given(auto_orient_option);
+    const std::optional<least_size> at_least =
+        line.given(at_least_option) ? std::optional(parse_at_least(line.value(at_least_option)))
+                                    : std::nullopt;
     const filters::filter_names names = filters::split_filter_names(messages, line.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     jpeg_codec::jpeg_reader reader(in, names.input);
-    if (!reader.start()) pic::fail(program, reader.failure().c_str());
-    const picture_size stored{reader.width(), reader.height()};
+    if (!reader.read_header()) pic::fail(program, reader.failure().c_str());
     const int orientation = auto_orient ? exif_orientation(reader.exif_block()) : 1;
+    const std::uint32_t reduction =
+        at_least ? reduction_for({reader.stored_width(), reader.stored_height()}, orientation, *at_least) : 1;
+    if (!reader.start_decoding(reduction)) pic::fail(program, reader.failure().c_str());
+    const picture_size stored{reader.width(), reader.height()};
 
     const std::array inputs{in};
     pic::output_file out = filters::open_filter_output(messages, names.output, inputs, largest_row_bytes);

@@ -126,10 +126,12 @@ bool guarded_read_header(jpeg_reader::state* s)
     return true;
 }
 
-bool guarded_start(jpeg_reader::state* s)
+bool guarded_start(jpeg_reader::state* s, std::uint32_t reduction)
 {
     if (setjmp(s->jump)) return false;
     s->decoder.out_color_space = JCS_RGB;
+    s->decoder.scale_num = 1;
+    s->decoder.scale_denom = reduction;
     jpeg_start_decompress(&s->decoder);
     return true;
 }
@@ -205,7 +207,7 @@ bool failed(const jpeg_reader::state& s, std::string& failure)
 
 }  // namespace
 
-bool jpeg_reader::start()
+bool jpeg_reader::read_header()
 {
     state& s = *state_;
     if (!s.created) {
@@ -218,7 +220,12 @@ bool jpeg_reader::start()
         return false;
     }
     if (jpeg_has_multiple_scans(&s.decoder) && !hold_whole_file()) return false;
-    if (!guarded_start(&s)) return failed(s, failure_);
+    return true;
+}
+
+bool jpeg_reader::start_decoding(std::uint32_t reduction)
+{
+    if (!guarded_start(state_.get(), reduction)) return failed(*state_, failure_);
     return true;
 }
 
@@ -255,6 +262,16 @@ bool jpeg_reader::hold_whole_file()
     s.source.bytes_in_buffer = held_.size();
     s.decoder.mem->max_memory_to_use = *memory_left_after_holding(held_.size(), whole_file_memory_bytes);
     return true;
+}
+
+std::uint32_t jpeg_reader::stored_width() const
+{
+    return state_->decoder.image_width;
+}
+
+std::uint32_t jpeg_reader::stored_height() const
+{
+    return state_->decoder.image_height;
 }
 
 std::uint32_t jpeg_reader::width() const

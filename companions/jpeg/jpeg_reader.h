@@ -25,9 +25,16 @@ class jpeg_reader {
     jpeg_reader(const jpeg_reader&) = delete;
     jpeg_reader& operator=(const jpeg_reader&) = delete;
 
-    // The markers up to the first scan, and the decoder set up for RGB rows; a
-    // file of several scans is read whole here, and its scans counted first.
-    bool start();
+    // The markers up to the first scan; a file of several scans is read
+    // whole here, and its scans counted.
+    bool read_header();
+    // The size the file stores, once its header is read.
+    std::uint32_t stored_width() const;
+    std::uint32_t stored_height() const;
+    // The decoder set up for RGB rows, at 1/`reduction` of the stored size
+    // (1, 2, 4 or 8; the library rounds each side up).
+    bool start_decoding(std::uint32_t reduction = 1);
+    // The size of the rows it gives, once decoding has started.
     std::uint32_t width() const;
     std::uint32_t height() const;
     // The file's EXIF block, the data of its first APP1 marker that is one;

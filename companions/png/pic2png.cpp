@@ -23,26 +23,38 @@ namespace {
 
 constexpr const char* program = "pic2png";
 constexpr unsigned most_threads = 256;
+constexpr int default_level = 1;
+constexpr int fast_level = 0;
 constexpr filters::filter_messages messages = filters::picture_reader_messages(
-    program, "usage: pic2png [--mask] [--fast] [--threads N] [in.pic|-] [out.png|-]\n");
+    program, "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n");
 constexpr pic::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"
-    "into an 8-bit gray one. --fast stores the rows uncompressed, the quickest file\n"
-    "to write. --threads N compresses on N threads (1 to 256; by default one for\n"
+    "into an 8-bit gray one. --level N (0 to 9) trades speed for size: 1, the\n"
+    "default, filters by the average and compresses runs, the smallest on\n"
+    "photographs; 2 to 9 search zlib's way, far smaller on drawn, flat pictures;\n"
+    "0, also named --fast, stores the rows uncompressed, the quickest file to\n"
+    "write. --threads N compresses on N threads (1 to 256; by default one for\n"
     "each processor the run may use); the file is the same whatever N. A missing\n"
     "name or - is standard input or output.\n"};
 
-enum option_index : std::size_t { mask_option, fast_option, threads_option };
-constexpr std::array<filters::option_form, 3> option_forms{
-    {{"--mask", nullptr}, {"--fast", nullptr}, {"--threads", "a number"}}};
+enum option_index : std::size_t { mask_option, fast_option, level_option, threads_option };
+constexpr std::array<filters::option_form, 4> option_forms{
+    {{"--mask", nullptr}, {"--fast", nullptr}, {"--level", "a number"}, {"--threads", "a number"}}};
 
 struct pic2png_options {
     bool mask = false;
-    bool fast = false;
+    int level = default_level;
     unsigned threads = 0;  // 0: one for each usable processor
     std::vector<char*> names;
 };
+
+int parse_level(const char* text)
+{
+    if (text[0] < '0' || text[0] > '9' || text[1] != '\0')
+        filters::fail_with_usage(messages, "--level takes a number from 0 to 9");
+    return text[0] - '0';
+}
 
 unsigned parse_thread_count(const char* text)
 {
@@ -65,7 +77,10 @@ pic2png_options parse_options(int argc, char** argv)
     filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     pic2png_options options;
     options.mask = line.given(mask_option);
-    options.fast = line.given(fast_option);
+    if (line.given(fast_option) && line.given(level_option))
+        filters::fail_with_usage(messages, "--fast is --level 0: give one of them");
+    if (line.given(fast_option)) options.level = fast_level;
+    if (line.given(level_option)) options.level = parse_level(line.value(level_option));
     if (line.given(threads_option)) options.threads = parse_thread_count(line.value(threads_option));
     options.names = std::move(line.names);
     return options;
@@ -94,9 +109,7 @@ int run_pic2png(int argc, char** argv)
     pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
     const unsigned threads =
         options.threads != 0 ? options.threads : std::min(most_threads, pic::platform::usable_processors());
-    const png_codec::png_effort effort =
-        options.fast ? png_codec::png_effort::quickest : png_codec::png_effort::smallest;
-    const png_codec::png_encoder encoder({header.width, header.height, options.mask, effort, threads});
+    const png_codec::png_encoder encoder({header.width, header.height, options.mask, options.level, threads});
     const png_codec::encode_result made = encoder.encode(in, out);
     if (made.end == png_codec::encode_end::out_of_memory) pic::fail(program, "out of memory");
     if (made.end == png_codec::encode_end::input_short)

@@ -17,21 +17,39 @@ namespace companions::png_codec {
 
 namespace {
 
-// Chosen by measurement on a photograph-like 4096 x 4096 picture (bench/): the
-// average filter on every row with zlib's run-length matching came out
-// smallest (45.6% of the pixels, below every peer's default) and several times
-// faster than the default search with adaptive filters (51.3%). Runs also keep
-// flat pictures such as masks small, which Huffman coding alone would not.
-// With run-length matching no match reaches back past a row, so a stripe needs
-// nothing of the one before but its last row.
-constexpr int smallest_level = 1;
-constexpr int smallest_strategy = Z_RLE;
-constexpr row_filter smallest_filter = row_filter::average;
-// Rows stored as they are: the quickest valid file to write, as large as the
-// picture. Every compressing setting measured within 10% of the default's time.
-constexpr int quickest_level = 0;
-constexpr int quickest_strategy = Z_DEFAULT_STRATEGY;
-constexpr row_filter quickest_filter = row_filter::none;
+// What each level sets: zlib's level and strategy, and the rows' filter.
+struct level_settings {
+    int zlib_level;
+    int zlib_strategy;
+    row_filter filter;
+};
+// Level 1, the default, was chosen by measurement on a photograph-like 4096 x
+// 4096 picture (bench/): the average filter on every row with zlib's
+// run-length matching came out smallest (45.6% of the pixels, below every
+// peer's default) and several times faster than the default search with
+// adaptive filters (51.3%). Runs also keep flat pictures such as masks small,
+// which Huffman coding alone would not. Level 0 stores the rows as they are:
+// the quickest valid file to write, as large as the picture. Run-length
+// matching ignores the level, so 2 to 9 take zlib's own search at that level:
+// on the photograph every one came out larger than level 1 and slower, the
+// average filter smallest of the five at each; on drawn, flat pictures the
+// search is far smaller, and there each row's choice among all five filters
+// beat any one from level 6 on, at the photograph's size with the average.
+// With run-length matching no match reaches back past a row; with the search
+// a stripe's matches start afresh. Either way a stripe needs nothing of the
+// one before but its last row.
+constexpr std::array<level_settings, 10> levels{{
+    {0, Z_DEFAULT_STRATEGY, row_filter::none},
+    {1, Z_RLE, row_filter::average},
+    {2, Z_DEFAULT_STRATEGY, row_filter::average},
+    {3, Z_DEFAULT_STRATEGY, row_filter::average},
+    {4, Z_DEFAULT_STRATEGY, row_filter::average},
+    {5, Z_DEFAULT_STRATEGY, row_filter::average},
+    {6, Z_DEFAULT_STRATEGY, row_filter::adaptive},
+    {7, Z_DEFAULT_STRATEGY, row_filter::adaptive},
+    {8, Z_DEFAULT_STRATEGY, row_filter::adaptive},
+    {9, Z_DEFAULT_STRATEGY, row_filter::adaptive},
+}};
 
 // Each thread has this many stripes in flight: one being compressed, one
 // waiting its turn to be written, so no thread waits for the writing.
@@ -39,9 +57,8 @@ constexpr std::size_t stripes_per_thread = 2;
 
 compression_settings settings_for(const png_encoding& encoding)
 {
-    const bool quickest = encoding.effort == png_effort::quickest;
-    return {quickest ? quickest_level : smallest_level, quickest ? quickest_strategy : smallest_strategy,
-            quickest ? quickest_filter : smallest_filter,
+    const level_settings& level = levels[static_cast<std::size_t>(encoding.level)];
+    return {level.zlib_level, level.zlib_strategy, level.filter,
             encoding.gray ? std::size_t{1} : pic::bytes_per_pixel};
 }
 

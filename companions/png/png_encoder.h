@@ -11,18 +11,15 @@
 // read. A picture of one stripe is one zlib stream made a row at a time
 // (png_single_stream.h); a larger one is cut into stripes that helper threads
 // filter and compress side by side and that go out in order, an IDAT chunk
-// each. The file's bytes depend on the picture and the effort alone, never on
+// each. The file's bytes depend on the picture and the level alone, never on
 // the number of threads.
 namespace companions::png_codec {
-
-// The smallest file, or the quickest to write.
-enum class png_effort { smallest, quickest };
 
 struct png_encoding {
     std::uint32_t width;
     std::uint32_t height;
     bool gray;
-    png_effort effort;
+    int level;         // 0 (stored) to 9; 1 is the default
     unsigned threads;  // at least 1
 };
 

@@ -1,6 +1,7 @@
 #include "companions/png/png_stripes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace companions::png_codec {
@@ -28,21 +29,94 @@ stripe_plan plan_stripes(std::uint32_t width, std::uint32_t height, std::size_t 
     return {row_bytes, height, static_cast<std::uint32_t>(std::min<std::size_t>(rows, height))};
 }
 
+namespace {
+
+// Of the byte a pixel to the left (a), the one above (b) and the one above
+// that (c), the nearest to a + b - c, ties going to a, then b.
+std::uint8_t paeth_predictor(int a, int b, int c)
+{
+    const int estimate = a + b - c;
+    const int to_a = std::abs(estimate - a);
+    const int to_b = std::abs(estimate - b);
+    const int to_c = std::abs(estimate - c);
+    if (to_a <= to_b && to_a <= to_c) return static_cast<std::uint8_t>(a);
+    return static_cast<std::uint8_t>(to_b <= to_c ? b : c);
+}
+
+// Each byte less its prediction from the bytes before it and above it, which
+// are zero before the row's start.
+template <typename Predict>
+void subtract_predictions(std::span<const std::uint8_t> prior, std::span<const std::uint8_t> row,
+                          std::size_t bytes_per_pixel, std::uint8_t* out, Predict predict)
+{
+    const std::size_t lead = std::min(bytes_per_pixel, row.size());
+    for (std::size_t i = 0; i < lead; ++i)
+        out[i] = static_cast<std::uint8_t>(row[i] - predict(0, prior[i], 0));
+    for (std::size_t i = lead; i < row.size(); ++i)
+        out[i] = static_cast<std::uint8_t>(
+            row[i] - predict(row[i - bytes_per_pixel], prior[i], prior[i - bytes_per_pixel]));
+}
+
+void apply_filter(row_filter filter, std::span<const std::uint8_t> prior, std::span<const std::uint8_t> row,
+                  std::size_t bytes_per_pixel, std::uint8_t* out)
+{
+    switch (filter) {
+        case row_filter::sub:
+            subtract_predictions(prior, row, bytes_per_pixel, out, [](int a, int, int) { return a; });
+            return;
+        case row_filter::up:
+            for (std::size_t i = 0; i < row.size(); ++i)
+                out[i] = static_cast<std::uint8_t>(row[i] - prior[i]);
+            return;
+        case row_filter::average:
+            // Written out, so that the compiler vectorises the default's loop.
+            for (std::size_t i = 0; i < std::min(bytes_per_pixel, row.size()); ++i)
+                out[i] = static_cast<std::uint8_t>(row[i] - (prior[i] >> 1));
+            for (std::size_t i = bytes_per_pixel; i < row.size(); ++i)
+                out[i] = static_cast<std::uint8_t>(row[i] - ((row[i - bytes_per_pixel] + prior[i]) >> 1));
+            return;
+        case row_filter::paeth:
+            subtract_predictions(prior, row, bytes_per_pixel, out, paeth_predictor);
+            return;
+        case row_filter::none:
+        case row_filter::adaptive:
+            break;
+    }
+    std::memcpy(out, row.data(), row.size());
+}
+
+// The bytes taken as signed, summed in magnitude: libpng's measure of a filtered row.
+std::uint64_t signed_magnitude(const std::uint8_t* bytes, std::size_t count)
+{
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum += bytes[i] < 128 ? bytes[i] : 256 - bytes[i];
+    return sum;
+}
+
+}  // namespace
+
 void filter_row(row_filter filter, std::span<const std::uint8_t> prior, std::span<const std::uint8_t> row,
                 std::size_t bytes_per_pixel, std::span<std::uint8_t> filtered)
 {
-    filtered[0] = static_cast<std::uint8_t>(filter);
     std::uint8_t* out = filtered.data() + 1;
-    if (filter == row_filter::none) {
-        std::memcpy(out, row.data(), row.size());
-        return;
+    if (filter == row_filter::adaptive) {
+        // Each filter in turn into the row's place, the best so far kept at
+        // its type; the earlier filter wins a tie.
+        row_filter best = row_filter::none;
+        std::uint64_t best_sum = signed_magnitude(row.data(), row.size());
+        for (row_filter candidate :
+             {row_filter::sub, row_filter::up, row_filter::average, row_filter::paeth}) {
+            apply_filter(candidate, prior, row, bytes_per_pixel, out);
+            const std::uint64_t sum = signed_magnitude(out, row.size());
+            if (sum < best_sum) {
+                best = candidate;
+                best_sum = sum;
+            }
+        }
+        filter = best;
     }
-    // Average: each byte less the mean of the one a pixel to its left (none at
-    // the row's start) and the one above.
-    const std::size_t lead = std::min(bytes_per_pixel, row.size());
-    for (std::size_t i = 0; i < lead; ++i) out[i] = static_cast<std::uint8_t>(row[i] - (prior[i] >> 1));
-    for (std::size_t i = lead; i < row.size(); ++i)
-        out[i] = static_cast<std::uint8_t>(row[i] - ((row[i - bytes_per_pixel] + prior[i]) >> 1));
+    filtered[0] = static_cast<std::uint8_t>(filter);
+    apply_filter(filter, prior, row, bytes_per_pixel, out);
 }
 
 stripe_compressor::stripe_compressor(const compression_settings& settings) : settings_(settings)

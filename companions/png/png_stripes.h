@@ -30,7 +30,10 @@ struct stripe_plan {
 };
 stripe_plan plan_stripes(std::uint32_t width, std::uint32_t height, std::size_t bytes_per_pixel);
 
-enum class row_filter : std::uint8_t { none = 0, average = 3 };
+// The five filters by their type in the file, and `adaptive`, which is none
+// of them: for each row the one whose bytes, taken as signed, sum smallest in
+// magnitude, the measure libpng chooses by, the earlier of two equal.
+enum class row_filter : std::uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4, adaptive = 5 };
 
 // One row as the file holds it: the filter's type, then `row` filtered against
 // `prior` (the row above, all zero above the first). `filtered` holds 1 +

@@ -30,7 +30,8 @@ bool is_gray(jpeg_kind kind)
 
 // The library leaves by longjmp: nothing here needs a destructor.
 bool compress(jpeg_kind kind, JDIMENSION width, JDIMENSION height, const JSAMPLE* samples,
-              const std::vector<jpeg_scan_info>& scans, unsigned char** file, unsigned long* size)
+              const std::vector<jpeg_scan_info>& scans, unsigned int restart_interval, unsigned char** file,
+              unsigned long* size)
 {
     jump_errors errors;
     jpeg_compress_struct encoder;
@@ -53,6 +54,7 @@ bool compress(jpeg_kind kind, JDIMENSION width, JDIMENSION height, const JSAMPLE
     if (kind == jpeg_kind::progressive || kind == jpeg_kind::arithmetic_progressive)
         jpeg_simple_progression(&encoder);
     if (arithmetic) encoder.arith_code = TRUE;
+    encoder.restart_interval = restart_interval;
     if (!scans.empty()) {
         encoder.scan_info = scans.data();
         encoder.num_scans = static_cast<int>(scans.size());
@@ -98,11 +100,11 @@ bool decompress(const unsigned char* file, unsigned long size, JSAMPLE* pixels, 
 }
 
 bytes encode(jpeg_kind kind, std::uint32_t width, std::uint32_t height, const bytes& samples,
-             const std::vector<jpeg_scan_info>& scans)
+             const std::vector<jpeg_scan_info>& scans, unsigned int restart_interval = 0)
 {
     unsigned char* file = nullptr;
     unsigned long size = 0;
-    if (!compress(kind, width, height, samples.data(), scans, &file, &size))
+    if (!compress(kind, width, height, samples.data(), scans, restart_interval, &file, &size))
         throw std::runtime_error("cannot make JPEG");
     bytes result(file, file + size);
     std::free(file);
@@ -121,14 +123,14 @@ bytes encode_jpeg(jpeg_kind kind, std::uint32_t width, std::uint32_t height, con
 }
 
 bytes encode_jpeg_of_many_scans(std::uint32_t width, std::uint32_t height, const bytes& samples,
-                                int refinements)
+                                int refinements, unsigned int restart_interval)
 {
     std::vector<jpeg_scan_info> scans{{1, {0}, 0, 0, 0, 0}};
     for (int k = 1; k < 64; ++k) {
         scans.push_back({1, {0}, k, k, 0, refinements});
         for (int bit = refinements; bit > 0; --bit) scans.push_back({1, {0}, k, k, bit, bit - 1});
     }
-    return encode(jpeg_kind::gray, width, height, samples, scans);
+    return encode(jpeg_kind::gray, width, height, samples, scans, restart_interval);
 }
 
 bytes scene(std::uint32_t width, std::uint32_t height, int channels)

@@ -29,8 +29,10 @@ bytes encode_jpeg(jpeg_kind kind, std::uint32_t width, std::uint32_t height, con
 // A progressive gray file of 1 + 63 × (1 + refinements) scans: one for the DC
 // coefficients, then for each AC coefficient a first scan and `refinements`
 // scans that add a bit each.
+// With a restart interval (in MCUs), every scan's data holds restart markers,
+// FF D0 to FF D7 in turn.
 bytes encode_jpeg_of_many_scans(std::uint32_t width, std::uint32_t height, const bytes& samples,
-                                int refinements);
+                                int refinements, unsigned int restart_interval = 0);
 
 // The file with the frame header's size set to width × height.
 bytes with_jpeg_size(bytes file, std::uint16_t width, std::uint16_t height);

@@ -23,6 +23,7 @@ inline const std::string pic2png = PIC2PNG_PROGRAM;
 #endif
 #ifdef JPEG2PIC_PROGRAM
 inline const std::string jpeg2pic = JPEG2PIC_PROGRAM;
+inline const std::string pic2jpeg = PIC2JPEG_PROGRAM;
 #endif
 
 inline const std::string version = PICTOOLS_VERSION;
