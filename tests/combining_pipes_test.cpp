@@ -69,7 +69,7 @@ TEST_F(combining_pipes, maskcomp_reads_and_writes_them_through_dev_stdin_and_dev
 }
 
 // A pipe shows no length, so a colour picture through one is taken as a mask,
-// a byte a pixel, as ever; a stored one is refused (maskcomp_test).
+// a byte a pixel; a stored one is refused (maskcomp_test).
 TEST_F(combining_pipes, maskcomp_takes_a_piped_mask_of_any_length)
 {
     put("colour_mask.pic", a);

@@ -97,7 +97,7 @@ TEST_F(png2pic_mask_refused, a_mask_on_a_terminal_leaves_the_out_picture_as_it_w
     put("out.pic", kept);
     const program_result result = run(png2pic, {"--alpha-mask", terminal.name, "in.png", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "png2pic: will not write a picture to a terminal; name an out file or redirect\n");
+    EXPECT_EQ(result.err, "png2pic: " + picture_to_terminal_refusal + "\n");
     EXPECT_EQ(get("out.pic"), kept);
 }
 

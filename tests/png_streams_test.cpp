@@ -125,7 +125,7 @@ TEST_F(png_errors_into_an_input, end_the_run_with_1_and_write_nothing)
     EXPECT_EQ(get("in.png"), rgba_png);
     EXPECT_EQ(run_redirected(pic2png, {"a.pic", "nodir/o.png"}, folder_, {"", "", "a.pic"}).exit_status, 1);
     EXPECT_EQ(get("a.pic"), make_picture(2, 2, 1));
-    // Succeeding, they are as silent as ever.
+    // Succeeding, they print nothing.
     EXPECT_EQ(run_redirected(png2pic, {"in.png", "o.pic"}, folder_, {"", "", "in.png"}).exit_status, 0);
     EXPECT_EQ(get("in.png"), rgba_png);
 }
