@@ -174,12 +174,16 @@ def compare(bin_folder, folder, args, progress):
         jobs.append(job)
 
     scale_large, scale_small = (512, 128) if args.quick else (4096, 1024)
-    for size in (scale_large, scale_small):
-        write_picture(folder, "z%d" % size, size, size, os.urandom(size * size * 3))
+    scale_pictures = [("z%d" % size, size, size) for size in (scale_large, scale_small)]
+    if not args.quick:
+        scale_pictures += [("z6000", 6000, 4000), ("zcolumn", 1, 65535)]
+    for name, width, height in scale_pictures:
+        write_picture(folder, name, width, height, os.urandom(width * height * 3))
         # libvips' own format, made once, so that its runs decode nothing.
         if shutil.which("vips"):
-            subprocess.run(["vips", "copy", "z%d.ppm" % size, "z%d.v" % size], cwd=folder, check=True)
-    jobs += scale_jobs("z%d" % scale_large, scale_large, "z%d" % scale_small, scale_small)
+            subprocess.run(["vips", "copy", name + ".ppm", name + ".v"], cwd=folder, check=True)
+    jobs += scale_jobs("z%d" % scale_large, scale_large, "z%d" % scale_small, scale_small,
+                       None if args.quick else "z6000", None if args.quick else "zcolumn")
 
     jobs += codec_jobs.codec_jobs(bin_folder, folder, 512 if args.quick else args.photo_size)
     jobs = [job for job in jobs if args.only in job["job"]]

@@ -105,27 +105,66 @@ def roundtrip_jobs(size, p, label):
     ]
 
 
-def scale_jobs(p_large, large, p_small, small):
-    """picscale's lanczos3 both ways between large and small squares; the peers
-    on one thread, and libvips also with its own threads. libvips reads and
-    writes its own .v format, so that no decoding or encoding is timed."""
+def scale_jobs(p_large, large, p_small, small, p_photo=None, p_column=None):
+    """picscale's lanczos3 both ways between large and small squares, and where
+    given 6000 x 4000 to 300 x 200, 4096 x 4096 to 4000 x 4000 and a 1 x 65535
+    column made a row; each on all the processors the run may use and held to
+    the last 8 and 2 (taskset), beside --threads 1 on the same ones, libvips with
+    its own threads and on one, and ImageMagick on its threads and on one.
+    libvips reads and writes its own .v format, so that no decoding or encoding
+    is timed."""
+    import os
+    cases = [(p_large, large, large, small, small), (p_small, small, small, large, large)]
+    if p_photo:
+        cases.append((p_photo, 6000, 4000, 300, 200))
+    cases.append((p_large, large, large, large * 125 // 128, large * 125 // 128))
+    usable = sorted(os.sched_getaffinity(0), reverse=True)
     jobs = []
-    for source, source_size, target in ((p_large, large, small), (p_small, small, large)):
-        size = "%dx%d" % (target, target)
-        factor = "%g" % (target / source_size)
-        vips = ["vips", "resize", source + ".v", "vips.v", factor, "--kernel", "lanczos3"]
+    for source, width, height, to_width, to_height in cases:
+        size = "%dx%d" % (to_width, to_height)
+        factor = "%g" % (to_width / width)
+        vips = ["vips", "resize", source + ".v", "vips.v", factor, "--vscale", "%g" % (to_height / height),
+                "--kernel", "lanczos3"]
+        im = ["convert", source + ".ppm", "-filter", "Lanczos", "-resize", size + "!", "im.ppm"]
+        label = "picscale %d x %d -> %d x %d, lanczos3" % (width, height, to_width, to_height)
         jobs.append({
-            "job": "picscale %d x %d -> %d x %d, lanczos3" % (source_size, source_size, target, target),
+            "job": label,
             "ours": ["{bin}/picscale", size, source + ".pic", "out.pic"],
-            "floor": ["{bin}/io_floor", source + ".pic", "-o", "floor.out", str(4 + target * target * 3)],
+            "floor": ["{bin}/io_floor", source + ".pic", "-o", "floor.out", str(4 + to_width * to_height * 3)],
             "peers": [
+                ("ours: --threads 1", ["{bin}/picscale", "--threads", "1", size, source + ".pic", "one.pic"], None),
                 ("libvips, 1 thread", ["env", "VIPS_CONCURRENCY=1"] + vips, None),
                 ("libvips", vips, None),
-                ("ImageMagick, 1 thread", ["convert", "-limit", "thread", "1", source + ".ppm", "-filter",
-                                           "Lanczos", "-resize", size + "!", "im.ppm"], None),
-                ("netpbm pamscale", ["pamscale", "-filter=lanczos", "-width", str(target), "-height", str(target),
-                                     source + ".ppm"], "netpbm.ppm"),
+                ("ImageMagick, 1 thread", im[:1] + ["-limit", "thread", "1"] + im[1:], None),
+                ("ImageMagick", im, None),
             ],
+            "resampling": True,
+        })
+        for count in (8, 2):
+            if count >= len(usable):
+                continue
+            held = ["taskset", "-c", ",".join(str(cpu) for cpu in usable[:count])]
+            jobs.append({
+                "job": "%s, %d processors" % (label, count),
+                "ours": held + ["{bin}/picscale", size, source + ".pic", "out.pic"],
+                "floor": ["{bin}/io_floor", source + ".pic", "-o", "floor.out",
+                          str(4 + to_width * to_height * 3)],
+                "peers": [
+                    ("ours: --threads 1", held + ["{bin}/picscale", "--threads", "1", size, source + ".pic",
+                                                  "one.pic"], None),
+                    ("libvips", held + vips, None),
+                    ("ImageMagick", held + im, None),
+                ],
+                "resampling": True,
+            })
+    if p_column:
+        vips = ["vips", "resize", p_column + ".v", "vips.v", "65535", "--vscale", "%g" % (1 / 65535),
+                "--kernel", "linear"]
+        jobs.append({
+            "job": "picscale 1 x 65535 -> 65535 x 1, box",
+            "ours": ["{bin}/picscale", "--filter", "box", "65535x1", p_column + ".pic", "out.pic"],
+            "floor": ["{bin}/io_floor", p_column + ".pic", "-o", "floor.out", str(4 + 65535 * 3)],
+            "peers": [("libvips", vips, None)],
             "resampling": True,
         })
     return jobs
@@ -133,7 +172,7 @@ def scale_jobs(p_large, large, p_small, small):
 
 def written_files(prefixes):
     """Every file a job may write, for the pictures of these prefixes."""
-    names = ["out.pic", "floor.out", "floor.r", "floor.g", "floor.b", "im.ppm", "gm.ppm", "netpbm.ppm",
+    names = ["out.pic", "one.pic", "floor.out", "floor.r", "floor.g", "floor.b", "im.ppm", "gm.ppm", "netpbm.ppm",
              "vips.ppm", "im.raw", "gm.raw", "vips.raw", "im-0.gray", "im-1.gray", "im-2.gray",
              "gm-red.gray", "gm-green.gray", "gm-blue.gray", "vips-0.pgm", "vips-1.pgm", "vips-2.pgm",
              "vips.v"]

@@ -124,11 +124,12 @@ void resample_row(benchmark::State& state, companions::horizontal_sums_form form
     const bool shrink = state.range(0) == 1;
     const std::uint32_t from = shrink ? row_pixels : row_pixels / 4;
     const std::uint32_t to = shrink ? row_pixels / 4 : row_pixels;
-    const auto axis = companions::make_axis_weights(companions::filter_kind::lanczos3, from, to);
+    const auto axis = companions::split_weights(
+        companions::make_axis_weights(companions::filter_kind::lanczos3, from, to), from);
     const auto row = random_bytes(std::size_t{from} * 3, 1);
     std::vector<std::int64_t> sums(std::size_t{to} * 3);
     for (auto _ : state) {
-        form(axis, 3, row, sums);
+        form(axis, 0, 3, row, sums);
         benchmark::DoNotOptimize(sums.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row.size()));

@@ -7,6 +7,7 @@
 
 #include "pic/checked_io.h"
 #include "pic/output_rule.h"
+#include "pic/run.h"
 
 namespace combine {
 
@@ -63,9 +64,9 @@ void read_matching_header(const char* program, std::FILE* stream, pic::pic_heade
 }
 
 pic::output_file create_out_picture(const char* program, const char* path,
-                                    std::span<const named_input> inputs, std::size_t largest_unit)
+                                    std::span<const named_input> inputs)
 {
-    pic::output_file out("out picture", largest_unit, [program](const pic::output_file&) {
+    pic::output_file out("out picture", [program](const pic::output_file&) {
         pic::fail(program, "unable to write out picture");
     });
     std::vector<std::FILE*> streams;

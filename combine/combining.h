@@ -46,9 +46,9 @@ void read_matching_header(const char* program, std::FILE* stream, pic::pic_heade
                           const char* width_failure, const char* height_failure);
 
 // The out picture, opened under the output rule: one that is also an input is
-// refused before it changes. `largest_unit` as for pic::output_file.
+// refused before it changes.
 pic::output_file create_out_picture(const char* program, const char* path,
-                                    std::span<const named_input> inputs, std::size_t largest_unit);
+                                    std::span<const named_input> inputs);
 // The header leaves with the first rows, in one write.
 void start_out_picture(pic::output_file& out, pic::pic_header header);
 

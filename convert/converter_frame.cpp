@@ -2,9 +2,10 @@
 
 #include <array>
 
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
 #include "pic/output_rule.h"
-#include "pic/process_exit.h"
+#include "pic/run.h"
 
 namespace convert {
 
@@ -27,29 +28,27 @@ void print_error_line(const std::string& line)
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) pic::print_error(line.c_str());
 }
 
-[[noreturn]] void stop_with_line(const std::string& line)
+// The converters' one way to fail.
+[[noreturn]] void stop(const std::string& line)
 {
     print_error_line(line);
     pic::end_process(1);
 }
 
-[[noreturn]] void stop(const char* format, const std::string& name)
+// When standard output itself is what failed.
+[[noreturn]] void stop_lines_lost()
+{
+    pic::print_error(cannot_write_standard_output);
+    pic::end_process(1);
+}
+
+// A line with a file's name in it: "ERROR: cannot write photo.r8\n".
+std::string naming(const char* format, const std::string& name)
 {
     const int length = std::snprintf(nullptr, 0, format, name.c_str());
     std::string line(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     std::snprintf(line.data(), line.size() + 1, format, name.c_str());
-    stop_with_line(line);
-}
-
-[[noreturn]] void stop_cannot_write(const std::string& name)
-{
-    stop(cannot_write_format, name);
-}
-
-[[noreturn]] void stop_cannot_write_standard_output()
-{
-    pic::print_error(cannot_write_standard_output);
-    pic::end_process(1);
+    return line;
 }
 
 }  // namespace
@@ -62,20 +61,20 @@ std::string program_name(const char* invocation)
     return separator == std::string::npos ? name : name.substr(separator + 1);
 }
 
-conversion start_conversion(int argc, char** argv, const converter_texts& texts, std::size_t largest_unit)
+conversion start_conversion(int argc, char** argv, const converter_texts& texts)
 {
-    pic::start_program();
+    filters::start_program();
     const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
     if (argc != 2) {
         std::fputs(texts.title, stdout);
-        stop(usage_format, name);
+        stop(naming(usage_format, name));
     }
     const std::string base = argv[1];
 
     conversion run{};
     const std::string input_name = base + input_extension;
     run.input = pic::open_for_reading(input_name.c_str());
-    if (run.input == nullptr) stop(cannot_read_format, input_name);
+    if (run.input == nullptr) stop(naming(cannot_read_format, input_name));
     // Standard output comes first among the outputs: the progress lines would
     // land in the picture or in an output. Creating an output empties it, so
     // one that is the input or another output by another name (a link) is
@@ -84,8 +83,8 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
     run.outputs.reserve(texts.extensions.size());
     for (const char* extension : texts.extensions) {
         pic::output_file& output = run.outputs.emplace_back(
-            base + extension, largest_unit,
-            [](const pic::output_file& failed) { stop_cannot_write(failed.name()); });
+            base + extension,
+            [](const pic::output_file& failed) { stop(naming(cannot_write_format, failed.name())); });
         planned.push_back({output.name().c_str()});
     }
     std::vector<pic::output_file*> outputs{nullptr};
@@ -96,13 +95,13 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
     const auto refuse = [&](const pic::clash& clash) {
         const bool lines =
             clash.output == 0 || (clash.kind == pic::clash_kind::outputs_are_one_file && clash.other == 0);
-        if (lines) stop_cannot_write_standard_output();
-        stop_cannot_write(name_of(clash.output));
+        if (lines) stop_lines_lost();
+        stop(naming(cannot_write_format, name_of(clash.output)));
     };
     const std::array inputs{run.input};
-    pic::open_outputs(
-        {inputs, planned, refuse, [&](std::size_t index) { stop_cannot_write(name_of(index)); }, true},
-        outputs);
+    pic::open_outputs({inputs, planned, refuse,
+                       [&](std::size_t index) { stop(naming(cannot_write_format, name_of(index))); }, true},
+                      outputs);
 
     std::fputs(texts.title, stdout);
     std::printf("Reading PIC %s\n", input_name.c_str());
@@ -110,7 +109,7 @@ conversion start_conversion(int argc, char** argv, const converter_texts& texts,
                 texts.writing_names_output ? run.outputs.front().name().c_str() : base.c_str());
 
     const pic::header_read header = pic::read_pic_header(run.input);
-    if (!header.complete()) stop_with_line(premature_eof);
+    if (!header.complete()) stop(premature_eof);
     run.header = header.header();
     run.pixels = std::uint64_t{run.header.width} * run.header.height;
     return run;
@@ -123,9 +122,11 @@ chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> bloc
     return {got / chunk_bytes * chunk_bytes, true};
 }
 
-void fail_premature_eof()
+void fail_premature_eof(conversion& run)
 {
-    pic::fail_keeping_written([] { print_error_line(premature_eof); });
+    // A failure that keeps what was written, said the converters' way.
+    for (pic::output_file& output : run.outputs) output.drain();
+    stop(premature_eof);
 }
 
 void finish_conversion(conversion& run)
@@ -133,7 +134,7 @@ void finish_conversion(conversion& run)
     pic::close_input(run.input);
     for (pic::output_file& output : run.outputs) output.finish();
     // A full device or a closed pipe (with SIGPIPE ignored) lost the lines.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) stop_cannot_write_standard_output();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) stop_lines_lost();
 }
 
 }  // namespace convert

@@ -32,8 +32,7 @@ struct conversion {
 // What follows the last '/' or '\' of the invocation name.
 std::string program_name(const char* invocation);
 
-// largest_unit: as for pic::output_file, the same for every output.
-conversion start_conversion(int argc, char** argv, const converter_texts& texts, std::size_t largest_unit);
+conversion start_conversion(int argc, char** argv, const converter_texts& texts);
 
 // Reads a block of whole chunks (the last one may be the shorter rest). `bytes`
 // comes back as the length of the chunks read in full; `truncated` tells that
@@ -46,7 +45,7 @@ struct chunk_block {
 chunk_block read_chunk_block(const conversion& run, std::span<std::uint8_t> block, std::size_t chunk_bytes);
 
 // Writes what the outputs hold, then "ERROR: premature EOF", the header's message.
-[[noreturn]] void fail_premature_eof();
+[[noreturn]] void fail_premature_eof(conversion& run);
 
 // Closes every file, then makes sure the progress lines reached standard output.
 void finish_conversion(conversion& run);

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
-#include "pic/output_file.h"
 #include "pic/platform.h"
+#include "pic/run.h"
 
 namespace convert {
 
@@ -26,7 +26,7 @@ plane_files open_plane_files(const char* program, const std::string& base, pic::
         plane_file& plane = files.planes[i];
         plane.name = base + plane_extensions[i];
         plane.stream = pic::open_for_reading(plane.name.c_str());
-        if (plane.stream == nullptr) pic::fail(program, pic::cannot_open(plane.name, errno).c_str());
+        if (plane.stream == nullptr) pic::fail(program, filters::cannot_open(plane.name, errno).c_str());
         filters::refuse_terminal_input(program, plane.stream);
     }
     for (const plane_file& plane : files.planes) {
@@ -59,7 +59,8 @@ plane_block read_plane_block(const plane_files& files, std::uint64_t done,
 
 std::string short_plane_failure(const plane_files& files, const plane_block& block)
 {
-    if (block.read_error != 0) return pic::read_failure(block.short_plane->name.c_str(), block.read_error);
+    if (block.read_error != 0)
+        return filters::read_failure(block.short_plane->name.c_str(), block.read_error);
     return plane_size_failure(files, *block.short_plane, block.short_plane_held);
 }
 
@@ -70,7 +71,7 @@ void refuse_longer_planes(const plane_files& files)
         const pic::read_result read = pic::read_bytes(plane.stream, std::span(&byte, 1));
         if (read.error != 0)
             pic::fail_keeping_written(files.program,
-                                      pic::read_failure(plane.name.c_str(), read.error).c_str());
+                                      filters::read_failure(plane.name.c_str(), read.error).c_str());
         if (read.bytes == 0) continue;
         pic::fail_keeping_written(files.program,
                                   (plane.name + " holds more than the " + std::to_string(files.pixels) +

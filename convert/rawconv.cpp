@@ -27,8 +27,7 @@ int run_rawconv(int argc, char** argv)
 {
     const convert::converter_texts texts{"PIC to Alchemy RAW converter\n", raw_extensions, "Writing RAW %s\n",
                                          true};
-    // The pixels are read straight into the output's buffer, a block at a time.
-    convert::conversion run = convert::start_conversion(argc, argv, texts, block_bytes);
+    convert::conversion run = convert::start_conversion(argc, argv, texts);
     pic::output_file& raw = run.outputs.front();
 
     const auto header = convert::alchemy_raw_header(run.header);
@@ -38,10 +37,14 @@ int run_rawconv(int argc, char** argv)
     const std::uint64_t total = run.pixels * pic::bytes_per_pixel;
     for (std::uint64_t done = 0; done < total;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, total - done));
-        const auto block = convert::read_chunk_block(run, raw.room().first(wanted), chunk_bytes);
-        raw.commit(block.bytes);
-        if (block.truncated) convert::fail_premature_eof();
-        done += block.bytes;
+        // The pixels are read straight into the output, a block in one piece:
+        // the block is the unit.
+        const std::uint64_t read =
+            raw.produce(wanted, wanted, [&](std::uint64_t, std::span<std::uint8_t> room) {
+                return convert::read_chunk_block(run, room, chunk_bytes).bytes;
+            });
+        if (read < wanted) convert::fail_premature_eof(run);
+        done += read;
     }
 
     convert::finish_conversion(run);

@@ -12,12 +12,11 @@
 #include "convert/plane_join.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "filters/stream_names.h"
-#include "pic/checked_io.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace convert {
 
@@ -28,7 +27,7 @@ constexpr const char* program = "rgbjoin";
 // clash names the plane too.
 constexpr filters::filter_messages messages{program, "usage: rgbjoin base width height [out.pic|-]\n",
                                             "out picture is the same file as ", nullptr, nullptr};
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Joins the plane files base.r8, base.g8 and base.b8, one byte a pixel each and\n"
     "width x height bytes long, into a PIC picture. A missing name or - is\n"
@@ -53,13 +52,11 @@ int run_rgbjoin(int argc, char** argv)
 {
     alignas(64) static std::array<std::array<std::uint8_t, block_pixels>, 3> planes;
 
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const std::vector<char*> arguments = filters::read_command_line(messages, argc, argv, {}).names;
-    if (arguments.size() != 3 && arguments.size() != 4) {
-        pic::print_error(messages.usage_line);
-        pic::fail(program, "bad number of arguments");
-    }
+    if (arguments.size() != 3 && arguments.size() != 4)
+        pic::fail(program, "bad number of arguments", messages.usage_line);
     const std::string base = arguments[0];
     const pic::pic_header size{dimension_argument(arguments[1], "width"),
                                dimension_argument(arguments[2], "height")};
@@ -70,7 +67,7 @@ int run_rgbjoin(int argc, char** argv)
     convert::plane_files files = convert::open_plane_files(program, base, size);
     const std::array inputs{files.planes[0].stream, files.planes[1].stream, files.planes[2].stream};
     const std::array plane_names{files.planes[0].name, files.planes[1].name, files.planes[2].name};
-    const std::array<filters::filter_output, 1> output{{{&messages, out_name, pic::bytes_per_pixel}}};
+    const std::array<filters::filter_output, 1> output{{{&messages, out_name}}};
     pic::output_file out = std::move(filters::open_filter_outputs(output, inputs, plane_names).front());
     out.expect_size(pic::pic_header_bytes + files.pixels * pic::bytes_per_pixel);
     out.write(pic::encode_pic_header(size));
@@ -88,6 +85,7 @@ int run_rgbjoin(int argc, char** argv)
                         convert::join_planes(std::span(planes[0]).subspan(from, count),
                                              std::span(planes[1]).subspan(from, count),
                                              std::span(planes[2]).subspan(from, count), room);
+                        return room.size();
                     });
         if (block.short_plane != nullptr) {
             pic::fail_keeping_written(program, convert::short_plane_failure(files, block).c_str());

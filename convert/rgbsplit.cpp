@@ -29,8 +29,7 @@ int run_rgbsplit(int argc, char** argv)
 
     const convert::converter_texts texts{"PIC to RGB converter\n", convert::plane_extensions,
                                          "Writing %s (.R8 .G8 .B8)\n", false};
-    // A plane's bytes are cut anywhere: one at a time past a boundary.
-    convert::conversion run = convert::start_conversion(argc, argv, texts, 1);
+    convert::conversion run = convert::start_conversion(argc, argv, texts);
     pic::output_file& red = run.outputs[0];
     pic::output_file& green = run.outputs[1];
     pic::output_file& blue = run.outputs[2];
@@ -42,13 +41,17 @@ int run_rgbsplit(int argc, char** argv)
         const auto block = convert::read_chunk_block(
             run, std::span(pixels).first(wanted * pic::bytes_per_pixel), chunk_bytes);
         const std::size_t count = block.bytes / pic::bytes_per_pixel;
-        pic::produce_together(
-            std::array{&red, &green, &blue}, count, 1, [&](std::size_t done, std::size_t part) {
+        // A plane's bytes may be cut anywhere.
+        pic::output_file::produce_together(
+            std::array{&red, &green, &blue}, count, 1,
+            [&](std::size_t done, const std::array<std::span<std::uint8_t>, 3>& planes) {
+                const std::size_t part = planes[0].size();
                 convert::split_planes(
                     std::span(pixels).subspan(done * pic::bytes_per_pixel, part * pic::bytes_per_pixel),
-                    red.room().first(part), green.room().first(part), blue.room().first(part));
+                    planes[0], planes[1], planes[2]);
+                return part;
             });
-        if (block.truncated) convert::fail_premature_eof();
+        if (block.truncated) convert::fail_premature_eof(run);
         done += count;
     }
 

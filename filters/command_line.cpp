@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "pic/checked_io.h"
+#include "pic/run.h"
 
 namespace filters {
 
@@ -14,7 +14,7 @@ constexpr std::string_view option_lead = "--";
 
 [[noreturn]] void refuse(const filter_messages& messages, const std::string& message)
 {
-    fail_with_usage(messages, message.c_str());
+    pic::fail(messages.program, message.c_str(), messages.usage_line);
 }
 
 }  // namespace

@@ -4,23 +4,18 @@
 #include <cerrno>
 #include <string>
 
+#include "filters/file_messages.h"
 #include "filters/stream_names.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/output_rule.h"
 #include "pic/platform.h"
+#include "pic/run.h"
 
 namespace filters {
 
-void fail_with_usage(const filter_messages& messages, const char* message)
-{
-    pic::print_error(messages.usage_line);
-    pic::fail(messages.program, message);
-}
-
 filter_names split_filter_names(const filter_messages& messages, std::span<char* const> names)
 {
-    if (names.size() > 2) fail_with_usage(messages, "bad number of arguments");
+    if (names.size() > 2) pic::fail(messages.program, "bad number of arguments", messages.usage_line);
     filter_names split{nullptr, nullptr};
     if (!names.empty() && !names_standard_stream(names[0])) split.input = names[0];
     if (names.size() == 2 && !names_standard_stream(names[1])) split.output = names[1];
@@ -45,7 +40,7 @@ std::FILE* open_filter_input(const filter_messages& messages, const char* name, 
     } else {
         input = reading == input_reading::in_blocks ? pic::open_for_reading(name)
                                                     : pic::open_for_reading_buffered(name);
-        if (input == nullptr) pic::fail(messages.program, pic::cannot_open(name, errno).c_str());
+        if (input == nullptr) pic::fail(messages.program, cannot_open(name, errno).c_str());
     }
     refuse_terminal_input(messages.program, input);
     return input;
@@ -61,10 +56,9 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
     opened.reserve(outputs.size());
     for (const filter_output& output : outputs) {
         const filter_messages& messages = *output.messages;
-        opened.emplace_back(pic::output_name_of(output.name), output.largest_unit,
-                            [&messages](const pic::output_file& failed) {
-                                pic::fail(messages.program, pic::cannot_write(failed.name(), errno).c_str());
-                            });
+        opened.emplace_back(output_name_of(output.name), [&messages](const pic::output_file& failed) {
+            pic::fail(messages.program, cannot_write(failed.name(), errno).c_str());
+        });
         // A named out file is replaced whole: no partial file is ever left under its name.
         if (output.name != nullptr) opened.back().replace_whole();
         files.push_back(&opened.back());
@@ -86,16 +80,16 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
         }
     };
     const auto cannot_open = [&](std::size_t output) {
-        pic::fail(outputs[output].messages->program, pic::cannot_create(outputs[output].name, errno).c_str());
+        pic::fail(outputs[output].messages->program, cannot_create(outputs[output].name, errno).c_str());
     };
     pic::open_outputs({inputs, planned, refuse, cannot_open}, files);
     return opened;
 }
 
 pic::output_file open_filter_output(const filter_messages& messages, const char* name,
-                                    std::span<std::FILE* const> inputs, std::size_t largest_unit)
+                                    std::span<std::FILE* const> inputs)
 {
-    const std::array<filter_output, 1> output{{{&messages, name, largest_unit}}};
+    const std::array<filter_output, 1> output{{{&messages, name}}};
     return std::move(open_filter_outputs(output, inputs).front());
 }
 

@@ -14,7 +14,7 @@
 // result goes to standard output; with none, standard input goes to standard
 // output. Every failure prints "<program>: <message>" and ends with 1; a file
 // that cannot be opened, created or written is named with the system's reason
-// (pic/file_messages.h).
+// (file_messages.h).
 namespace filters {
 
 // The program's own texts for the frame's failures.
@@ -60,9 +60,6 @@ struct filter_names {
 };
 filter_names split_filter_names(const filter_messages& messages, std::span<char* const> names);
 
-// Prints the usage line, then fails with the message.
-[[noreturn]] void fail_with_usage(const filter_messages& messages, const char* message);
-
 // How a program reads its input: in large blocks from the first byte on, or a
 // header of any length a few bytes at a time first (a netpbm file's comments),
 // which a named file then reads through a buffer, as standard input does.
@@ -70,12 +67,10 @@ enum class input_reading { in_blocks, header_by_bytes };
 std::FILE* open_filter_input(const filter_messages& messages, const char* name,
                              input_reading reading = input_reading::in_blocks);
 
-// One out file: its texts, its name (nullptr: standard output) and the
-// largest unit its program produces at once (see pic::output_file).
+// One out file: its texts and its name (nullptr: standard output).
 struct filter_output {
     const filter_messages* messages;
     const char* name;
-    std::size_t largest_unit;
 };
 
 // Opens the outputs under the output rule, none of them a terminal: a clash,
@@ -86,6 +81,6 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
                                                   std::span<std::FILE* const> inputs,
                                                   std::span<const std::string> input_names = {});
 pic::output_file open_filter_output(const filter_messages& messages, const char* name,
-                                    std::span<std::FILE* const> inputs, std::size_t largest_unit);
+                                    std::span<std::FILE* const> inputs);
 
 }  // namespace filters

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "pic/process_exit.h"
+#include "pic/run.h"
 
 namespace fuzz_support {
 

@@ -8,13 +8,12 @@
 #include <string>
 
 #include "combine/combining.h"
+#include "filters/program_start.h"
 #include "maskcomp/composite_kernel.h"
-#include "pic/checked_io.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
 #include "pic/platform.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace maskcomp {
 
@@ -51,15 +50,12 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> background_rows;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes / pic::bytes_per_pixel> mask_rows;
 
-    pic::start_program();
+    filters::start_program();
     const std::string help = help_text();
     // --help or --version as the one argument is answered before the count
     // of arguments is checked, which it would fail.
-    pic::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
-    if (argc != 5) {
-        pic::print_error(usage_line);
-        pic::fail(program, "bad number of arguments");
-    }
+    filters::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
+    if (argc != 5) pic::fail(program, "bad number of arguments", usage_line);
 
     const combine::named_input picture{
         combine::open_input_picture(program, argv[1], "unable to open picture 1"), "picture 1"};
@@ -76,7 +72,7 @@ int run_maskcomp(int argc, char** argv)
                                   "different height pictures and mask");
     if (holds_a_colour_picture(mask.stream, header)) pic::fail(program, "mask picture is a colour picture");
 
-    pic::output_file out = combine::create_out_picture(program, argv[4], inputs, pic::bytes_per_pixel);
+    pic::output_file out = combine::create_out_picture(program, argv[4], inputs);
     combine::start_out_picture(out, header);
 
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
@@ -95,6 +91,7 @@ int run_maskcomp(int argc, char** argv)
                             std::span(picture_rows).subspan(done, room.size()),
                             std::span(background_rows).subspan(done, room.size()),
                             std::span(mask_rows).subspan(pixel, room.size() / pic::bytes_per_pixel), room);
+                        return room.size();
                     });
         combine::finish_row_block(program, block);
     }

@@ -1,41 +1,12 @@
 #include "pic/checked_io.h"
 
 #include <cerrno>
-#include <cstring>
 
-#include "pic/file_messages.h"
-#include "pic/output_rule.h"
+#include "pic/exit_list.h"
 #include "pic/platform.h"
-#include "pic/process_exit.h"
+#include "pic/run.h"
 
 namespace pic {
-
-namespace {
-
-bool errors_withheld = false;
-
-void watch_input(std::FILE* input)
-{
-    if (errors_go_into(input)) errors_withheld = true;
-}
-
-}  // namespace
-
-void fail(const char* program, const char* message)
-{
-    if (!errors_withheld) std::fprintf(stderr, "%s: %s\n", program, message);
-    end_process(1);
-}
-
-void print_error(const char* text)
-{
-    if (!errors_withheld) std::fputs(text, stderr);
-}
-
-void start_messages()
-{
-    errors_withheld = false;
-}
 
 std::FILE* open_for_reading_buffered(const char* path)
 {
@@ -53,7 +24,7 @@ std::FILE* open_for_reading_buffered(const char* path)
         errno = EISDIR;
         return nullptr;
     }
-    track_stream(stream);
+    list_input(stream);
     watch_input(stream);
     return stream;
 }
@@ -91,23 +62,10 @@ int read_byte(std::FILE* stream, int& error)
     return read.bytes == 1 ? byte : EOF;
 }
 
-std::string read_failure(const char* path, int error)
-{
-    return cannot_read(input_name_of(path), error);
-}
-
-std::size_t read_or_fail(const char* program, const char* path, std::FILE* stream,
-                         std::span<std::uint8_t> into)
-{
-    const read_result read = read_bytes(stream, into);
-    if (read.error != 0) fail(program, read_failure(path, read.error).c_str());
-    return read.bytes;
-}
-
 void close_input(std::FILE* stream)
 {
     if (stream == stdin) return;
-    untrack_stream(stream);
+    unlist_input(stream);
     std::fclose(stream);
 }
 

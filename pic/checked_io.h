@@ -4,18 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
-#include <string>
 
+// The programs' inputs: opened, read and closed. A read says what came and
+// the system's error number when it failed; nothing here prints.
 namespace pic {
-
-// Prints "<program>: <message>" on standard error and ends with status 1.
-[[noreturn]] void fail(const char* program, const char* message);
-// Text for standard error. Once an input turns out to be the file standard
-// error writes to, nothing more goes there: the run that has a message ends
-// with status 1 all the same, with its input unchanged.
-void print_error(const char* text);
-// A new run: standard error is taken as safe until an input says otherwise.
-void start_messages();
 
 // fopen in binary mode, with no buffer of its own: the programs read in large
 // blocks, which go straight from the file into memory. A directory is refused
@@ -39,14 +31,6 @@ read_result read_bytes(std::FILE* stream, std::span<std::uint8_t> into);
 // One byte as getc gives it, EOF at the end of the data or on a read error;
 // `error` takes the system's error number of the first read that failed.
 int read_byte(std::FILE* stream, int& error);
-// The companions' line for a read error, in their one vocabulary
-// (file_messages.h): "cannot read NAME: REASON", NAME the path or, for
-// nullptr, "standard input".
-std::string read_failure(const char* path, int error);
-// read_bytes for a program that has nothing to keep: a read error ends the run
-// with "<program>: cannot read NAME: REASON".
-std::size_t read_or_fail(const char* program, const char* path, std::FILE* stream,
-                         std::span<std::uint8_t> into);
 
 void close_input(std::FILE* stream);
 

@@ -3,16 +3,11 @@
 #include <vector>
 
 #include "pic/platform.h"
-#include "pic/process_exit.h"
+#include "pic/run.h"
 
 namespace pic {
 
 namespace {
-
-bool one_stored_file(const platform::file_identity& a, const platform::file_identity& b)
-{
-    return a.storage && b.storage && platform::same_file(a, b);
-}
 
 platform::file_identity identity_by_name(const planned_output& output)
 {
@@ -26,13 +21,13 @@ std::optional<clash> check_output(std::span<std::FILE* const> inputs, std::span<
                                   const platform::file_identity& identity, bool terminal, std::size_t index)
 {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (one_stored_file(identity, platform::identity_of(inputs[i])))
+        if (platform::same_stored_file(identity, platform::identity_of(inputs[i])))
             return clash{clash_kind::output_is_input, index, i};
     }
     for (std::size_t i = 0; i < earlier.size(); ++i) {
         // Standard output twice is one stream, whatever is behind it.
         const bool both_standard = outputs[i].path == nullptr && outputs[index].path == nullptr;
-        if (both_standard || one_stored_file(identity, earlier[i]))
+        if (both_standard || platform::same_stored_file(identity, earlier[i]))
             return clash{clash_kind::outputs_are_one_file, index, i};
     }
     if (outputs[index].refuses_terminal && terminal) return clash{clash_kind::output_is_terminal, index, 0};
@@ -63,11 +58,6 @@ std::optional<clash> clash_once_open(std::span<std::FILE* const> inputs,
     for (std::size_t i = 0; i <= index; ++i) identities.push_back(platform::identity_of(open[i]));
     return check_output(inputs, outputs, std::span(identities).first(index), identities[index],
                         platform::is_terminal(open[index]), index);
-}
-
-bool errors_go_into(std::FILE* input)
-{
-    return one_stored_file(platform::identity_of(stderr), platform::identity_of(input));
 }
 
 void open_outputs(const output_opening& opening, std::span<output_file* const> outputs)

@@ -42,10 +42,6 @@ std::optional<clash> clash_once_open(std::span<std::FILE* const> inputs,
                                      std::span<const planned_output> outputs,
                                      std::span<std::FILE* const> open, std::size_t index);
 
-// Whether standard error is the same stored file as `input`: a message would
-// then be written into an input.
-bool errors_go_into(std::FILE* input);
-
 // How a program opens its outputs under the rule. A clash, before or after an
 // output is opened, removes what this run created, calls `refuse` and ends the
 // run with status 1. An output that cannot be opened is no clash: `cannot_open`,

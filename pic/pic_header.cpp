@@ -30,10 +30,4 @@ pic_header decode_pic_header(std::span<const std::uint8_t, pic_header_bytes> byt
             static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8)};
 }
 
-std::string size_above_limit(std::uint64_t width, std::uint64_t height)
-{
-    return "size " + std::to_string(width) + " x " + std::to_string(height) + " is above " +
-           std::to_string(max_pic_side);
-}
-
 }  // namespace pic

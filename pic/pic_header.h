@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
-#include <string>
 
 namespace pic {
 
@@ -40,12 +39,10 @@ header_read read_pic_header(std::FILE* stream);
 std::array<std::uint8_t, pic_header_bytes> encode_pic_header(pic_header header);
 pic_header decode_pic_header(std::span<const std::uint8_t, pic_header_bytes> bytes);
 
-// Whether a picture of another format has a size a PIC picture can hold, and
-// the message for one that has not: "size 70000 x 1 is above 65535".
+// Whether a picture of another format has a size a PIC picture can hold.
 constexpr bool fits_pic(std::uint64_t width, std::uint64_t height)
 {
     return width <= max_pic_side && height <= max_pic_side;
 }
-std::string size_above_limit(std::uint64_t width, std::uint64_t height);
 
 }  // namespace pic

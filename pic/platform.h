@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <optional>
 
-// Every call into the operating system that the programs make beyond standard
-// C++ goes through here; one source file implements it for each kind of system.
+// Every call into the operating system beyond standard C++ that the programs
+// make goes through here, and no other file of theirs includes a system's
+// header; one source file implements it for each kind of system. An open file
+// is always the C stream the programs read or write it through.
 namespace pic::platform {
 
 // Makes sure descriptors 0, 1 and 2 are open, on the null device where they were
@@ -29,6 +31,12 @@ struct file_identity {
 file_identity identity_of(std::FILE* stream);
 file_identity identity_of(const char* path);
 bool same_file(const file_identity& a, const file_identity& b);
+// Only stored files can be one file under two names or streams: a device such
+// as /dev/null, a pipe or a terminal is never the same file as another.
+inline bool same_stored_file(const file_identity& a, const file_identity& b)
+{
+    return a.storage && b.storage && same_file(a, b);
+}
 
 // The size of the file behind the stream when it is a plain file; nothing for
 // a pipe, a terminal or a device, whose size shows only as it is read.
@@ -46,11 +54,20 @@ bool cut_to_empty(std::FILE* stream);
 // Sets aside [from, from + length) of the file for coming writes without
 // changing its size.
 enum class reservation { made, unsupported, disk_full };
-reservation reserve_space(int descriptor, std::uint64_t from, std::uint64_t length);
+reservation reserve_space(std::FILE* stream, std::uint64_t from, std::uint64_t length);
 
-// Cuts the file where its descriptor stands, dropping space set aside past it.
+// Cutting a file where its stream stands, dropping the space set aside past
+// it, from a signal handler too: the handler may not touch the stream, so the
+// cut is prepared from it beforehand, while it is open. What it holds is the
+// platform's own.
+class prepared_cut {
+    int descriptor_ = -1;
+    friend prepared_cut prepare_cut(std::FILE* stream);
+    friend void cut_at_position(prepared_cut cut);
+};
+prepared_cut prepare_cut(std::FILE* stream);
 // Safe in a signal handler.
-void cut_at_position(int descriptor);
+void cut_at_position(prepared_cut cut);
 
 // How a named output can be made: written beside its final name and renamed
 // over it when complete, or written in place. A rename makes a new file, so it

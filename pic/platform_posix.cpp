@@ -97,25 +97,34 @@ bool cut_to_empty(std::FILE* stream)
     return !S_ISREG(status.st_mode) || ftruncate(fileno(stream), 0) == 0;
 }
 
-reservation reserve_space(int descriptor, std::uint64_t from, std::uint64_t length)
+reservation reserve_space(std::FILE* stream, std::uint64_t from, std::uint64_t length)
 {
 #if defined(__linux__)
-    if (fallocate(descriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from), static_cast<off_t>(length)) == 0)
+    if (fallocate(fileno(stream), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                  static_cast<off_t>(length)) == 0)
         return reservation::made;
     return errno == ENOSPC ? reservation::disk_full : reservation::unsupported;
 #else
-    (void)descriptor;
+    (void)stream;
     (void)from;
     (void)length;
     return reservation::unsupported;
 #endif
 }
 
-void cut_at_position(int descriptor)
+prepared_cut prepare_cut(std::FILE* stream)
 {
-    const off_t end = lseek(descriptor, 0, SEEK_CUR);
+    prepared_cut cut;
+    cut.descriptor_ = fileno(stream);
+    return cut;
+}
+
+// lseek and ftruncate are async-signal-safe; fileno is not, hence the preparing.
+void cut_at_position(prepared_cut cut)
+{
+    const off_t end = lseek(cut.descriptor_, 0, SEEK_CUR);
     // Should it fail, the file keeps spare space but its bytes are all there.
-    if (end >= 0 && ftruncate(descriptor, end) != 0) return;
+    if (end >= 0 && ftruncate(cut.descriptor_, end) != 0) return;
 }
 
 namespace {

@@ -136,16 +136,23 @@ bool cut_to_empty(std::FILE* stream)
 }
 
 // Windows grows a file's allocation as it is written; the programs ask for none.
-reservation reserve_space(int, std::uint64_t, std::uint64_t)
+reservation reserve_space(std::FILE*, std::uint64_t, std::uint64_t)
 {
     return reservation::unsupported;
 }
 
-void cut_at_position(int descriptor)
+prepared_cut prepare_cut(std::FILE* stream)
 {
-    const __int64 end = _lseeki64(descriptor, 0, SEEK_CUR);
+    prepared_cut cut;
+    cut.descriptor_ = _fileno(stream);
+    return cut;
+}
+
+void cut_at_position(prepared_cut cut)
+{
+    const __int64 end = _lseeki64(cut.descriptor_, 0, SEEK_CUR);
     // Should it fail, the file keeps spare space but its bytes are all there.
-    if (end >= 0) _chsize_s(descriptor, end);
+    if (end >= 0) _chsize_s(cut.descriptor_, end);
 }
 
 // Windows has no permission bits to carry over; a read-only file, or one with

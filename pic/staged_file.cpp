@@ -1,7 +1,5 @@
 #include "pic/staged_file.h"
 
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,28 +13,6 @@
 namespace pic {
 
 namespace {
-
-static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler reads the slots");
-// The names of the files beside, for the failure exit and the signal handler. A
-// run has at most a few outputs.
-std::array<std::atomic<const char*>, 8> staged_names{};
-
-int register_staged(const char* name)
-{
-    for (std::size_t i = 0; i < staged_names.size(); ++i) {
-        const char* free_slot = nullptr;
-        if (staged_names[i].compare_exchange_strong(free_slot, name)) return static_cast<int>(i);
-    }
-    return -1;
-}
-
-// True when this call took the name off, so that only one caller removes it.
-bool unregister_staged(int slot, const char* name)
-{
-    if (slot < 0) return false;
-    const char* expected = name;
-    return staged_names[static_cast<std::size_t>(slot)].compare_exchange_strong(expected, nullptr);
-}
 
 constexpr std::size_t links_followed_at_most = 40;
 
@@ -69,18 +45,11 @@ std::string beside_name(const std::filesystem::path& final_name, std::uint64_t t
 
 }  // namespace
 
-void remove_staged_files()
-{
-    for (auto& slot : staged_names) {
-        const char* name = slot.exchange(nullptr);
-        if (name != nullptr) platform::remove_file(name);
-    }
-}
-
 staged_file::staged_file(staged_file&& other) noexcept
-    : temporary_(std::move(other.temporary_)), final_(std::move(other.final_)), slot_(other.slot_)
+    : temporary_(std::move(other.temporary_)),
+      final_(std::move(other.final_)),
+      removal_(std::move(other.removal_))
 {
-    other.slot_ = -1;
 }
 
 staged_file& staged_file::operator=(staged_file&& other) noexcept
@@ -88,8 +57,7 @@ staged_file& staged_file::operator=(staged_file&& other) noexcept
     abandon();
     temporary_ = std::move(other.temporary_);
     final_ = std::move(other.final_);
-    slot_ = other.slot_;
-    other.slot_ = -1;
+    removal_ = std::move(other.removal_);
     return *this;
 }
 
@@ -116,18 +84,18 @@ std::FILE* staged_file::create(const char* path)
         const std::string name = beside_name(*final_name, tag);
         auto stable = std::make_unique<char[]>(name.size() + 1);
         std::memcpy(stable.get(), name.c_str(), name.size() + 1);
-        const int slot = register_staged(stable.get());
-        // Without a slot a signal could not remove it: write in place.
-        if (slot < 0) return nullptr;
+        exit_entry removal = exit_entry::remove_file(stable.get());
+        // Unlisted, a signal could not remove it: write in place.
+        if (!removal.listed()) return nullptr;
         std::FILE* stream = platform::create_new_file(stable.get(), placement);
         if (stream != nullptr) {
             temporary_ = std::move(stable);
             final_ = final_text;
-            slot_ = slot;
+            removal_ = std::move(removal);
             return stream;
         }
         const int error = errno;
-        unregister_staged(slot, stable.get());
+        removal.leave();
         if (error != EEXIST) return nullptr;
     }
     return nullptr;
@@ -139,9 +107,8 @@ bool staged_file::put_in_place()
     const bool replaced = platform::replace_file(temporary_.get(), final_.c_str());
     const int error = errno;
     if (replaced) {
-        unregister_staged(slot_, temporary_.get());
+        removal_.leave();
         temporary_.reset();
-        slot_ = -1;
         return true;
     }
     abandon();
@@ -152,9 +119,8 @@ bool staged_file::put_in_place()
 void staged_file::abandon()
 {
     if (!staged()) return;
-    if (unregister_staged(slot_, temporary_.get())) platform::remove_file(temporary_.get());
+    removal_.give_back();
     temporary_.reset();
-    slot_ = -1;
 }
 
 }  // namespace pic

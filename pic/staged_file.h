@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "pic/exit_list.h"
+
 namespace pic {
 
 // A named output written beside its final name and put in its place only when
@@ -40,11 +42,7 @@ class staged_file {
    private:
     std::unique_ptr<char[]> temporary_;  // stays where it is for the signal handler
     std::string final_;
-    int slot_ = -1;
+    exit_entry removal_;  // the run's end and the signals remove it
 };
-
-// Removes every file still staged. Safe in a signal handler; the failure
-// exit and the terminating signals call it.
-void remove_staged_files();
 
 }  // namespace pic

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         described_program{"raw2pic", raw2pic, "usage: raw2pic [in.raw|-] [out.pic|-]\n",
                           "unknown option --help"},
         described_program{"picscale", picscale,
-                          "usage: picscale [--mask] [--filter NAME] SIZE [in.pic|-] [out.pic|-]\n",
+                          "usage: picscale [--mask] [--filter NAME] [--threads N] SIZE [in.pic|-] [out.pic|-]\n",
                           "unknown option --help", "mitchell"}),
     [](const auto& info) { return std::string(info.param.name); });
 

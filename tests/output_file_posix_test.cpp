@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "pic/exit_list.h"
 #include "pic/output_file.h"
 #include "tests/support/output_files.h"
 
@@ -30,7 +31,7 @@ TEST(output_file, gives_back_the_space_set_aside)
     for (const bool by_failure_exit : {false, true}) {
         SCOPED_TRACE(by_failure_exit ? "failure exit" : "drain");
         scratch_file file;
-        pic::output_file out("out", pic::output_page_bytes * 2, throw_on_failure());
+        pic::output_file out("out", throw_on_failure());
         ASSERT_TRUE(out.open(file.path.c_str()));
         out.start_writing();
         out.expect_size(std::uint64_t{64} << 20);
@@ -38,7 +39,7 @@ TEST(output_file, gives_back_the_space_set_aside)
         const std::size_t whole_pages = pic::output_page_bytes * 2;
         ASSERT_GT(allocated(file), whole_pages + (std::uint64_t{1} << 20)) << "space was set aside ahead";
         if (by_failure_exit) {
-            pic::release_live_outputs();
+            pic::give_back_at_end();
             EXPECT_EQ(file.content(), testing_support::first_bytes(expected, whole_pages));
         } else {
             out.drain();
@@ -51,16 +52,16 @@ TEST(output_file, gives_back_the_space_set_aside)
 
 TEST(output_file, reports_a_failed_write)
 {
-    pic::output_file out("full", pic::output_page_bytes, throw_on_failure());
+    pic::output_file out("full", throw_on_failure());
     ASSERT_TRUE(out.open("/dev/full"));
     out.start_writing();
-    out.commit(10);  // nothing is written before a page is whole
+    commit_pattern(out, {10});  // nothing is written before a page is whole
     EXPECT_THROW(out.drain(), write_failed);
     out.discard();
-    pic::output_file again("full", pic::output_page_bytes, throw_on_failure());
+    pic::output_file again("full", throw_on_failure());
     ASSERT_TRUE(again.open("/dev/full"));
     again.start_writing();
-    EXPECT_THROW(again.commit(pic::output_page_bytes), write_failed);
+    EXPECT_THROW(commit_pattern(again, {pic::output_page_bytes}), write_failed);
     again.discard();
 }
 
@@ -77,7 +78,7 @@ TEST(output_file, reports_a_failed_flush_at_close)
     close(full);
     bool reported = false;
     {
-        pic::output_file out("out", 1, throw_on_failure());
+        pic::output_file out("out", throw_on_failure());
         out.use_standard_output();
         out.write(bytes{1, 2, 3});
         try {
@@ -100,7 +101,7 @@ TEST(output_file_death_test, dropped_without_an_end_is_reported)
     scratch_file file;
     EXPECT_DEATH(
         {
-            pic::output_file out("dropped.pic", 1, throw_on_failure());
+            pic::output_file out("dropped.pic", throw_on_failure());
             if (out.open(file.path.c_str())) out.write(bytes{1});
         },
         "defect: the output dropped.pic ended without finish or a failure exit");

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/address_limit.h"
 #include "tests/support/fifo.h"
 #include "tests/support/needs.h"
 #include "tests/support/programs.h"
@@ -320,6 +321,29 @@ TEST_F(pic2png_stripes_on_posix, a_signal_ends_every_thread_and_leaves_the_chunk
     ASSERT_GT(written.size(), 0u) << "nothing was written, the case shows nothing";
     ASSERT_LT(written.size(), whole.size());
     EXPECT_EQ(written, first_bytes(whole, written.size()));
+}
+
+// Under a limit on the address space: 64 threads of the system's own stacks (8
+// MiB each) and heaps took it all and the run failed with "out of memory";
+// where the limit leaves room for the work of one thread and a few stacks more,
+// 256 asked are as many as can start, with the same file.
+TEST_F(pic2png_stripes, an_address_space_limit_means_fewer_threads_and_the_same_file)
+{
+    if (const auto why = address_limit_unavailable()) GTEST_SKIP() << *why;
+    put("in.pic", make_picture(2048, 2048, 5));
+    const bytes one_thread = made({"--threads", "1"});
+    const std::string folder = path("").string();
+    const auto expect_same_file = [&](long kib, const char* threads) {
+        std::filesystem::remove(path("out.png"));
+        const program_result result =
+            run_with_address_limit(folder, kib, pic2png, {"--threads", threads, "in.pic", "out.png"});
+        EXPECT_EQ(result.exit_status, 0) << kib << " KiB, --threads " << threads << ": " << result.err;
+        EXPECT_EQ(get("out.png"), one_thread) << kib << " KiB, --threads " << threads;
+    };
+    expect_same_file(300000, "64");
+    const long least = least_address_limit(folder, pic2png, {"--threads", "1", "in.pic", "out.png"});
+    ASSERT_NE(least, 0);
+    expect_same_file(least + 16 * 1024, "256");
 }
 
 }  // namespace

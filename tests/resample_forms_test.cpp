@@ -2,6 +2,7 @@
 // portable one, at every length's tail and at the sums' extremes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -40,28 +41,83 @@ std::vector<std::vector<std::int64_t>> sum_rows(std::size_t samples, int count, 
     return rows;
 }
 
-TEST(resample_forms, horizontal_sums_agree)
+// The exact sums that the weights give, in 64-bit products: what the split
+// halves and their 32-bit lanes must add up to.
+std::vector<std::int64_t> exact_sums(const companions::axis_weights& axis, int channels,
+                                     const std::vector<std::uint8_t>& in)
+{
+    std::vector<std::int64_t> sums(axis.size() * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < axis.size(); ++i) {
+        for (std::uint32_t k = 0; k < axis.count[i]; ++k) {
+            for (int c = 0; c < channels; ++c)
+                sums[i * channels + c] += std::int64_t{in[(axis.first[i] + k) * channels + c]} *
+                                          axis.weights[axis.offset[i] + k];
+        }
+    }
+    return sums;
+}
+
+// Every form, over the whole row and over slices of its output pixels, gives
+// the exact sums: rows narrower than a quad, a quad moved left at the row's
+// end, and pixels of more taps than one 32-bit lane may add (4000 to 1).
+TEST(resample_forms, horizontal_sums_are_exact)
 {
     const auto forms = pic::runnable_forms(companions::horizontal_sums.forms);
     for (const int channels : {1, 3}) {
         for (const filter_kind filter : {filter_kind::lanczos3, filter_kind::mitchell, filter_kind::linear,
                                          filter_kind::box, filter_kind::nearest}) {
             for (const auto& [from, to] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                     {1, 7}, {2, 1}, {13, 5}, {5, 13}, {100, 33}, {33, 100}, {4000, 9}, {9, 9}}) {
+                     {1, 7}, {2, 1}, {3, 2}, {13, 5}, {5, 13}, {100, 33}, {33, 100}, {4000, 9}, {9, 9}, {6000, 1}}) {
                 const auto axis = companions::make_axis_weights(filter, from, to);
-                const auto in = random_bytes(std::size_t{from} * channels, from * 31 + to);
-                std::vector<std::int64_t> expected(std::size_t{to} * channels);
-                companions::horizontal_sums_portable(axis, channels, in, expected);
-                for (const auto& [name, form] : forms) {
-                    SCOPED_TRACE(std::string(name) + ", " + std::to_string(channels) + " channels, " +
-                                 std::to_string(from) + " -> " + std::to_string(to));
-                    std::vector<std::int64_t> out(expected.size(), -1);
-                    form(axis, channels, in, out);
-                    EXPECT_EQ(out, expected);
+                const auto split = companions::split_weights(axis, from);
+                // Every sample 255 where a weight is positive, 0 where negative,
+                // makes the largest sums; random samples the rest.
+                for (const bool extreme : {false, true}) {
+                    auto in = random_bytes(std::size_t{from} * channels, from * 31 + to);
+                    if (extreme) std::fill(in.begin(), in.end(), std::uint8_t{255});
+                    const std::vector<std::int64_t> expected = exact_sums(axis, channels, in);
+                    for (const auto& [name, form] : forms) {
+                        SCOPED_TRACE(std::string(name) + ", " + std::to_string(channels) + " channels, " +
+                                     std::to_string(from) + " -> " + std::to_string(to));
+                        std::vector<std::int64_t> out(expected.size(), -1);
+                        form(split, 0, channels, in, out);
+                        EXPECT_EQ(out, expected);
+                        // Pixels 1 to to - 2, as a slice of a thread's.
+                        if (to > 2) {
+                            std::vector<std::int64_t> slice(std::size_t{to - 2} * channels, -1);
+                            form(split, 1, channels, in, slice);
+                            EXPECT_TRUE(std::equal(slice.begin(), slice.end(), expected.begin() + channels));
+                        }
+                    }
                 }
             }
         }
     }
+}
+
+// The vertical pass first: bytes added up at the source width, then the
+// horizontal weights over those sums into bytes, which are those of the
+// horizontal pass first.
+TEST(resample_forms, either_order_gives_the_same_bytes)
+{
+    const auto axis = companions::make_axis_weights(filter_kind::lanczos3, 37, 11);
+    const auto split = companions::split_weights(axis, 37);
+    const std::vector<std::int32_t> weights{-500000, 9000000, 9000000, -722784};
+    std::vector<std::vector<std::uint8_t>> rows;
+    for (std::uint32_t r = 0; r < weights.size(); ++r) rows.push_back(random_bytes(37 * 3, 70 + r));
+    std::vector<std::vector<std::int64_t>> horizontal(rows.size(), std::vector<std::int64_t>(11 * 3));
+    std::vector<const std::int64_t*> pointers;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        companions::horizontal_sums_portable(split, 0, 3, rows[r], horizontal[r]);
+        pointers.push_back(horizontal[r].data());
+    }
+    std::vector<std::uint8_t> horizontal_first(11 * 3);
+    companions::vertical_bytes_portable(pointers, weights, horizontal_first);
+    std::vector<std::int64_t> sums(37 * 3, 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) companions::vertical_add_bytes_portable(sums, rows[r], weights[r]);
+    std::vector<std::uint8_t> vertical_first(11 * 3);
+    companions::horizontal_bytes_portable(axis, 3, sums, vertical_first);
+    EXPECT_EQ(vertical_first, horizontal_first);
 }
 
 TEST(resample_forms, vertical_sums_and_rounding_agree)

@@ -109,8 +109,11 @@ std::vector<std::uint8_t> model_scale(filter_kind filter, const model_case& c, i
 std::vector<std::uint8_t> scaled(filter_kind filter, const model_case& c, int channels,
                                  const std::vector<std::uint8_t>& in)
 {
+    const auto horizontal =
+        companions::split_weights(companions::make_axis_weights(filter, c.from_width, c.to_width), c.from_width);
     companions::picture_scaler scaler(filter, {std::uint32_t(c.from_width), std::uint32_t(c.from_height)},
-                                      {std::uint32_t(c.to_width), std::uint32_t(c.to_height)}, channels);
+                                      {std::uint32_t(c.to_width), std::uint32_t(c.to_height)}, channels,
+                                      horizontal, {0, std::uint32_t(c.to_width)});
     std::vector<std::uint8_t> out;
     const std::size_t row = std::size_t(c.from_width) * channels;
     for (int y = 0; y < c.from_height; ++y) {

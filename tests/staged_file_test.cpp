@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pic/exit_list.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST_F(staged_file_test, abandoned_files_leave_the_name_as_it_was)
     abandoned.abandon();
     pic::staged_file exited;
     write_and_close(exited.create(path("out.pic").c_str()), "partial");
-    pic::remove_staged_files();
+    pic::give_back_at_end();
     EXPECT_EQ(names(), std::vector<std::string>{"out.pic"});
     EXPECT_EQ(get("out.pic"), to_bytes("old"));
 }

@@ -7,11 +7,10 @@
 #include <string>
 
 #include "combine/combining.h"
-#include "pic/checked_io.h"
+#include "filters/program_start.h"
 #include "pic/output_file.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 #include "wmerge/blend_kernel.h"
 #include "wmerge/weight.h"
 
@@ -45,15 +44,12 @@ int run_wmerge(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows1;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows2;
 
-    pic::start_program();
+    filters::start_program();
     const std::string help = help_text();
     // --help or --version as the one argument is answered before the count
     // of arguments is checked, which it would fail.
-    pic::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
-    if (argc != 6) {
-        pic::print_error(usage_line);
-        pic::fail(program, "bad number of arguments");
-    }
+    filters::answer_help_or_version(argc, argv, {program, usage_line, help.c_str()});
+    if (argc != 6) pic::fail(program, "bad number of arguments", usage_line);
 
     const combine::named_input picture1{
         combine::open_input_picture(program, argv[1], "unable to open picture 1"), "picture 1"};
@@ -67,7 +63,7 @@ int run_wmerge(int argc, char** argv)
     // The out picture is created before the weight sum and the headers are
     // checked: a run that fails there leaves it behind empty, as users and
     // their scripts know the program.
-    pic::output_file out = combine::create_out_picture(program, argv[5], inputs, 1);
+    pic::output_file out = combine::create_out_picture(program, argv[5], inputs);
 
     if (weight1 + weight2 > wmerge::max_weight_sum) pic::fail(program, "weight sum too big");
 
@@ -89,6 +85,7 @@ int run_wmerge(int argc, char** argv)
         out.produce(block.rows * row_bytes, 1, [&](std::size_t done, std::span<std::uint8_t> room) {
             wmerge::blend_row(plan, std::span(rows1).subspan(done, room.size()),
                               std::span(rows2).subspan(done, room.size()), room);
+            return room.size();
         });
         combine::finish_row_block(program, block);
     }

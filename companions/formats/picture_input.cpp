@@ -5,11 +5,9 @@
 #include <optional>
 
 #include "companions/formats/other_formats.h"
-#include "pic/checked_io.h"
-#include "pic/file_messages.h"
-#include "pic/output_file.h"
+#include "filters/file_messages.h"
 #include "pic/platform.h"
-#include "pic/process_exit.h"
+#include "pic/run.h"
 
 namespace companions {
 
@@ -46,7 +44,7 @@ std::optional<std::string> other_format_of(std::FILE* in)
 {
     if (const std::optional<std::string> format = other_format_of(in))
         pic::fail(program, (name + " is " + *format).c_str());
-    pic::fail(program, (pic::truncated(name) + ": it holds " + std::to_string(held) +
+    pic::fail(program, (filters::truncated(name) + ": it holds " + std::to_string(held) +
                         (held == 1 ? " byte, " : " bytes, ") + what_it_needs)
                            .c_str());
 }
@@ -57,12 +55,12 @@ pic::pic_header read_picture_header(const char* program, const std::string& name
                                     picture_kind kind)
 {
     const pic::header_read read = pic::read_pic_header(in);
-    if (read.error != 0) pic::fail(program, pic::cannot_read(name, read.error).c_str());
+    if (read.error != 0) pic::fail(program, filters::cannot_read(name, read.error).c_str());
     std::optional<std::uint64_t> size = pic::platform::regular_file_size(in);
     // The system's files (/proc) are regular with a size of 0 whatever they hold.
     if (size && *size < read.count) size.reset();
     if (!read.complete()) {
-        if (!size) pic::fail(program, pic::truncated(name).c_str());
+        if (!size) pic::fail(program, filters::truncated(name).c_str());
         refuse_short_file(program, name, in, "a PIC header needs 4", *size);
     }
     const pic::pic_header header = read.header();
@@ -86,12 +84,6 @@ pic::pic_header read_picture_header(const char* program, const std::string& name
                           *size);
     }
     return header;
-}
-
-void fail_picture_short(const char* program, const std::string& name, const pic::read_result& read)
-{
-    pic::fail_keeping_written(
-        program, (read.error != 0 ? pic::cannot_read(name, read.error) : pic::truncated(name)).c_str());
 }
 
 }  // namespace companions

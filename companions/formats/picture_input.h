@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "pic/checked_io.h"
 #include "pic/pic_header.h"
 
 namespace companions {
@@ -20,10 +19,5 @@ enum class picture_kind { colour, mask };
 // only as it is read: there, only a short header is refused here.
 pic::pic_header read_picture_header(const char* program, const std::string& name, std::FILE* in,
                                     picture_kind kind);
-
-// A picture whose pixels ended early, keeping what was already written: the
-// system's reason where the read failed, else "NAME is truncated".
-[[noreturn]] void fail_picture_short(const char* program, const std::string& name,
-                                     const pic::read_result& read);
 
 }  // namespace companions

@@ -14,25 +14,23 @@
 #include "companions/jpeg/jpeg_reduction.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
 namespace {
 
 constexpr const char* program = "jpeg2pic";
-// JPEG files are at most 65500 pixels wide, within a PIC picture's 65535.
-constexpr std::size_t largest_row_bytes = std::size_t{pic::max_pic_side} * pic::bytes_per_pixel;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
     program, "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n");
 enum option_index : std::size_t { auto_orient_option, at_least_option };
 constexpr std::array<filters::option_form, 2> option_forms{
     {{"--auto-orient", nullptr}, {"--at-least", "a size"}}};
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Turns a baseline or progressive JPEG file, colour or gray, into a PIC picture,\n"
     "decoded with the library's default settings. --auto-orient turns it as its\n"
@@ -45,7 +43,8 @@ constexpr pic::program_description description{
 least_size parse_at_least(const char* text)
 {
     const std::optional<least_size> size = parse_least_size(text);
-    if (!size) filters::fail_with_usage(messages, "--at-least takes WxH, Wx or xH, each side 1 to 65535");
+    if (!size)
+        pic::fail(program, "--at-least takes WxH, Wx or xH, each side 1 to 65535", messages.usage_line);
     return *size;
 }
 
@@ -57,17 +56,14 @@ constexpr std::uint64_t held_picture_bytes = jpeg_codec::whole_file_memory_bytes
 void write_as_stored(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pic::pic_header header)
 {
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
-    for (std::uint32_t y = 0; y < header.height;) {
-        const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
-        const auto rows = static_cast<std::uint32_t>(part / row_bytes);
-        if (!reader.read_rows(out.room().first(part), rows)) {
-            out.commit(reader.rows_read() * row_bytes);
-            pic::fail_keeping_written(program, reader.failure().c_str());
-        }
-        out.commit(part);
-        y += rows;
-    }
-    if (!reader.finish()) pic::fail_keeping_written(program, reader.failure().c_str());
+    bool decoded = true;
+    out.produce(std::uint64_t{row_bytes} * header.height, row_bytes,
+                [&](std::uint64_t, std::span<std::uint8_t> room) -> std::size_t {
+                    if (!decoded) return 0;
+                    decoded = reader.read_rows(room, static_cast<std::uint32_t>(room.size() / row_bytes));
+                    return decoded ? room.size() : reader.rows_read() * row_bytes;
+                });
+    if (!decoded || !reader.finish()) pic::fail_keeping_written(program, reader.failure().c_str());
 }
 
 // Any turn takes rows from all over the stored picture: it is decoded whole
@@ -89,21 +85,19 @@ void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pictur
     if (held == nullptr) fail_unwritten("out of memory");
     const std::span<std::uint8_t> picture(held.get(), picture_bytes);
     if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
-    for (std::uint32_t y = 0; y < header.height;) {
-        const std::size_t part = out.to_boundary(row_bytes * (header.height - y), row_bytes);
-        const auto rows = static_cast<std::uint32_t>(part / row_bytes);
-        orient_rows(picture, stored, orientation, y, rows, out.room().first(part));
-        out.commit(part);
-        y += rows;
-    }
+    out.produce(picture_bytes, row_bytes, [&](std::uint64_t done, std::span<std::uint8_t> room) {
+        orient_rows(picture, stored, orientation, static_cast<std::uint32_t>(done / row_bytes),
+                    static_cast<std::uint32_t>(room.size() / row_bytes), room);
+        return room.size();
+    });
 }
 
 }  // namespace
 
 int run_jpeg2pic(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool auto_orient = line.given(auto_orient_option);
     const std::optional<least_size> at_least =
@@ -121,7 +115,7 @@ int run_jpeg2pic(int argc, char** argv)
     const picture_size stored{reader.width(), reader.height()};
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, largest_row_bytes);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
     const picture_size shown = oriented_size(stored, orientation);
     const pic::pic_header header{static_cast<std::uint16_t>(shown.width),
                                  static_cast<std::uint16_t>(shown.height)};

@@ -9,8 +9,8 @@
 #include "companions/jpeg/jpeg_cut_scan.h"
 #include "companions/jpeg/jpeg_failures.h"
 #include "companions/jpeg/jpeg_scans.h"
+#include "filters/file_messages.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 
 // jpeglib.h needs size_t and FILE declared before it, and jerror.h needs it.
 #include <jpeglib.h>
@@ -194,9 +194,9 @@ namespace {
 bool failed(const jpeg_reader::state& s, std::string& failure)
 {
     if (s.read_error != 0) {
-        failure = pic::read_failure(s.input_name, s.read_error);
+        failure = filters::read_failure(s.input_name, s.read_error);
     } else if (s.truncated) {
-        failure = pic::truncated(pic::input_name_of(s.input_name));
+        failure = filters::truncated(filters::input_name_of(s.input_name));
     } else if (s.message_code == JERR_NO_SOI) {
         failure = "not a JPEG file";
     } else {
@@ -242,7 +242,7 @@ bool jpeg_reader::hold_whole_file()
         const pic::read_result read = pic::read_bytes(s.input, std::span(held_).subspan(start));
         held_.resize(start + read.bytes);
         if (read.error != 0) {
-            failure_ = pic::read_failure(s.input_name, read.error);
+            failure_ = filters::read_failure(s.input_name, read.error);
             return false;
         }
         if (!memory_left_after_holding(held_.size(), whole_file_memory_bytes)) {

@@ -12,12 +12,12 @@
 #include "companions/jpeg/jpeg_limits.h"
 #include "companions/jpeg/jpeg_writer.h"
 #include "filters/command_line.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
@@ -33,7 +33,7 @@ constexpr filters::filter_messages messages = filters::picture_reader_messages(
     program,
     "usage: pic2jpeg [--mask] [--quality N] [--subsampling 444|422|420] [--progressive] [--optimize] "
     "[in.pic|-] [out.jpg|-]\n");
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into a JPEG file, or with --mask a mask picture into a\n"
     "gray one. --quality N (1 to 100, 75 by default) scales the quantization\n"
@@ -73,7 +73,7 @@ int parse_quality(const char* text)
         quality = quality * 10 + (*digit - '0');
     }
     if (quality < 1 || quality > 100)
-        filters::fail_with_usage(messages, "--quality takes a number from 1 to 100");
+        pic::fail(program, "--quality takes a number from 1 to 100", messages.usage_line);
     return quality;
 }
 
@@ -82,7 +82,7 @@ jpeg_codec::chroma_subsampling parse_subsampling(const char* text)
     if (std::strcmp(text, "444") == 0) return jpeg_codec::chroma_subsampling::none_444;
     if (std::strcmp(text, "422") == 0) return jpeg_codec::chroma_subsampling::horizontal_422;
     if (std::strcmp(text, "420") == 0) return jpeg_codec::chroma_subsampling::both_420;
-    filters::fail_with_usage(messages, "--subsampling takes 444, 422 or 420");
+    pic::fail(program, "--subsampling takes 444, 422 or 420", messages.usage_line);
 }
 
 pic2jpeg_options parse_options(int argc, char** argv)
@@ -143,20 +143,20 @@ void hand_on(jpeg_codec::jpeg_writer& writer, pic::output_file& out)
 
 int run_pic2jpeg(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const pic2jpeg_options options = parse_options(argc, argv);
     const jpeg_codec::jpeg_settings& settings = options.settings;
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    const std::string in_name = pic::input_name_of(names.input);
+    const std::string in_name = filters::input_name_of(names.input);
     const pic::pic_header header =
         read_picture_header(program, in_name, in, settings.gray ? picture_kind::mask : picture_kind::colour);
     refuse_what_cannot_be_made(in_name, header, settings);
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
     jpeg_codec::jpeg_writer writer;
     const auto fail_writing = [&] {
         if (writer.memory_exceeded()) fail_too_large_to_hold(in_name, header);
@@ -178,7 +178,8 @@ int run_pic2jpeg(int argc, char** argv)
         const auto whole = static_cast<std::uint32_t>(read.bytes / row_bytes);
         if (!writer.write_rows(wanted.first(whole * row_bytes), whole)) fail_writing();
         hand_on(writer, out);
-        if (read.bytes < wanted.size()) fail_picture_short(program, in_name, read);
+        if (read.bytes < wanted.size())
+            pic::fail_keeping_written(program, filters::short_input(in_name, read.error).c_str());
         y += count;
     }
     if (!writer.finish()) fail_writing();

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "filters/file_messages.h"
 #include "pic/c_text.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
@@ -83,7 +84,7 @@ netpbm_header read_header(header_stream& stream)
                        "pamdepth 255)");
     }
     if (!pic::fits_pic(header.width, header.height))
-        return refused(pic::size_above_limit(header.width, header.height));
+        return refused(filters::size_above_limit(header.width, header.height));
     return header;
 }
 

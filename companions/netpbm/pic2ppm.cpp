@@ -8,12 +8,11 @@
 #include "companions/formats/picture_input.h"
 #include "filters/command_line.h"
 #include "filters/copy_stream.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
 
 namespace companions {
 
@@ -22,7 +21,7 @@ namespace {
 constexpr const char* program = "pic2ppm";
 constexpr filters::filter_messages messages =
     filters::picture_reader_messages(program, "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\n");
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into a binary PPM (P6), for any reader of netpbm files;\n"
     "with --mask, a mask picture into a binary PGM (P5). A missing name or - is\n"
@@ -33,8 +32,8 @@ constexpr std::array<filters::option_form, 1> options{{{"--mask", nullptr}}};
 
 int run_pic2ppm(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, options);
     // A mask picture only when --mask says so, never by its size: a truncated
     // colour picture can have a mask picture's size.
@@ -42,12 +41,12 @@ int run_pic2ppm(int argc, char** argv)
     const filters::filter_names names = filters::split_filter_names(messages, line.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    const std::string in_name = pic::input_name_of(names.input);
+    const std::string in_name = filters::input_name_of(names.input);
     const pic::pic_header header = companions::read_picture_header(
         program, in_name, in, mask ? companions::picture_kind::mask : companions::picture_kind::colour);
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
     const std::string ppm_header = (mask ? "P5\n" : "P6\n") + std::to_string(header.width) + " " +
                                    std::to_string(header.height) + "\n255\n";
     const std::uint64_t raster =

@@ -7,12 +7,12 @@
 #include "companions/netpbm/netpbm_header.h"
 #include "filters/command_line.h"
 #include "filters/copy_stream.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
@@ -21,7 +21,7 @@ namespace {
 constexpr const char* program = "ppm2pic";
 constexpr filters::filter_messages messages =
     filters::picture_maker_messages(program, "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\n");
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Turns a binary PPM (P6) into a PIC picture, or a binary PGM (P5) into a mask\n"
     "picture, maxval 255. A missing name or - is standard input or output.\n"};
@@ -30,18 +30,19 @@ constexpr pic::program_description description{
 
 int run_ppm2pic(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 
     std::FILE* in =
         filters::open_filter_input(messages, names.input, filters::input_reading::header_by_bytes);
     const companions::netpbm_header header = companions::read_netpbm_header(in);
-    if (header.read_error != 0) pic::fail(program, pic::read_failure(names.input, header.read_error).c_str());
+    if (header.read_error != 0)
+        pic::fail(program, filters::read_failure(names.input, header.read_error).c_str());
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
     const pic::pic_header size{static_cast<std::uint16_t>(header.width),
                                static_cast<std::uint16_t>(header.height)};
     // A P6 raster is a PIC pixel area as it stands; a P5 raster a mask's.
@@ -49,7 +50,7 @@ int run_ppm2pic(int argc, char** argv)
         std::uint64_t{header.width} * header.height * static_cast<unsigned>(header.channels);
     out.expect_size(pic::pic_header_bytes + raster);
     out.write(pic::encode_pic_header(size));
-    filters::copy_stream(program, in, pic::input_name_of(names.input), out, raster);
+    filters::copy_stream(program, in, filters::input_name_of(names.input), out, raster);
 
     pic::close_input(in);
     out.finish();

@@ -10,13 +10,13 @@
 
 #include "companions/picinfo/pic_survey.h"
 #include "filters/command_line.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "filters/stream_names.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/platform.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* program = "picinfo";
 constexpr const char* usage_line = "usage: picinfo [--json] FILE...\n";
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, usage_line,
     "Tells for each file what it holds: its PIC header's size, whether its length\n"
     "fits a colour picture, a mask picture or neither, or the other picture format\n"
@@ -84,12 +84,12 @@ survey survey_named(const char* name)
 
 int run_picinfo(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool json = line.given(json_option);
     const std::span<char* const> arguments = line.names;
-    if (arguments.empty()) filters::fail_with_usage(messages, "bad number of arguments");
+    if (arguments.empty()) pic::fail(program, "bad number of arguments", messages.usage_line);
 
     bool all_complete = true;
     if (json) std::fputs("[\n", stdout);
@@ -103,7 +103,7 @@ int run_picinfo(int argc, char** argv)
     }
     if (json) std::fputs("]\n", stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        pic::fail(program, pic::cannot_write(pic::output_name_of(nullptr), errno).c_str());
+        pic::fail(program, filters::cannot_write(filters::output_name_of(nullptr), errno).c_str());
     return all_complete ? 0 : 1;
 }
 

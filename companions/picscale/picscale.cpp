@@ -5,20 +5,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "companions/formats/picture_input.h"
+#include "companions/formats/thread_count.h"
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/scale_size.h"
+#include "companions/picscale/sliced_scaling.h"
+#include "companions/picscale/vertical_first_scaler.h"
 #include "filters/command_line.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
@@ -29,7 +33,7 @@ constexpr const char* program = "picscale";
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
-    program, "usage: picscale [--mask] [--filter NAME] SIZE [in.pic|-] [out.pic|-]\n");
+    program, "usage: picscale [--mask] [--filter NAME] [--threads N] SIZE [in.pic|-] [out.pic|-]\n");
 
 // The filters listed as named_filters holds them, the default first; the
 // line breaks are placed for these names.
@@ -40,16 +44,20 @@ std::string help_text()
         names += (i + 1 == named_filters.size() ? " or " : ", ") + std::string(named_filters[i].name);
     return "Scales a PIC picture, or with --mask a mask picture, to SIZE: 640x480, 640x\n"
            "or x480 (the other side keeps the aspect ratio), or 50%. NAME is " +
-           names + ". A missing name or - is standard\ninput or output.\n";
+           names +
+           ". --threads N scales on N threads (1\n"
+           "to 256; by default one for each processor the run may use); the picture is\n"
+           "the same whatever N. A missing name or - is standard input or output.\n";
 }
 
-enum option_index : std::size_t { mask_option, filter_option };
-constexpr std::array<filters::option_form, 2> option_forms{
-    {{"--mask", nullptr}, {"--filter", "a filter name"}}};
+enum option_index : std::size_t { mask_option, filter_option, threads_option };
+constexpr std::array<filters::option_form, 3> option_forms{
+    {{"--mask", nullptr}, {"--filter", "a filter name"}, {"--threads", "a number"}}};
 
 struct picscale_options {
     bool mask = false;
     filter_kind filter = named_filters.front().kind;
+    unsigned threads = 0;  // 0: one for each usable processor
     size_request size;
     std::vector<char*> names;
 };
@@ -69,7 +77,8 @@ picscale_options parse_options(int argc, char** argv)
     picscale_options options;
     options.mask = line.given(mask_option);
     if (line.given(filter_option)) options.filter = filter_of(line.value(filter_option));
-    if (line.names.empty()) filters::fail_with_usage(messages, "bad number of arguments");
+    if (line.given(threads_option)) options.threads = parse_thread_count(messages, line.value(threads_option));
+    if (line.names.empty()) pic::fail(program, "bad number of arguments", messages.usage_line);
     const std::optional<size_request> size = parse_size(line.names.front());
     if (!size) {
         pic::fail(program, (std::string("bad size ") + line.names.front() +
@@ -81,18 +90,62 @@ picscale_options parse_options(int argc, char** argv)
     return options;
 }
 
+// The source picture's rows, still to be read.
+struct source_rows {
+    std::FILE* in;
+    const std::string& name;
+    std::size_t row_bytes;
+    std::uint32_t height;
+};
+
+// Reads the rows a block at a time, each whole row to `take`; a picture that
+// ends early fails once the output rows its whole rows complete are out.
+template <typename Take>
+void scale_on_this_thread(const source_rows& source, const Take& take)
+{
+    const std::size_t block_rows = std::max<std::size_t>(1, block_bytes / source.row_bytes);
+    std::vector<std::uint8_t> block(block_rows * source.row_bytes);
+    for (std::size_t y = 0; y < source.height; y += block_rows) {
+        const std::size_t wanted = std::min<std::size_t>(block_rows, source.height - y) * source.row_bytes;
+        const pic::read_result read = pic::read_bytes(source.in, std::span(block).first(wanted));
+        for (std::size_t row = 0; row < read.bytes / source.row_bytes; ++row)
+            take(std::span(block).subspan(row * source.row_bytes, source.row_bytes));
+        if (read.bytes < wanted)
+            pic::fail_keeping_written(program, filters::short_input(source.name, read.error).c_str());
+    }
+}
+
+// The same with the rows handed to the slices' helpers, block after block.
+void scale_on_helpers(const source_rows& source, sliced_scaling& sliced, const picture_scaler::row_sink& to_out)
+{
+    for (std::size_t y = 0; y < source.height;) {
+        const std::span<std::uint8_t> room = sliced.block_room(to_out);
+        const std::size_t wanted =
+            std::min<std::size_t>(sliced.block_rows(), source.height - y) * source.row_bytes;
+        const pic::read_result read = pic::read_bytes(source.in, room.first(wanted));
+        const std::size_t whole = read.bytes / source.row_bytes;
+        sliced.hand_on(whole);
+        y += whole;
+        if (read.bytes < wanted) {
+            sliced.finish(to_out);
+            pic::fail_keeping_written(program, filters::short_input(source.name, read.error).c_str());
+        }
+    }
+    sliced.finish(to_out);
+}
+
 }  // namespace
 
 int run_picscale(int argc, char** argv)
 {
-    pic::start_program();
+    filters::start_program();
     const std::string help = help_text();
-    pic::answer_help_or_version(argc, argv, {program, messages.usage_line, help.c_str()});
+    filters::answer_help_or_version(argc, argv, {program, messages.usage_line, help.c_str()});
     const picscale_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
-    const std::string in_name = pic::input_name_of(names.input);
+    const std::string in_name = filters::input_name_of(names.input);
     const pic::pic_header header =
         read_picture_header(program, in_name, in, options.mask ? picture_kind::mask : picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
@@ -102,30 +155,41 @@ int run_picscale(int argc, char** argv)
     }
     const scaled_size size = size_for(options.size, header.width, header.height);
     if (!pic::fits_pic(size.width, size.height))
-        pic::fail(program, pic::size_above_limit(size.width, size.height).c_str());
+        pic::fail(program, filters::size_above_limit(size.width, size.height).c_str());
     const pic::pic_header out_header{static_cast<std::uint16_t>(size.width),
                                      static_cast<std::uint16_t>(size.height)};
     const int channels = options.mask ? 1 : static_cast<int>(pic::bytes_per_pixel);
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
     out.expect_size(pic::pic_header_bytes +
                     std::uint64_t{out_header.width} * out_header.height * static_cast<unsigned>(channels));
     out.write(pic::encode_pic_header(out_header));
 
-    picture_scaler scaler(options.filter, {header.width, header.height},
-                          {out_header.width, out_header.height}, channels);
     const picture_scaler::row_sink to_out = [&out](std::span<const std::uint8_t> row) { out.write(row); };
-    const std::size_t row_bytes = std::size_t{header.width} * static_cast<unsigned>(channels);
-    const std::size_t block_rows = std::max<std::size_t>(1, block_bytes / row_bytes);
-    std::vector<std::uint8_t> block(block_rows * row_bytes);
-    for (std::size_t y = 0; y < header.height; y += block_rows) {
-        const std::size_t wanted = std::min<std::size_t>(block_rows, header.height - y) * row_bytes;
-        const pic::read_result read = pic::read_bytes(in, std::span(block).first(wanted));
-        // The output rows that the whole source rows complete still go out.
-        for (std::size_t row = 0; row < read.bytes / row_bytes; ++row)
-            scaler.take_row(std::span(block).subspan(row * row_bytes, row_bytes), to_out);
-        if (read.bytes < wanted) fail_picture_short(program, in_name, read);
+    const picture_scaler::size from{header.width, header.height};
+    const picture_scaler::size to{out_header.width, out_header.height};
+    const source_rows source{in, in_name, std::size_t{header.width} * static_cast<unsigned>(channels),
+                             header.height};
+    if (vertical_pass_first(options.filter, from, to)) {
+        vertical_first_scaler scaler(options.filter, from, to, channels);
+        scale_on_this_thread(source, [&](std::span<const std::uint8_t> row) { scaler.take_row(row, to_out); });
+    } else {
+        const unsigned threads = threads_to_use(options.threads);
+        const std::size_t slices =
+            threads > 1 ? sliced_scaling::slices_for(options.filter, from, to, channels, threads) : 1;
+        std::unique_ptr<sliced_scaling> sliced;
+        if (slices > 1) sliced = std::make_unique<sliced_scaling>(options.filter, from, to, channels, slices);
+        if (sliced && sliced->running()) {
+            scale_on_helpers(source, *sliced, to_out);
+        } else {
+            sliced.reset();
+            const split_axis horizontal = split_weights(make_axis_weights(options.filter, from.width, to.width),
+                                                        from.width);
+            picture_scaler scaler(options.filter, from, to, channels, horizontal, {0, to.width});
+            scale_on_this_thread(source,
+                                 [&](std::span<const std::uint8_t> row) { scaler.take_row(row, to_out); });
+        }
     }
 
     pic::close_input(in);

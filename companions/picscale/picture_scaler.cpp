@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <deque>
 
-#include "companions/picscale/resample_kernel.h"
-
 namespace companions {
 
 namespace {
 
-struct vertical_extent {
-    std::uint32_t widest = 0;   // the most taps of an output row
-    std::size_t most_open = 1;  // the most output rows that one source row adds into
-};
+// Gathering reads each output row's source rows once and writes bytes, where
+// adding up reads and writes the sums once a tap: it is taken whenever the
+// rows it holds are few.
+constexpr std::uint32_t gathered_when_shrinking = 8;
+
+}  // namespace
 
 // One pass over the output rows' taps, none kept. The first and last source
 // rows of output rows only grow, so the rows that a source row adds into are
@@ -32,34 +32,48 @@ vertical_extent measure_vertical(filter_kind filter, std::uint32_t from, std::ui
     return extent;
 }
 
-}  // namespace
-
-picture_scaler::picture_scaler(filter_kind filter, size from, size to, int channels)
+picture_scaler::picture_scaler(filter_kind filter, size from, size to, int channels,
+                               const split_axis& horizontal, columns slice)
     : channels_(channels),
       filter_(filter),
       from_(from),
       to_(to),
-      horizontal_(make_axis_weights(filter, from.width, to.width)),
-      out_samples_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
+      horizontal_(horizontal),
+      slice_(slice),
+      out_samples_(std::size_t{slice.count} * static_cast<std::size_t>(channels)),
       out_row_(out_samples_)
 {
     const vertical_extent extent = measure_vertical(filter, from.height, to.height);
-    enlarging_ = to.height >= from.height && extent.widest <= most_gathered_rows;
-    row_count_ = enlarging_ ? extent.widest : extent.most_open;
+    gathering_ = (to.height >= from.height || extent.widest <= gathered_when_shrinking) &&
+                 extent.widest <= most_gathered_rows;
+    row_count_ = gathering_ ? extent.widest : extent.most_open;
     rows_.resize(row_count_ * out_samples_);
-    horizontal_row_.resize(enlarging_ ? 0 : out_samples_);
-    open_taps_.resize(enlarging_ ? 1 : row_count_ + 1);
+    horizontal_row_.resize(gathering_ ? 0 : out_samples_);
+    open_taps_.resize(gathering_ ? 1 : row_count_ + 1);
+    // Room for the widest row's taps, so that no row allocates.
+    for (pixel_taps& taps : open_taps_) {
+        taps.weights.reserve(extent.widest);
+        taps.folded.reserve(extent.widest);
+    }
+}
+
+std::size_t picture_scaler::held_bytes() const
+{
+    std::size_t taps = 0;
+    for (const pixel_taps& open : open_taps_)
+        taps += open.weights.capacity() * sizeof(std::int32_t) + open.folded.capacity() * sizeof(double);
+    return (rows_.size() + horizontal_row_.size()) * sizeof(std::int64_t) + out_row_.size() + taps;
 }
 
 void picture_scaler::take_row(std::span<const std::uint8_t> row, const row_sink& sink)
 {
     const std::uint32_t y = next_source_++;
-    if (enlarging_) {
-        horizontal_sums(horizontal_, channels_, row, ring_row(y));
+    if (gathering_) {
+        horizontal_sums(horizontal_, slice_.first, channels_, row, ring_row(y));
         gather(y, sink);
     } else if (next_output_ < to_.height && taps_of(next_output_).first <= y) {
         // A source row that no output row reads (nearest, shrinking) is passed over.
-        horizontal_sums(horizontal_, channels_, row, horizontal_row_);
+        horizontal_sums(horizontal_, slice_.first, channels_, row, horizontal_row_);
         accumulate(y, sink);
     }
 }

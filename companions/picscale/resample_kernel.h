@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "companions/picscale/resample_weights.h"
 #include "pic/kernel_forms.h"
@@ -11,29 +12,65 @@
 // through the vertical weights into bytes, rounded once, half up, at the end.
 // All integer arithmetic, so every form gives the same bytes. The sums fit in
 // 64 bits: a horizontal sum stays below 2^34 and a vertical one below 2^59.
+//
+// The horizontal pass, where most of the work is when shrinking, takes each
+// weight apart as high * 2^12 + low with 0 <= low < 2^12: a sample times
+// either half fits 16-bit lanes, two such products fit a 32-bit lane's sum, and
+// the halves' sums join into the 64-bit one at the end of each pixel.
 namespace companions {
 
 inline constexpr std::size_t most_gathered_rows = 16;
+inline constexpr int low_half_bits = 12;
+inline constexpr std::uint32_t taps_per_quad = 4;
 
-using horizontal_sums_form = void (*)(const axis_weights& horizontal, int channels,
+// One axis's weights as the horizontal kernels take them: each output pixel's
+// taps in quads, a quad being the low halves of four weights, then their high
+// halves. A pixel's taps are padded with weights of 0 to whole quads, the run
+// moved left where it would pass the row's end, so that every quad reads
+// pixels of the row; only a row narrower than the quads reads fewer (`count`).
+struct split_axis {
+    std::vector<std::uint32_t> first;   // the first source pixel a quad reads
+    std::vector<std::uint32_t> quads;   // how many quads
+    std::vector<std::uint32_t> count;   // how many of its taps are pixels of the row
+    std::vector<std::uint32_t> offset;  // where its quads start in `halves`
+    std::vector<std::int16_t> halves;
+
+    std::size_t size() const { return first.size(); }
+};
+// `source` is the axis's length in source pixels.
+split_axis split_weights(const axis_weights& axis, std::uint32_t source);
+
+// The horizontal pass for output pixels first_pixel to first_pixel +
+// out.size() / channels - 1, from a whole source row.
+using horizontal_sums_form = void (*)(const split_axis& horizontal, std::size_t first_pixel, int channels,
                                       std::span<const std::uint8_t> in, std::span<std::int64_t> out);
 using vertical_bytes_form = void (*)(std::span<const std::int64_t* const> rows,
                                      std::span<const std::int32_t> weights, std::span<std::uint8_t> out);
 using vertical_add_form = void (*)(std::span<std::int64_t> sums, std::span<const std::int64_t> row,
                                    std::int32_t weight);
 using round_to_bytes_form = void (*)(std::span<const std::int64_t> sums, std::span<std::uint8_t> out);
+// The vertical pass first, for shapes where it is the cheaper order: sums of
+// source bytes, then the horizontal pass over those sums into bytes.
+using vertical_add_bytes_form = void (*)(std::span<std::int64_t> sums, std::span<const std::uint8_t> row,
+                                         std::int32_t weight);
+using horizontal_bytes_form = void (*)(const axis_weights& horizontal, int channels,
+                                       std::span<const std::int64_t> sums, std::span<std::uint8_t> out);
 
 // The forms behind the kernels, so that tests can check each one.
-void horizontal_sums_portable(const axis_weights& horizontal, int channels, std::span<const std::uint8_t> in,
-                              std::span<std::int64_t> out);
+void horizontal_sums_portable(const split_axis& horizontal, std::size_t first_pixel, int channels,
+                              std::span<const std::uint8_t> in, std::span<std::int64_t> out);
 void vertical_bytes_portable(std::span<const std::int64_t* const> rows, std::span<const std::int32_t> weights,
                              std::span<std::uint8_t> out);
 void vertical_add_portable(std::span<std::int64_t> sums, std::span<const std::int64_t> row,
                            std::int32_t weight);
 void round_to_bytes_portable(std::span<const std::int64_t> sums, std::span<std::uint8_t> out);
+void vertical_add_bytes_portable(std::span<std::int64_t> sums, std::span<const std::uint8_t> row,
+                                 std::int32_t weight);
+void horizontal_bytes_portable(const axis_weights& horizontal, int channels, std::span<const std::int64_t> sums,
+                               std::span<std::uint8_t> out);
 #ifdef PICTOOLS_AVX2_FORMS
-void horizontal_sums_avx2(const axis_weights& horizontal, int channels, std::span<const std::uint8_t> in,
-                          std::span<std::int64_t> out);
+void horizontal_sums_avx2(const split_axis& horizontal, std::size_t first_pixel, int channels,
+                          std::span<const std::uint8_t> in, std::span<std::int64_t> out);
 void vertical_bytes_avx2(std::span<const std::int64_t* const> rows, std::span<const std::int32_t> weights,
                          std::span<std::uint8_t> out);
 void vertical_add_avx2(std::span<std::int64_t> sums, std::span<const std::int64_t> row, std::int32_t weight);
@@ -49,5 +86,9 @@ extern const pic::kernel<vertical_bytes_form> vertical_bytes;
 extern const pic::kernel<vertical_add_form> vertical_add;
 // out[x] = round(sums[x] / 2^48), held to 0..255.
 extern const pic::kernel<round_to_bytes_form> round_to_bytes;
+// sums[x] += row[x] * weight, for bytes.
+extern const pic::kernel<vertical_add_bytes_form> vertical_add_bytes;
+// out[i * channels + c] = round(sum over k of sums[(first[i] + k) * channels + c] * weight[i][k] / 2^48).
+extern const pic::kernel<horizontal_bytes_form> horizontal_bytes;
 
 }  // namespace companions

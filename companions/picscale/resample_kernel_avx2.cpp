@@ -1,8 +1,9 @@
-// The AVX2 forms of the resampling kernels, built for x86-64 only. AVX2 has no
-// 64 x 64-bit multiply: a horizontal sum h (below 2^34) is taken apart as
-// hi * 2^24 + lo with 0 <= lo < 2^24, and h * w is hi * w * 2^24 + lo * w, two
-// 32 x 32-bit products. The integers are those of the portable forms, so the
-// bytes are too.
+// The AVX2 forms of the resampling kernels, built for x86-64 only. The
+// horizontal pass multiplies 16-bit samples by 16-bit weight halves, summed in
+// pairs into 32-bit lanes. AVX2 has no 64 x 64-bit multiply: in the vertical
+// pass a horizontal sum h (below 2^34) is taken apart as hi * 2^24 + lo with
+// 0 <= lo < 2^24, and h * w is hi * w * 2^24 + lo * w, two 32 x 32-bit
+// products. The integers are those of the portable forms, so the bytes are too.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -64,83 +65,124 @@ AVX2_INLINE __m256i joined(__m256i high_sums, __m256i low_sums)
     return _mm256_add_epi64(_mm256_slli_epi64(high_sums, weight_bits), low_sums);
 }
 
-// Pixels of three channels: one vector a tap, the three sums in lanes 0 to 2.
-// A pixel is loaded as four bytes, so the row's last pixel is left to the
-// portable form.
-AVX2 void horizontal_colour(const axis_weights& horizontal, std::span<const std::uint8_t> in,
-                            std::int64_t* out)
+// Quads taken before the 32-bit lanes join the 64-bit sums: each lane adds
+// two products a quad, below 2^20 each, so 512 quads stay below 2^31.
+constexpr std::uint32_t chunk_quads = 512;
+
+// Three channels: a quad's four pixels are loaded once into both halves of a
+// vector; the lower half takes taps 0 and 1, the upper taps 2 and 3, each as
+// the pairs (R R, G G, B B) that one multiply-add of 16-bit lanes sums.
+AVX2_INLINE __m256i colour_pairs(__m256i pixels)
 {
-    const std::size_t pixels = in.size() / 3;
-    for (std::size_t i = 0; i < horizontal.size(); ++i) {
-        const std::uint32_t first = horizontal.first[i];
-        const std::uint32_t taps = horizontal.count[i];
-        const std::int32_t* weights = horizontal.weights.data() + horizontal.offset[i];
-        const std::uint8_t* source = in.data() + std::size_t{first} * 3;
-        if (first + taps >= pixels) {
-            std::int64_t sums[3] = {};
-            for (std::uint32_t k = 0; k < taps; ++k) {
-                for (int c = 0; c < 3; ++c) sums[c] += std::int64_t{source[k * 3 + c]} * weights[k];
-            }
-            std::memcpy(out + i * 3, sums, sizeof sums);
-            continue;
-        }
-        __m256i even = _mm256_setzero_si256();
-        __m256i odd = _mm256_setzero_si256();
-        std::uint32_t k = 0;
-        for (; k + 2 <= taps; k += 2) {
-            std::int32_t p0, p1;
-            std::memcpy(&p0, source + k * 3, 4);
-            std::memcpy(&p1, source + k * 3 + 3, 4);
-            even = _mm256_add_epi64(even, _mm256_mul_epi32(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(p0)),
-                                                           _mm256_set1_epi64x(weights[k])));
-            odd = _mm256_add_epi64(odd, _mm256_mul_epi32(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(p1)),
-                                                         _mm256_set1_epi64x(weights[k + 1])));
-        }
-        if (k < taps) {
-            std::int32_t p0;
-            std::memcpy(&p0, source + k * 3, 4);
-            even = _mm256_add_epi64(even, _mm256_mul_epi32(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(p0)),
-                                                           _mm256_set1_epi64x(weights[k])));
-        }
-        alignas(32) std::int64_t sums[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sums), _mm256_add_epi64(even, odd));
-        std::memcpy(out + i * 3, sums, 3 * sizeof(std::int64_t));
-    }
+    const __m256i order = _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,  //
+                                           6, -1, 9, -1, 7, -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1);
+    return _mm256_shuffle_epi8(pixels, order);
 }
 
-// Mask pictures: four taps a vector.
-AVX2 void horizontal_mask(const axis_weights& horizontal, std::span<const std::uint8_t> in, std::int64_t* out)
+AVX2 void horizontal_colour(const split_axis& horizontal, std::size_t first_pixel,
+                            std::span<const std::uint8_t> in, std::int64_t* out, std::size_t pixels)
 {
-    for (std::size_t i = 0; i < horizontal.size(); ++i) {
-        const std::uint32_t taps = horizontal.count[i];
-        const std::int32_t* weights = horizontal.weights.data() + horizontal.offset[i];
-        const std::uint8_t* source = in.data() + horizontal.first[i];
+    const __m256i low_order = _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, -1, -1, -1, -1,  //
+                                               4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, -1, -1, -1, -1);
+    const __m256i high_order = _mm256_setr_epi8(8, 9, 10, 11, 8, 9, 10, 11, 8, 9, 10, 11, -1, -1, -1, -1,  //
+                                                12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, -1, -1, -1, -1);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::size_t i = first_pixel + p;
+        const std::uint32_t quads = horizontal.quads[i];
+        if (horizontal.count[i] != quads * taps_per_quad) {
+            horizontal_sums_portable(horizontal, i, 3, in, {out + p * 3, 3});
+            continue;
+        }
+        const std::uint8_t* source = in.data() + std::size_t{horizontal.first[i]} * 3;
+        const std::int16_t* halves = horizontal.halves.data() + horizontal.offset[i];
+        // A quad reads 16 bytes for its 12: the last one, where that would pass
+        // the row's end, from a copy.
+        const bool last_from_copy = std::size_t{horizontal.first[i] + quads * taps_per_quad} * 3 + 4 > in.size();
+        alignas(16) std::uint8_t copy[16] = {};
+        if (last_from_copy) std::memcpy(copy, source + (quads - 1) * 12, 12);
         __m256i sums = _mm256_setzero_si256();
-        std::uint32_t k = 0;
-        for (; k + 4 <= taps; k += 4) {
-            std::int32_t p;
-            std::memcpy(&p, source + k, 4);
-            const __m256i w =
-                _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k)));
-            sums = _mm256_add_epi64(sums, _mm256_mul_epi32(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(p)), w));
+        for (std::uint32_t start = 0; start < quads; start += chunk_quads) {
+            const std::uint32_t end = std::min(quads, start + chunk_quads);
+            __m256i low = _mm256_setzero_si256();
+            __m256i high = _mm256_setzero_si256();
+            for (std::uint32_t q = start; q < end; ++q) {
+                const std::uint8_t* quad = last_from_copy && q + 1 == quads ? copy : source + q * 12;
+                const __m256i pairs = colour_pairs(
+                    _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(quad))));
+                const __m256i weights = _mm256_broadcastsi128_si256(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(halves + q * 2 * taps_per_quad)));
+                low = _mm256_add_epi32(low, _mm256_madd_epi16(pairs, _mm256_shuffle_epi8(weights, low_order)));
+                high = _mm256_add_epi32(high, _mm256_madd_epi16(pairs, _mm256_shuffle_epi8(weights, high_order)));
+            }
+            const __m128i low_sum = _mm_add_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+            const __m128i high_sum =
+                _mm_add_epi32(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+            sums = _mm256_add_epi64(sums, _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(high_sum),
+                                                                             low_half_bits),
+                                                           _mm256_cvtepi32_epi64(low_sum)));
         }
         alignas(32) std::int64_t lanes[4];
         _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
-        std::int64_t sum = lanes[0] + lanes[1] + lanes[2] + lanes[3];
-        for (; k < taps; ++k) sum += std::int64_t{source[k]} * weights[k];
-        out[i] = sum;
+        std::memcpy(out + p * 3, lanes, 3 * sizeof(std::int64_t));
+    }
+}
+
+// Mask pictures: eight taps a vector, the low halves' products in its lower
+// half and the high halves' in its upper one.
+AVX2 void horizontal_mask(const split_axis& horizontal, std::size_t first_pixel,
+                          std::span<const std::uint8_t> in, std::int64_t* out, std::size_t pixels)
+{
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::size_t i = first_pixel + p;
+        const std::uint32_t quads = horizontal.quads[i];
+        if (horizontal.count[i] != quads * taps_per_quad) {
+            horizontal_sums_portable(horizontal, i, 1, in, {out + p, 1});
+            continue;
+        }
+        const std::uint8_t* source = in.data() + horizontal.first[i];
+        const std::int16_t* halves = horizontal.halves.data() + horizontal.offset[i];
+        std::int64_t sum = 0;
+        for (std::uint32_t start = 0; start < quads; start += chunk_quads) {
+            const std::uint32_t end = std::min(quads, start + chunk_quads);
+            __m256i both = _mm256_setzero_si256();
+            std::uint32_t q = start;
+            for (; q + 2 <= end; q += 2) {
+                const __m256i samples = _mm256_broadcastsi128_si256(
+                    _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + q * 4))));
+                // Low 0-3, high 0-3, low 4-7, high 4-7 as low 0-7, high 0-7.
+                const __m256i weights = _mm256_permute4x64_epi64(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(halves + q * 2 * taps_per_quad)), 0xD8);
+                both = _mm256_add_epi32(both, _mm256_madd_epi16(samples, weights));
+            }
+            __m128i last = _mm_setzero_si128();
+            if (q < end) {
+                std::int32_t four;
+                std::memcpy(&four, source + q * 4, 4);
+                const __m128i samples = _mm_cvtepu8_epi16(_mm_cvtsi32_si128(four));
+                last = _mm_madd_epi16(_mm_unpacklo_epi64(samples, samples),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(halves + q * 2 * taps_per_quad)));
+            }
+            alignas(32) std::int32_t lanes[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), both);
+            alignas(16) std::int32_t rest[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(rest), last);
+            const std::int64_t low = std::int64_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3] + rest[0] + rest[1];
+            const std::int64_t high = std::int64_t{lanes[4]} + lanes[5] + lanes[6] + lanes[7] + rest[2] + rest[3];
+            sum += high * (std::int64_t{1} << low_half_bits) + low;
+        }
+        out[p] = sum;
     }
 }
 
 }  // namespace
 
-AVX2 void horizontal_sums_avx2(const axis_weights& horizontal, int channels, std::span<const std::uint8_t> in,
-                               std::span<std::int64_t> out)
+AVX2 void horizontal_sums_avx2(const split_axis& horizontal, std::size_t first_pixel, int channels,
+                               std::span<const std::uint8_t> in, std::span<std::int64_t> out)
 {
     if (channels == 1) {
-        horizontal_mask(horizontal, in, out.data());
+        horizontal_mask(horizontal, first_pixel, in, out.data(), out.size());
     } else {
-        horizontal_colour(horizontal, in, out.data());
+        horizontal_colour(horizontal, first_pixel, in, out.data(), out.size() / 3);
     }
 }
 

@@ -7,27 +7,26 @@
 #include <vector>
 
 #include "companions/formats/picture_input.h"
+#include "companions/formats/thread_count.h"
 #include "companions/png/png_encoder.h"
 #include "filters/command_line.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 #include "pic/pic_header.h"
-#include "pic/platform.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
 namespace {
 
 constexpr const char* program = "pic2png";
-constexpr unsigned most_threads = 256;
 constexpr int default_level = 1;
 constexpr int fast_level = 0;
 constexpr filters::filter_messages messages = filters::picture_reader_messages(
     program, "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n");
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Turns a PIC picture into an 8-bit RGB PNG file, or with --mask a mask picture\n"
     "into an 8-bit gray one. --level N (0 to 9) trades speed for size: 1, the\n"
@@ -52,24 +51,8 @@ struct pic2png_options {
 int parse_level(const char* text)
 {
     if (text[0] < '0' || text[0] > '9' || text[1] != '\0')
-        filters::fail_with_usage(messages, "--level takes a number from 0 to 9");
+        pic::fail(program, "--level takes a number from 0 to 9", messages.usage_line);
     return text[0] - '0';
-}
-
-unsigned parse_thread_count(const char* text)
-{
-    unsigned count = 0;
-    for (const char* digit = text; *digit != '\0'; ++digit) {
-        if (*digit < '0' || *digit > '9' || count > most_threads) {
-            count = 0;
-            break;
-        }
-        count = count * 10 + static_cast<unsigned>(*digit - '0');
-    }
-    if (count < 1 || count > most_threads)
-        filters::fail_with_usage(
-            messages, ("--threads takes a number from 1 to " + std::to_string(most_threads)).c_str());
-    return count;
 }
 
 pic2png_options parse_options(int argc, char** argv)
@@ -78,10 +61,10 @@ pic2png_options parse_options(int argc, char** argv)
     pic2png_options options;
     options.mask = line.given(mask_option);
     if (line.given(fast_option) && line.given(level_option))
-        filters::fail_with_usage(messages, "--fast is --level 0: give one of them");
+        pic::fail(program, "--fast is --level 0: give one of them", messages.usage_line);
     if (line.given(fast_option)) options.level = fast_level;
     if (line.given(level_option)) options.level = parse_level(line.value(level_option));
-    if (line.given(threads_option)) options.threads = parse_thread_count(line.value(threads_option));
+    if (line.given(threads_option)) options.threads = parse_thread_count(messages, line.value(threads_option));
     options.names = std::move(line.names);
     return options;
 }
@@ -90,14 +73,14 @@ pic2png_options parse_options(int argc, char** argv)
 
 int run_pic2png(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const pic2png_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
     std::FILE* in = filters::open_filter_input(messages, names.input);
     const pic::pic_header header = companions::read_picture_header(
-        program, pic::input_name_of(names.input), in,
+        program, filters::input_name_of(names.input), in,
         options.mask ? companions::picture_kind::mask : companions::picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
         pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
@@ -106,14 +89,14 @@ int run_pic2png(int argc, char** argv)
     }
 
     const std::array inputs{in};
-    pic::output_file out = filters::open_filter_output(messages, names.output, inputs, 1);
-    const unsigned threads =
-        options.threads != 0 ? options.threads : std::min(most_threads, pic::platform::usable_processors());
-    const png_codec::png_encoder encoder({header.width, header.height, options.mask, options.level, threads});
+    pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
+    const png_codec::png_encoder encoder(
+        {header.width, header.height, options.mask, options.level, threads_to_use(options.threads)});
     const png_codec::encode_result made = encoder.encode(in, out);
     if (made.end == png_codec::encode_end::out_of_memory) pic::fail(program, "out of memory");
     if (made.end == png_codec::encode_end::input_short)
-        companions::fail_picture_short(program, pic::input_name_of(names.input), made.read);
+        pic::fail_keeping_written(
+            program, filters::short_input(filters::input_name_of(names.input), made.read.error).c_str());
 
     pic::close_input(in);
     out.finish();

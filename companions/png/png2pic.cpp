@@ -13,11 +13,11 @@
 #include "companions/png/png_samples.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
+#include "filters/program_start.h"
 #include "filters/stream_names.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
-#include "pic/process_exit.h"
-#include "pic/program_info.h"
+#include "pic/run.h"
 
 namespace companions {
 
@@ -34,7 +34,7 @@ constexpr filters::filter_messages mask_messages{
     "mask picture is the same file as the out picture",
     "out picture and mask picture cannot both go to standard output",
 };
-constexpr pic::program_description description{
+constexpr filters::program_description description{
     program, messages.usage_line,
     "Turns a PNG file of any kind into a PIC picture: 16-bit samples are rounded to\n"
     "8 bits, gray and palette become RGB, alpha is left out. --alpha-mask also\n"
@@ -78,8 +78,8 @@ picture_outputs open_picture_outputs(const png2pic_options& options, const char*
                                      const png_codec::png_picture_info& info, std::size_t out_row)
 {
     const char* mask_name = filters::names_standard_stream(options.alpha_mask) ? nullptr : options.alpha_mask;
-    std::vector<filters::filter_output> wanted{{&messages, out_name, out_row}};
-    if (options.alpha_mask != nullptr) wanted.push_back({&mask_messages, mask_name, 1});
+    std::vector<filters::filter_output> wanted{{&messages, out_name}};
+    if (options.alpha_mask != nullptr) wanted.push_back({&mask_messages, mask_name});
     const std::array inputs{in};
     picture_outputs outputs{filters::open_filter_outputs(wanted, inputs)};
 
@@ -98,8 +98,8 @@ picture_outputs open_picture_outputs(const png2pic_options& options, const char*
 
 int run_png2pic(int argc, char** argv)
 {
-    pic::start_program();
-    pic::answer_help_or_version(argc, argv, description);
+    filters::start_program();
+    filters::answer_help_or_version(argc, argv, description);
     const png2pic_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
 
@@ -121,19 +121,31 @@ int run_png2pic(int argc, char** argv)
     pic::output_file& out = outputs.out();
     if (!rows.read_image()) pic::fail(program, reader.failure().c_str());
 
-    // Rows are decoded straight into the output, a piece up to a write boundary at a time.
-    while (rows.rows_left() > 0) {
-        const std::size_t part = out.to_boundary(out_row * rows.rows_left(), out_row);
-        const png_rows::decoded done =
-            rows.decode(out.room().first(part), static_cast<std::uint32_t>(part / out_row));
-        out.commit(done.rows * out_row);
-        if (pic::output_file* mask = outputs.mask()) mask->write(rows.mask(done.rows));
-        // Every row decoded stays written; the failure is still a failure.
-        if (done.failure == png_rows::row_failure::palette)
-            pic::fail_keeping_written(program, palette_damage(reader.info().format).c_str());
-        if (done.failure == png_rows::row_failure::decoding)
-            pic::fail_keeping_written(program, reader.failure().c_str());
-    }
+    // Rows are decoded straight into the output, a piece up to a write boundary
+    // at a time. A piece's mask rows go once the out picture has taken it, so
+    // that the out picture's write comes first.
+    std::uint32_t mask_rows = 0;
+    const auto write_mask_rows = [&] {
+        if (pic::output_file* mask = outputs.mask()) mask->write(rows.mask(mask_rows));
+        mask_rows = 0;
+    };
+    png_rows::row_failure failure = png_rows::row_failure::none;
+    out.produce(std::uint64_t{out_row} * rows.rows_left(), out_row,
+                [&](std::uint64_t, std::span<std::uint8_t> room) -> std::size_t {
+                    write_mask_rows();
+                    if (failure != png_rows::row_failure::none) return 0;
+                    const png_rows::decoded done =
+                        rows.decode(room, static_cast<std::uint32_t>(room.size() / out_row));
+                    mask_rows = done.rows;
+                    failure = done.failure;
+                    return done.rows * out_row;
+                });
+    write_mask_rows();
+    // Every row decoded stays written; the failure is still a failure.
+    if (failure == png_rows::row_failure::palette)
+        pic::fail_keeping_written(program, palette_damage(reader.info().format).c_str());
+    if (failure == png_rows::row_failure::decoding)
+        pic::fail_keeping_written(program, reader.failure().c_str());
     if (!reader.read_end()) pic::fail_keeping_written(program, reader.failure().c_str());
     pic::close_input(in);
     out.finish();

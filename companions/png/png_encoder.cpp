@@ -146,18 +146,29 @@ encode_result png_encoder::encode_stripes(std::FILE* in, pic::output_file& out) 
     const std::size_t helpers = std::min<std::size_t>(encoding_.threads, stripes);
     std::vector<stripe_slot> slots;
     std::vector<std::unique_ptr<stripe_compressor>> compressors;
-    try {
-        slots.resize(std::min(stripes, std::max<std::size_t>(helpers, 1) * stripes_per_thread));
-        for (stripe_slot& slot : slots)
-            slot.rows.resize((std::size_t{plan_.rows_per_stripe} + 1) * row_bytes);
-        for (std::size_t i = 0; i < std::max<std::size_t>(helpers, 1); ++i)
-            compressors.push_back(std::make_unique<stripe_compressor>(settings_));
-    } catch (const std::bad_alloc&) {
-        return {encode_end::out_of_memory};
+    // What each helper needs is made before any starts; where memory is short
+    // for them all, for half as many, down to one. The bytes are the same.
+    std::size_t working = std::max<std::size_t>(helpers, 1);
+    for (;; working = (working + 1) / 2) {
+        try {
+            for (std::size_t i = 0; i < working; ++i)
+                compressors.push_back(std::make_unique<stripe_compressor>(settings_));
+            slots.resize(std::min(stripes, working * stripes_per_thread));
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                slots[i].rows.resize((std::size_t{plan_.rows_per_stripe} + 1) * row_bytes);
+                compressors[i % working]->make_room(plan_.rows_per_stripe, row_bytes, slots[i].result);
+            }
+            break;
+        } catch (const std::bad_alloc&) {
+            slots.clear();
+            slots.shrink_to_fit();
+            compressors.clear();
+            if (working == 1) return {encode_end::out_of_memory};
+        }
     }
 
     // Declared last, so its helpers are stopped before what they use goes.
-    stripe_workers workers(helpers > 1 ? helpers : 0, slots.size(), [&](std::size_t worker, std::size_t i) {
+    stripe_workers workers(working > 1 ? working : 0, slots.size(), [&](std::size_t worker, std::size_t i) {
         stripe_slot& slot = slots[i];
         const std::span rows(slot.rows);
         // Nothing may leave a helper thread by an exception: the main thread

@@ -1,5 +1,6 @@
 #include "companions/png/png_limits.h"
 
+#include "filters/file_messages.h"
 #include "pic/pic_header.h"
 
 namespace companions::png_limits {
@@ -7,7 +8,7 @@ namespace companions::png_limits {
 std::string size_refusal(const png_samples::sample_format& format, std::uint32_t width, std::uint32_t height,
                          bool interlaced, bool as_mask)
 {
-    if (!pic::fits_pic(width, height)) return pic::size_above_limit(width, height);
+    if (!pic::fits_pic(width, height)) return filters::size_above_limit(width, height);
     if (as_mask && !png_samples::is_gray(format.kind))
         return "--as-mask takes a gray PNG file; this one is in colour";
     const std::uint64_t image_bytes = std::uint64_t{png_samples::row_bytes(format, width)} * height;

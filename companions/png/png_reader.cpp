@@ -6,8 +6,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "filters/file_messages.h"
 #include "pic/checked_io.h"
-#include "pic/file_messages.h"
 
 namespace companions::png_codec {
 
@@ -182,9 +182,9 @@ namespace {
 bool failed(const png_reader::state& s, std::string& failure)
 {
     if (s.read_error != 0) {
-        failure = pic::read_failure(s.input_name, s.read_error);
+        failure = filters::read_failure(s.input_name, s.read_error);
     } else {
-        failure = s.truncated ? pic::truncated(pic::input_name_of(s.input_name))
+        failure = s.truncated ? filters::truncated(filters::input_name_of(s.input_name))
                               : std::string("corrupt PNG file: ") + s.message;
     }
     return false;
@@ -202,7 +202,7 @@ bool png_reader::read_info()
     const pic::read_result read = pic::read_bytes(s.input, s.buffer);
     s.buffered = read.bytes;
     if (read.error != 0) {
-        failure_ = pic::read_failure(s.input_name, read.error);
+        failure_ = filters::read_failure(s.input_name, read.error);
         return false;
     }
     if (s.buffered < 8 || png_sig_cmp(s.buffer, 0, 8) != 0) {

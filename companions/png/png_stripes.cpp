@@ -129,13 +129,29 @@ stripe_compressor::~stripe_compressor()
     if (ready_) deflateEnd(&stream_);
 }
 
+namespace {
+
+std::size_t block_rows_of(std::size_t row_bytes)
+{
+    return std::max<std::size_t>(1, filtered_block_bytes / (row_bytes + 1));
+}
+
+}  // namespace
+
+void stripe_compressor::make_room(std::size_t rows, std::size_t row_bytes, compressed_stripe& out)
+{
+    filtered_.reserve(block_rows_of(row_bytes) * (row_bytes + 1));
+    out.data.reserve(sizeof zlib_header + deflateBound(&stream_, static_cast<uLong>(rows * (row_bytes + 1))) +
+                     flush_marker_bytes);
+}
+
 bool stripe_compressor::compress(std::span<const std::uint8_t> prior, std::span<const std::uint8_t> rows,
                                  std::size_t row_bytes, bool first, bool last, compressed_stripe& out)
 {
     if (!ready_ || deflateReset(&stream_) != Z_OK) return false;
     const std::size_t count = rows.size() / row_bytes;
     const std::size_t filtered_row_bytes = row_bytes + 1;
-    const std::size_t block_rows = std::max<std::size_t>(1, filtered_block_bytes / filtered_row_bytes);
+    const std::size_t block_rows = block_rows_of(row_bytes);
     filtered_.resize(block_rows * filtered_row_bytes);
 
     const std::size_t header = first ? sizeof zlib_header : 0;

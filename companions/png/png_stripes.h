@@ -74,6 +74,10 @@ class stripe_compressor {
     // runs out of memory.
     bool compress(std::span<const std::uint8_t> prior, std::span<const std::uint8_t> rows,
                   std::size_t row_bytes, bool first, bool last, compressed_stripe& out);
+    // Makes, ahead, the room that compress takes for stripes of up to `rows`
+    // rows, its own and that of `out`, so that a helper allocates nothing:
+    // memory that runs short shows here, where fewer helpers can be taken.
+    void make_room(std::size_t rows, std::size_t row_bytes, compressed_stripe& out);
 
    private:
     compression_settings settings_;

@@ -2,11 +2,11 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "pic/threads.h"
 
 namespace companions {
 
@@ -35,10 +35,15 @@ class stripe_workers {
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable done_;
-    std::deque<std::size_t> queue_;  // slots given and not yet taken, in order
+    // Slots given and not yet taken, in order: a ring of one place a slot,
+    // made ahead, so that a submit allocates nothing.
+    std::vector<std::size_t> queue_;
+    std::size_t queue_first_ = 0;
+    std::size_t queued_count_ = 0;
     std::vector<char> busy_;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    // Last, so that everything the helpers use is there before they start.
+    pic::helper_threads threads_;
 };
 
 }  // namespace companions

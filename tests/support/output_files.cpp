@@ -8,11 +8,14 @@ bytes commit_pattern(pic::output_file& out, std::initializer_list<std::size_t> s
 {
     bytes expected;
     for (std::size_t size : sizes) {
-        auto room = out.room();
-        EXPECT_GE(room.size(), size);
-        for (std::size_t i = 0; i < size; ++i)
-            expected.push_back(room[i] = static_cast<std::uint8_t>(expected.size() * 7));
-        out.commit(size);
+        // A unit of the whole size: it comes in one piece.
+        const std::uint64_t made = out.produce(size, size, [&](std::uint64_t, std::span<std::uint8_t> room) {
+            EXPECT_EQ(room.size(), size);
+            for (std::uint8_t& byte : room)
+                expected.push_back(byte = static_cast<std::uint8_t>(expected.size() * 7));
+            return room.size();
+        });
+        EXPECT_EQ(made, size);
     }
     return expected;
 }

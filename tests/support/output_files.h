@@ -34,7 +34,8 @@ inline pic::output_file::failure_report throw_on_failure()
     return [](const pic::output_file&) { throw write_failed{}; };
 }
 
-// Commits `sizes` bytes in turn of a counting pattern; returns what was committed.
+// Produces `sizes` bytes in turn of a counting pattern, each size in one
+// piece; returns what was produced.
 bytes commit_pattern(pic::output_file& out, std::initializer_list<std::size_t> sizes);
 
 }  // namespace testing_support

@@ -1,15 +1,13 @@
-#include "pic/file_messages.h"
+#include "filters/file_messages.h"
 
 #include <cstring>
 
-namespace pic {
+#include "filters/stream_names.h"
+#include "pic/pic_header.h"
+
+namespace filters {
 
 namespace {
-
-bool is_standard_stream(const char* name)
-{
-    return name == nullptr || std::strcmp(name, "-") == 0;
-}
 
 std::string failure(const char* doing, const std::string& name, int error)
 {
@@ -23,12 +21,12 @@ std::string failure(const char* doing, const std::string& name, int error)
 
 std::string input_name_of(const char* name)
 {
-    return is_standard_stream(name) ? "standard input" : name;
+    return names_standard_stream(name) ? "standard input" : name;
 }
 
 std::string output_name_of(const char* name)
 {
-    return is_standard_stream(name) ? "standard output" : name;
+    return names_standard_stream(name) ? "standard output" : name;
 }
 
 std::string cannot_open(const std::string& name, int error)
@@ -56,4 +54,20 @@ std::string truncated(const std::string& name)
     return name + " is truncated";
 }
 
-}  // namespace pic
+std::string short_input(const std::string& name, int error)
+{
+    return error != 0 ? cannot_read(name, error) : truncated(name);
+}
+
+std::string read_failure(const char* path, int error)
+{
+    return cannot_read(input_name_of(path), error);
+}
+
+std::string size_above_limit(std::uint64_t width, std::uint64_t height)
+{
+    return "size " + std::to_string(width) + " x " + std::to_string(height) + " is above " +
+           std::to_string(pic::max_pic_side);
+}
+
+}  // namespace filters

@@ -1,14 +1,20 @@
-#include "pic/program_info.h"
+#include "filters/program_start.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "pic/checked_io.h"
-#include "pic/file_messages.h"
-#include "pic/process_exit.h"
+#include "filters/file_messages.h"
+#include "pic/run.h"
 
-namespace pic {
+namespace filters {
+
+void start_program()
+{
+    if (pic::start_run()) return;
+    std::fputs("cannot open the null device for a closed standard descriptor\n", stderr);
+    pic::end_process(1);
+}
 
 const char* project_version()
 {
@@ -28,9 +34,9 @@ void answer_help_or_version(int argc, char** argv, const program_description& de
     }
     // A full device or a closed pipe lost the answer: say so where it can be seen.
     errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) end_process(0);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) pic::end_process(0);
     const int error = errno != 0 ? errno : EIO;
-    fail(description.name, cannot_write("standard output", error).c_str());
+    pic::fail(description.name, cannot_write("standard output", error).c_str());
 }
 
-}  // namespace pic
+}  // namespace filters

@@ -1,6 +1,11 @@
 #pragma once
 
-namespace pic {
+// Every main routine's first steps, and what a program says of itself.
+namespace filters {
+
+// Called first, before any file is opened: the run starts (pic::start_run),
+// or ends with status 1 where a standard descriptor stays closed.
+void start_program();
 
 // The project's version, set once in the build.
 const char* project_version();
@@ -17,4 +22,4 @@ struct program_description {
 };
 void answer_help_or_version(int argc, char** argv, const program_description& description);
 
-}  // namespace pic
+}  // namespace filters

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The companions' one vocabulary for what failed them: a file, by what was
+// being done, its name as the user gave it and the system's reason, as in
+// "cannot open logo.png: No such file or directory"; and a size a PIC picture
+// cannot hold. wmerge, maskcomp, rgbsplit and rawconv keep texts of their own
+// and never use these.
+namespace filters {
+
+// How a message names a file: its name, or "standard input" and "standard
+// output" for the standard streams (stream_names.h).
+std::string input_name_of(const char* name);
+std::string output_name_of(const char* name);
+
+// Each takes errno's value at the failure.
+std::string cannot_open(const std::string& name, int error);    // an input
+std::string cannot_create(const std::string& name, int error);  // an output
+std::string cannot_write(const std::string& name, int error);
+std::string cannot_read(const std::string& name, int error);
+// An input that ended before the bytes its header promised: "NAME is truncated".
+std::string truncated(const std::string& name);
+// An input that gave fewer bytes than it holds: the read's failure when it
+// failed (`error`, the system's error number), else truncated.
+std::string short_input(const std::string& name, int error);
+// A read that failed, by the input's name on the command line (nullptr:
+// standard input).
+std::string read_failure(const char* path, int error);
+
+// "size 70000 x 1 is above 65535".
+std::string size_above_limit(std::uint64_t width, std::uint64_t height);
+
+}  // namespace filters
