@@ -62,9 +62,11 @@ std::optional<clash> clash_once_open(std::span<std::FILE* const> inputs,
 
 void open_outputs(const output_opening& opening, std::span<output_file* const> outputs)
 {
+    // Last first: a file this run created may be open as a later output too,
+    // and Windows removes no file while another handle holds it.
     const auto discard_all = [&](bool remove_created) {
-        for (output_file* output : outputs) {
-            if (output != nullptr) output->discard(remove_created);
+        for (auto output = outputs.rbegin(); output != outputs.rend(); ++output) {
+            if (*output != nullptr) (*output)->discard(remove_created);
         }
     };
     if (const auto found = first_clash(opening.inputs, opening.planned)) {

@@ -159,9 +159,9 @@ TEST_F(at_least_runs, a_thumbnail_from_the_reduction_is_close_to_one_from_the_wh
     const bytes file = encode_jpeg(jpeg_kind::baseline, 1280, 960, scene(1280, 960, 3));
     put("photo.jpg", file);
     const auto thumbnail = [&](const std::string& decode) {
-        const program_result result = run(
-            "/bin/sh",
-            {"-c", "'" + jpeg2pic + "' " + decode + " photo.jpg | '" + picscale + "' 160x120 - thumb.pic"});
+        const program_result result =
+            run("/bin/sh",
+                {"-c", "\"$0\" " + decode + " photo.jpg | \"$1\" 160x120 - thumb.pic", jpeg2pic, picscale});
         EXPECT_EQ(result.exit_status, 0) << result.err;
         return get("thumb.pic");
     };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/jpeg_files.h"
+#include "tests/support/jpeg_kinds.h"
 #include "tests/support/needs.h"
 #include "tests/support/programs.h"
 #include "tests/support/redirected_run.h"
@@ -27,9 +28,9 @@ TEST_F(jpeg2pic_streams, standard_streams)
     const program_result one_name = run(jpeg2pic, {"in.jpg"});
     EXPECT_EQ(one_name.exit_status, 0);
     EXPECT_EQ(to_bytes(one_name.out), whole);
-    expect_run(run("/bin/sh", {"-c", "cat in.jpg | '" + jpeg2pic + "' - out.pic"}), "", whole);
+    expect_run(run("/bin/sh", {"-c", "cat in.jpg | \"$0\" - out.pic", jpeg2pic}), "", whole);
     std::filesystem::remove(path("out.pic"));
-    expect_run(run("/bin/sh", {"-c", "'" + jpeg2pic + "' < in.jpg > out.pic"}), "", whole);
+    expect_run(run("/bin/sh", {"-c", "\"$0\" < in.jpg > out.pic", jpeg2pic}), "", whole);
 }
 
 class jpeg2pic_on_a_terminal : public posix_only<jpeg2pic_streams> {};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/jpeg_files.h"
+#include "tests/support/jpeg_kinds.h"
 #include "tests/support/needs.h"
 #include "tests/support/programs.h"
 #include "tests/support/self_description.h"
@@ -17,31 +18,12 @@ namespace {
 
 using namespace testing_support;
 
-struct jpeg_case {
-    std::string title;
-    jpeg_kind kind;
-    std::uint32_t width;
-    std::uint32_t height;
-};
-
-void PrintTo(const jpeg_case& c, std::ostream* os)
-{
-    *os << c.title;
-}
-
 class jpeg_kinds : public temp_folder_test, public ::testing::WithParamInterface<jpeg_case> {};
-
-int channels_of(jpeg_kind kind)
-{
-    return kind == jpeg_kind::gray || kind == jpeg_kind::arithmetic_gray ? 1
-           : kind == jpeg_kind::cmyk                                     ? 4
-                                                                         : 3;
-}
 
 TEST_P(jpeg_kinds, pixels_equal_the_library_and_djpeg)
 {
     const jpeg_case& c = GetParam();
-    const bytes file = encode_jpeg(c.kind, c.width, c.height, scene(c.width, c.height, channels_of(c.kind)));
+    const bytes file = encode_jpeg_case(c);
     put("in.jpg", file);
     const bytes reference = decode_jpeg_as_pic(file);
     expect_run(run(jpeg2pic, {"in.jpg", "out.pic"}), "", reference);
@@ -63,18 +45,8 @@ TEST_P(jpeg_kinds, pixels_equal_the_library_and_djpeg)
     EXPECT_EQ(get("out.pic"), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    every_kind, jpeg_kinds,
-    ::testing::Values(jpeg_case{"baseline", jpeg_kind::baseline, 67, 45},
-                      jpeg_case{"progressive", jpeg_kind::progressive, 67, 45},
-                      jpeg_case{"gray", jpeg_kind::gray, 67, 45},
-                      jpeg_case{"baseline_many_rows", jpeg_kind::baseline, 640, 700},
-                      jpeg_case{"scan_per_colour", jpeg_kind::scan_per_colour, 67, 45},
-                      jpeg_case{"arithmetic", jpeg_kind::arithmetic, 67, 45},
-                      jpeg_case{"arithmetic_progressive", jpeg_kind::arithmetic_progressive, 67, 45},
-                      jpeg_case{"arithmetic_gray_tall", jpeg_kind::arithmetic_gray, 16, 1200},
-                      jpeg_case{"one_pixel", jpeg_kind::baseline, 1, 1}),
-    [](const auto& info) { return info.param.title; });
+INSTANTIATE_TEST_SUITE_P(every_kind, jpeg_kinds, ::testing::ValuesIn(every_jpeg_case()),
+                         [](const auto& info) { return info.param.title; });
 
 class jpeg2pic_refusals : public temp_folder_test {};
 

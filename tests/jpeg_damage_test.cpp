@@ -11,8 +11,10 @@
 
 #include "tests/support/damaged_files.h"
 #include "tests/support/jpeg_files.h"
+#include "tests/support/jpeg_kinds.h"
 #include "tests/support/programs.h"
 #include "tests/support/read_errors.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -194,13 +196,16 @@ TEST_F(jpeg_taken, a_small_file_that_claims_a_huge_picture_ends_at_once)
         const std::string command =
             "{ \"$0\" in.jpg 2>err.txt; echo $? > status.txt; } | head -c 64000000 | wc -c > size.txt";
         ASSERT_EQ(run("/bin/sh", {"-c", command, jpeg2pic}).exit_status, 0);
-        EXPECT_EQ(text_of(get("err.txt")), cut_message);
+        EXPECT_EQ(printed_lines(text_of(get("err.txt")), "err.txt"), cut_message);
         EXPECT_EQ(text_of(get("status.txt")), "1\n");
         EXPECT_LT(std::stoull(text_of(get("size.txt"))), 4u + 65500u * 3 * 32) << "rows made up";
     }
 }
 
-TEST_F(jpeg_taken, a_read_error_is_named_as_one)
+// /proc/self/mem and a folder as standard input are POSIX's own.
+class jpeg_read_errors : public posix_only<> {};
+
+TEST_F(jpeg_read_errors, are_named_as_such)
 {
     expect_read_errors_said(jpeg2pic, folder_);
 }

@@ -28,7 +28,7 @@ TEST_F(pic2jpeg_streams, a_read_error_is_named_as_one)
 TEST_F(pic2jpeg_streams, standard_output_that_is_the_input_is_refused)
 {
     put("in.pic", picture);
-    const program_result result = run("/bin/sh", {"-c", "'" + pic2jpeg + "' - >> in.pic < in.pic"});
+    const program_result result = run("/bin/sh", {"-c", "\"$0\" - >> in.pic < in.pic", pic2jpeg});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "pic2jpeg: out file is the same file as the picture\n");
     EXPECT_EQ(get("in.pic"), picture);

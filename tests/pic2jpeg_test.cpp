@@ -182,16 +182,16 @@ TEST_F(pic2jpeg_runs, the_whole_picture_options_refuse_past_their_bound)
     for (const std::vector<std::string>& options : {std::vector<std::string>{"--progressive"},
                                                     {"--optimize"},
                                                     {"--mask", "--optimize", "--progressive"}}) {
-        std::string line = header + "'" + pic2jpeg + "'";
+        std::string line = header + "\"$0\"";
         for (const std::string& option : options) line += " " + option;
-        const program_result result = run("/bin/sh", {"-c", line + " - out.jpg"});
+        const program_result result = run("/bin/sh", {"-c", line + " - out.jpg", pic2jpeg});
         EXPECT_EQ(result.exit_status, 1) << options[0];
         EXPECT_EQ(result.err,
                   "pic2jpeg: standard input is too large for --progressive and --optimize: a picture of "
                   "20000 x 20000 needs more than 512 MiB\n");
         EXPECT_FALSE(exists("out.jpg"));
     }
-    const program_result one_pass = run("/bin/sh", {"-c", header + "'" + pic2jpeg + "' - out.jpg"});
+    const program_result one_pass = run("/bin/sh", {"-c", header + "\"$0\" - out.jpg", pic2jpeg});
     EXPECT_EQ(one_pass.exit_status, 1);
     EXPECT_EQ(one_pass.err, "pic2jpeg: standard input is truncated\n");
     EXPECT_FALSE(exists("out.jpg"));
@@ -203,7 +203,7 @@ TEST_F(pic2jpeg_runs, a_picture_cut_in_a_pipe_fails_keeping_what_was_written)
 {
     const bytes picture = photo_like(64, 64);
     put("cut.pic", first_bytes(picture, 4 + 64 * 3 * 40));
-    const program_result result = run("/bin/sh", {"-c", "cat cut.pic | '" + pic2jpeg + "'"});
+    const program_result result = run("/bin/sh", {"-c", "cat cut.pic | \"$0\"", pic2jpeg});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "pic2jpeg: standard input is truncated\n");
     EXPECT_EQ(result.out.substr(0, 2), "\xFF\xD8");
@@ -218,9 +218,9 @@ TEST_F(pic2jpeg_runs, standard_streams)
     const program_result one_name = run(pic2jpeg, {"in.pic"});
     EXPECT_EQ(one_name.exit_status, 0);
     EXPECT_EQ(to_bytes(one_name.out), made);
-    expect_run(run("/bin/sh", {"-c", "cat in.pic | '" + pic2jpeg + "' - piped.jpg"}), "", std::nullopt);
+    expect_run(run("/bin/sh", {"-c", "cat in.pic | \"$0\" - piped.jpg", pic2jpeg}), "", std::nullopt);
     EXPECT_EQ(get("piped.jpg"), made);
-    expect_run(run("/bin/sh", {"-c", "'" + pic2jpeg + "' < in.pic > redirected.jpg"}), "", std::nullopt);
+    expect_run(run("/bin/sh", {"-c", "\"$0\" < in.pic > redirected.jpg", pic2jpeg}), "", std::nullopt);
     EXPECT_EQ(get("redirected.jpg"), made);
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/address_limit.h"
 #include "tests/support/fifo.h"
 #include "tests/support/needs.h"
+#include "tests/support/png_kinds.h"
 #include "tests/support/programs.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -41,18 +42,6 @@ class pic2png_stripes : public temp_folder_test {
 std::uint32_t checksum(const bytes& content)
 {
     return static_cast<std::uint32_t>(crc32(0, content.data(), static_cast<uInt>(content.size())));
-}
-
-// Pictures of several stripes: rows of 2100, 196605 and 700 bytes, heights
-// that end a stripe short.
-const std::vector<std::pair<std::string, bytes>>& striped_pictures()
-{
-    static const std::vector<std::pair<std::string, bytes>> pictures{
-        {"photo-like 700 x 450", photo_like(700, 450)},
-        {"widest row", make_picture(65535, 3, 3)},
-        {"mask 700 x 1001", make_mask(700, 1001, 4)},
-    };
-    return pictures;
 }
 
 // Every level, by its number and by default, on pictures of several stripes

@@ -63,8 +63,7 @@ TEST_F(pic2png_runs, standard_streams_and_an_option_after_none)
     put("piped.png", to_bytes(to_pipe.out));
     expect_run(run(png2pic, {"piped.png", "out.pic"}), "", picture);
     std::filesystem::remove(path("out.pic"));
-    const std::string pipeline = "'" + pic2png + "' < in.pic | '" + png2pic + "' > out.pic";
-    expect_run(run("/bin/sh", {"-c", pipeline}), "", picture);
+    expect_run(run("/bin/sh", {"-c", "\"$0\" < in.pic | \"$1\" > out.pic", pic2png, png2pic}), "", picture);
 }
 
 // The mask that png2pic takes from alpha lays the picture over a background

@@ -134,13 +134,12 @@ TEST_F(picscale_runs, standard_streams)
     const bytes picture = make_picture(6, 4, 6);
     const bytes expected = nearest_scaled(picture, 3, 2);
     put("in.pic", picture);
-    for (const std::string line :
-         {"'%s' --filter nearest 3x2 - - < in.pic > out.pic", "'%s' --filter nearest 3x2 < in.pic > out.pic",
-          "'%s' --filter nearest 3x2 in.pic > out.pic", "cat in.pic | '%s' --filter nearest 3x2 - out.pic"}) {
-        SCOPED_TRACE(line);
-        std::string command = line;
-        command.replace(command.find("%s"), 2, picscale);
-        expect_run(run("/bin/sh", {"-c", command}), "", expected);
+    for (const std::string command :
+         {"\"$0\" --filter nearest 3x2 - - < in.pic > out.pic",
+          "\"$0\" --filter nearest 3x2 < in.pic > out.pic", "\"$0\" --filter nearest 3x2 in.pic > out.pic",
+          "cat in.pic | \"$0\" --filter nearest 3x2 - out.pic"}) {
+        SCOPED_TRACE(command);
+        expect_run(run("/bin/sh", {"-c", command, picscale}), "", expected);
         std::filesystem::remove(path("out.pic"));
     }
 }

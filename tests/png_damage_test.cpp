@@ -148,7 +148,10 @@ TEST_F(png_damage, bad_values_in_chunks_it_does_not_use_are_no_refusal)
     expect_run(run(png2pic, {"in.png", "out.pic"}), "", palette_picture(indices));
 }
 
-TEST_F(png_damage, a_read_error_is_named_as_one)
+// /proc/self/mem and a folder as standard input are POSIX's own.
+class png_read_errors : public posix_only<> {};
+
+TEST_F(png_read_errors, are_named_as_such)
 {
     for (const std::string& program : {png2pic, pic2png}) expect_read_errors_said(program, folder_);
 }

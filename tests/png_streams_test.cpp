@@ -36,12 +36,11 @@ TEST_F(png2pic_streams, dash_one_name_or_none_mean_standard_streams)
     EXPECT_EQ(one_name.exit_status, 0);
     EXPECT_EQ(to_bytes(one_name.out), rgb_pic);
     EXPECT_EQ(one_name.err, "");
-    const std::string quoted = "'" + png2pic + "'";
-    for (const std::string& command : {quoted + " < in.png > out.pic", quoted + " - - < in.png > out.pic",
-                                       "cat in.png | " + quoted + " - out.pic"}) {
+    for (const char* command :
+         {"\"$0\" < in.png > out.pic", "\"$0\" - - < in.png > out.pic", "cat in.png | \"$0\" - out.pic"}) {
         SCOPED_TRACE(command);
         std::filesystem::remove(path("out.pic"));
-        const program_result piped = run("/bin/sh", {"-c", command});
+        const program_result piped = run("/bin/sh", {"-c", command, png2pic});
         EXPECT_EQ(piped.exit_status, 0);
         EXPECT_EQ(piped.err, "");
         EXPECT_EQ(get("out.pic"), rgb_pic);
@@ -54,7 +53,7 @@ TEST_F(png2pic_streams, dash_one_name_or_none_mean_standard_streams)
 TEST_F(png2pic_streams, standard_output_that_is_the_input_is_refused)
 {
     put("in.png", rgb_png);
-    const program_result result = run("/bin/sh", {"-c", "'" + png2pic + "' - >> in.png < in.png"});
+    const program_result result = run("/bin/sh", {"-c", "\"$0\" - >> in.png < in.png", png2pic});
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "png2pic: out picture is the same file as the input\n");
     EXPECT_EQ(get("in.png"), rgb_png);
@@ -72,7 +71,8 @@ TEST_F(png2pic_streams, links_to_the_input_are_refused_and_long_names_work)
         EXPECT_EQ(as_mask.err, "png2pic: mask picture is the same file as the input\n") << link;
     }
     EXPECT_EQ(get("in.png"), rgb_png);
-    const std::string long_name = std::string(250, 'p') + ".pic";
+    // Appended: g++ 12 takes the + of a temporary here for a copy past long_name's end.
+    const std::string long_name = std::string(250, 'p').append(".pic");
     expect_run(run(png2pic, {"in.png", long_name}), "", std::nullopt);
     EXPECT_EQ(get(long_name), rgb_pic);
 }

@@ -157,6 +157,66 @@ compare_target_bytes() {
     done
 }
 
+# The PNG and JPEG companions' bytes on the target against the host's, on the
+# files the end-to-end tests make (the host's codec_fixtures writes them):
+# png2pic on every PNG kind, with its alpha mask and, for the gray ones, as a
+# mask; pic2png on each picture png2pic made and on pictures of several
+# stripes; jpeg2pic on every JPEG kind. Each run compares the exit status and
+# the files it writes. SUFFIX is the target's program file ending (.exe).
+compare_codecs() {
+    local target=$1 programs=$2 suffix=$3 emulator=$4
+    local folder=$root/build-$target/codec-bytes runs=0 mismatches=0 file kind level start=$SECONDS
+    if [ ! -x "$host_build/bin/codec_fixtures" ]; then
+        echo "$target: the host build has no libpng or libjpeg, so no files to compare the codecs' bytes on"
+        missing "$target" "the host's PNG and JPEG libraries"
+        return
+    fi
+    rm -rf "$folder" && mkdir -p "$folder/host" "$folder/target" && cd "$folder" || return
+    "$host_build/bin/codec_fixtures" . || { cd "$root" && "$summary" add "$tally" "$target codec bytes" 0 1; return; }
+    # same PROGRAM "OUTPUT..." ARGUMENT...: one run on each side, in host/ and
+    # target/, whose inputs are named from there as ../NAME.
+    same() {
+        local program=$1 outputs=$2 output host_status target_status differs=no
+        shift 2
+        runs=$((runs + 1))
+        for output in $outputs; do rm -f "host/$output" "target/$output"; done
+        (cd host && "$host_build/bin/$program" "$@" >/dev/null 2>&1)
+        host_status=$?
+        # shellcheck disable=SC2086 # the emulator's words
+        (cd target && $emulator "$programs/$program$suffix" "$@" >/dev/null 2>&1)
+        target_status=$?
+        [ "$host_status" = "$target_status" ] || differs=yes
+        for output in $outputs; do
+            [ -e "host/$output" ] || [ -e "target/$output" ] || continue
+            cmp -s "host/$output" "target/$output" || differs=yes
+        done
+        if [ $differs = yes ]; then
+            echo "$target: $program $* differs from the host's (status $target_status, the host's $host_status)"
+            mismatches=$((mismatches + 1))
+        fi
+    }
+    for file in png/*.png; do
+        kind=$(basename "$file" .png)
+        same png2pic "out.pic mask.pic" --alpha-mask mask.pic "../$file" out.pic
+        cp host/out.pic "pic-$kind.pic"
+        case $kind in *gray*) same png2pic out.pic --as-mask "../$file" out.pic ;; esac
+        same pic2png out.png "../pic-$kind.pic" out.png
+    done
+    for level in "" --fast; do
+        for file in pic/*.pic; do same pic2png out.png $level "../$file" out.png; done
+        for file in mask/*.pic; do same pic2png out.png --mask $level "../$file" out.png; done
+    done
+    for file in jpeg/*.jpg; do same jpeg2pic out.pic "../$file" out.pic; done
+    cd "$root" || return
+    echo "$target: png2pic, pic2png and jpeg2pic gave the host's bytes in $((runs - mismatches)) of $runs runs" \
+        "($((SECONDS - start)) s)"
+    if [ "$mismatches" -eq 0 ]; then
+        "$summary" add "$tally" "$target codec bytes" 1 0
+    else
+        "$summary" add "$tally" "$target codec bytes" 0 1
+    fi
+}
+
 # GoogleTest built for the target from Debian's sources (package googletest),
 # once, so that the unit tests run there too.
 googletest_for() {
@@ -192,14 +252,48 @@ cross_linux() {
     compare_target_bytes "$target" "$folder/bin" "" "$emulator -L /usr/$triple"
 }
 
+# The Windows build has every program of the set (each with a man page), and
+# each stands alone: objdump finds only Windows' own DLLs among its imports,
+# never MinGW's runtime nor a codec's DLL.
+windows_programs_stand_alone() {
+    local programs=$1 page program dll absent="" strays="" count=0
+    lacks windows x86_64-w64-mingw32-objdump binutils-mingw-w64-x86-64 && return
+    for page in "$root"/man/*.1; do
+        program=$(basename "$page" .1)
+        count=$((count + 1))
+        if [ ! -f "$programs/$program.exe" ]; then
+            absent="$absent $program.exe"
+            continue
+        fi
+        for dll in $(x86_64-w64-mingw32-objdump -p "$programs/$program.exe" | sed -n 's/^\tDLL Name: //p'); do
+            case $dll in
+                KERNEL32.dll | msvcrt.dll) ;;
+                *) strays="$strays $program.exe:$dll" ;;
+            esac
+        done
+    done
+    if [ -z "$absent$strays" ]; then
+        echo "windows: all $count programs there, each importing only KERNEL32.dll and msvcrt.dll"
+        "$summary" add "$tally" "windows programs stand alone" 1 0
+    else
+        [ -z "$absent" ] || echo "windows: programs missing from the build:$absent"
+        [ -z "$strays" ] || echo "windows: DLLs that are not Windows' own:$strays"
+        "$summary" add "$tally" "windows programs stand alone" 0 1
+    fi
+}
+
 # Wine runs each program in a few milliseconds once its server and services are
 # up: they are started first, in a prefix of the build's own, with no output of
 # theirs left open on the tests' pipes. The unit tests that need no POSIX call
 # are built for Windows too, with GoogleTest built for it, and run under Wine.
+# zlib, libpng and libjpeg-turbo come built from Debian's sources
+# (.ci/build-windows-libraries), so Windows has every program.
 cross_windows() {
     local toolchain=$root/cmake/toolchains/x86_64-w64-mingw32.cmake folder=$root/build-windows
+    local sysroot=$sysroots/x86_64-w64-mingw32
     lacks windows x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix wine wine /usr/lib/wine/wine64 wine64 \
         wineserver wine wineboot wine setarch util-linux /usr/src/googletest/CMakeLists.txt googletest && return
+    needs_sysroot "$sysroot" x86_64-w64-mingw32 || { missing windows "$sysroot"; return; }
     mkdir -p "$folder"
     if ! googletest_for windows "$toolchain"; then
         tail -20 "$folder/googletest.log"
@@ -207,8 +301,9 @@ cross_windows() {
         "$summary" add "$tally" "windows GoogleTest" 0 1
         return
     fi
-    build_target windows "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    build_target windows "$folder" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DPICTOOLS_SYSROOT="$sysroot" \
         -DGTest_DIR="$folder/googletest/install/lib/cmake/GTest" -DPICTOOLS_TESTS=ON || return
+    windows_programs_stand_alone "$folder/bin"
     export WINEPREFIX=$folder/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     unset WINEPATH
     # The prefix first, with a server of its own that ends when it is done;
@@ -222,14 +317,14 @@ cross_windows() {
     # Wine maps its shared data at fixed addresses, and Debian's has no preloader
     # to keep them free: with address randomisation one start in a few hundred
     # finds them taken ("failed to map the shared user data"), so runs go
-    # without it. Debian has no MinGW build of libpng or libjpeg, so the PNG
-    # and JPEG companions are not there to test. The unit tests are listed and
-    # run by ctest under Wine, as the toolchain file says.
+    # without it. The unit tests are listed and run by ctest under Wine, as the
+    # toolchain file says.
     local start=$SECONDS
     setarch "$(uname -m)" -R "$summary" ctest "$tally" "windows unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "windows: unit tests in $((SECONDS - start)) s"
-    run_end_to_end windows "$folder/bin" "setarch $(uname -m) -R wine" windows -LE codecs
+    run_end_to_end windows "$folder/bin" "setarch $(uname -m) -R wine" windows
     compare_target_bytes windows "$folder/bin" .exe "setarch $(uname -m) -R wine"
+    compare_codecs windows "$folder/bin" .exe "setarch $(uname -m) -R wine"
     wineserver -k
 }
 

@@ -133,16 +133,6 @@ bytes encode_jpeg_of_many_scans(std::uint32_t width, std::uint32_t height, const
     return encode(jpeg_kind::gray, width, height, samples, scans, restart_interval);
 }
 
-bytes scene(std::uint32_t width, std::uint32_t height, int channels)
-{
-    bytes samples;
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-            for (int c = 0; c < channels; ++c)
-                samples.push_back(static_cast<std::uint8_t>((x * 5 + y * 3 * (c + 1) + (x * y) / 7) % 256));
-    return samples;
-}
-
 std::size_t jpeg_marker_offset(const bytes& file, std::uint8_t code)
 {
     for (std::size_t at = 0; at + 1 < file.size(); ++at) {

@@ -18,10 +18,6 @@ enum class jpeg_kind {
     arithmetic_progressive
 };
 
-// Samples of soft shapes, as a camera sees them, so that the coder has real
-// work: `channels` a pixel.
-bytes scene(std::uint32_t width, std::uint32_t height, int channels);
-
 // A JPEG file of width × height pixels made through libjpeg from `samples`
 // (3 a pixel; 1 for gray, 4 for CMYK).
 bytes encode_jpeg(jpeg_kind kind, std::uint32_t width, std::uint32_t height, const bytes& samples);
