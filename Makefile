@@ -81,13 +81,15 @@ bench: build-bench/CMakeCache.txt
 	build-bench/bin/kernels_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 	python3 bench/compare.py --bin build-bench/bin --rounds $(BENCH_ROUNDS)
 
-# The end-to-end tests against the programs built for each other target, run
-# under its emulator, and a whole build and test run with clang++;
+# The host's end-to-end tests, built first, against the programs built for
+# each other target, run under its emulator, and a whole build and test run
+# with clang++;
 # CROSS_TARGETS="aarch64 windows" picks some. It installs nothing: a target
 # whose tools are missing is skipped, naming them, or fails under CI=true;
 # .ci/install-packages brings them.
 CROSS_TALLY ?= $(BUILD)/cross-tally
 test-cross: build
+	cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test_programs
 	@$(SUMMARY) reset $(CROSS_TALLY)
 	@JOBS=$(JOBS) tests/test_cross.sh $(BUILD) $(CROSS_TALLY) $(CROSS_TARGETS)
 	@$(SUMMARY) total $(CROSS_TALLY)

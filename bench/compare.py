@@ -18,7 +18,8 @@ import tempfile
 import time
 
 import codec_jobs
-from jobs import PEER_PACKAGES, combine_jobs, convert_jobs, roundtrip_jobs, scale_jobs, tool_command, written_files
+from jobs import (PEER_PACKAGES, combine_jobs, convert_jobs, crop_jobs, roundtrip_jobs, scale_jobs, tool_command,
+                  written_files)
 
 
 def write_picture(folder, name, width, height, pixels, channels=3):
@@ -165,6 +166,8 @@ def compare(bin_folder, folder, args, progress):
         write_join_inputs(folder, prefix, size)
         jobs += convert_jobs(size, prefix, "%d x %d" % (size, size))
         jobs += roundtrip_jobs(size, prefix, "%d x %d" % (size, size))
+        if size == convert_sizes[0]:
+            jobs += crop_jobs(size, prefix, "%d x %d" % (size, size))
     write_join_inputs(folder, "s", 64)
     small_jobs = combine_jobs(64, "s", "64 x 64") + convert_jobs(64, "s", "64 x 64")
     for job in small_jobs + roundtrip_jobs(64, "s", "64 x 64"):

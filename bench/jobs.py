@@ -14,6 +14,8 @@ PEER_PACKAGES = {
     "rgb3toppm": "netpbm",
     "vips": "libvips-tools",
     "pamscale": "netpbm",
+    "pamcut": "netpbm",
+    "pnmpad": "netpbm",
     **codec_jobs.PEER_PACKAGES,
 }
 
@@ -168,6 +170,43 @@ def scale_jobs(p_large, large, p_small, small, p_photo=None, p_column=None):
             "resampling": True,
         })
     return jobs
+
+
+def crop_jobs(size, p, label):
+    """piccrop's two jobs on a square picture: a window of half its side from
+    a quarter of the way in, and the picture padded by a quarter of its side
+    all round, black outside, as ImageMagick's -crop and -extent, netpbm's
+    pamcut and pnmpad and libvips' crop and embed make them."""
+    half, quarter, padded = size // 2, size // 4, size + size // 2
+    inside = "%dx%d+%d+%d" % (half, half, quarter, quarter)
+    around = "%dx%d-%d-%d" % (padded, padded, quarter, quarter)
+    return [
+        {
+            "job": "piccrop %s -> %s" % (label, inside),
+            "ours": ["{bin}/piccrop", inside, p + "a.pic", "out.pic"],
+            "floor": ["{bin}/io_floor", p + "a.pic", "-o", "floor.out", str(4 + half * half * 3)],
+            "peers": [
+                ("ImageMagick", ["convert", p + "a.ppm", "-crop", inside, "+repage", "im.ppm"], None),
+                ("netpbm pamcut", ["pamcut", "-left=%d" % quarter, "-top=%d" % quarter, "-width=%d" % half,
+                                   "-height=%d" % half, p + "a.ppm"], "netpbm.ppm"),
+                ("libvips", ["vips", "crop", p + "a.ppm", "vips.ppm", str(quarter), str(quarter), str(half),
+                             str(half)], None),
+            ],
+        },
+        {
+            "job": "piccrop %s -> %s" % (label, around),
+            "ours": ["{bin}/piccrop", around, p + "a.pic", "out.pic"],
+            "floor": ["{bin}/io_floor", p + "a.pic", "-o", "floor.out", str(4 + padded * padded * 3)],
+            "peers": [
+                ("ImageMagick", ["convert", p + "a.ppm", "-background", "black", "-extent", around, "im.ppm"],
+                 None),
+                ("netpbm pnmpad", ["pnmpad", "-black", "-left=%d" % quarter, "-right=%d" % quarter,
+                                   "-top=%d" % quarter, "-bottom=%d" % quarter, p + "a.ppm"], "netpbm.ppm"),
+                ("libvips", ["vips", "embed", p + "a.ppm", "vips.ppm", str(quarter), str(quarter), str(padded),
+                             str(padded), "--extend", "black"], None),
+            ],
+        },
+    ]
 
 
 def written_files(prefixes):

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/piccrop/window_row.h"
 #include "companions/picscale/resample_kernel.h"
 #include "convert/plane_join.h"
 #include "convert/plane_split.h"
@@ -67,6 +68,22 @@ void composite_row(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row_bytes));
 }
 
+// A window row of the row's width: Arg 0 wholly on the picture row (a copy),
+// 1 a quarter off its left end, 2 all fill.
+void window_row(benchmark::State& state)
+{
+    const auto source = random_bytes(row_bytes, 1);
+    const std::vector<std::uint8_t> fill{10, 200, 30};
+    std::vector<std::uint8_t> out(row_bytes);
+    const std::int64_t left = state.range(0) == 1 ? -static_cast<std::int64_t>(row_pixels / 4) : 0;
+    const std::span<const std::uint8_t> row = state.range(0) == 2 ? std::span<const std::uint8_t>{} : source;
+    for (auto _ : state) {
+        companions::window_pixels(row, left, fill, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * row_bytes));
+}
+
 void memcpy_chunk(benchmark::State& state)
 {
     const auto source = random_bytes(chunk_pixels * 3, 1);
@@ -115,6 +132,7 @@ void join_planes(benchmark::State& state)
 BENCHMARK(memcpy_row);
 BENCHMARK(blend_row)->Args({3, 1})->Args({1, 1})->Args({128, 128})->Args({7, 9})->Args({100, 55});
 BENCHMARK(composite_row)->Arg(1)->Arg(0);
+BENCHMARK(window_row)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(memcpy_chunk);
 
 // lanczos3 across one 2048-pixel colour row, shrinking by 4 and enlarging by 4

@@ -2,7 +2,8 @@
 # The whole pipeline on generated sample pictures: blend two, composite the
 # blend over a third under a soft mask, split and convert the composite, join
 # the planes and read the RAW file back (each compared with the composite),
-# scale the composite down and up, and leave a preview of every picture, the
+# scale the composite down and up, cut a window across its corner and lay a
+# smaller picture on it at an offset, and leave a preview of every picture, the
 # masks and the planes: PNG files that any browser opens where pic2png was
 # built, PPM and PGM otherwise, and JPEG files with a thumbnail where pic2jpeg
 # was. Each command is shown.
@@ -47,27 +48,40 @@ run "$bin/picscale" 50% composite.pic composite-half.pic
 run "$bin/picscale" 640x composite.pic composite-double.pic
 run "$bin/picscale" --filter nearest x480 checkers.pic checkers-nearest.pic
 run "$bin/picscale" --mask 50% disc.pic disc-half.pic
+# A window across the composite's top left corner, white where it reaches past
+# the picture; then the half-size checkers laid on the composite at an offset:
+# it and its mask padded to the composite's size, the mask with 255 (the
+# background) around the disc.
+run "$bin/piccrop" --fill 255,255,255 200x150-40-30 composite.pic composite-window.pic
+run "$bin/picscale" 50% checkers.pic checkers-half.pic
+run "$bin/piccrop" "${width}x${height}-140-100" checkers-half.pic checkers-laid.pic
+run "$bin/piccrop" --mask "${width}x${height}-140-100" disc-half.pic disc-laid.pic
+run "$bin/maskcomp" checkers-laid.pic composite.pic disc-laid.pic composite-stamped.pic
 rm -rf previews
 mkdir -p previews
 if [ -x "$bin/pic2png" ]; then
-    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
+    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest \
+        composite-window composite-stamped; do
         run "$bin/pic2png" "$picture.pic" "previews/$picture.png"
     done
     run "$bin/pic2png" --mask disc.pic previews/disc-mask.png
     # A drawn, flat picture: zlib's full search makes it a fraction of the default's size.
     run "$bin/pic2png" --level 9 checkers.pic previews/checkers-level-9.png
     run "$bin/pic2png" --mask disc-half.pic previews/disc-half-mask.png
+    run "$bin/pic2png" --mask disc-laid.pic previews/disc-laid-mask.png
     # A plane is a mask picture's pixels without the header.
     for plane in r8 g8 b8; do
         echo "\$ (header; composite.$plane) | $bin/pic2png --mask - previews/composite-$plane.png"
         { pic_header "$width" "$height"; cat "composite.$plane"; } | "$bin/pic2png" --mask - "previews/composite-$plane.png"
     done
 else
-    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest; do
+    for picture in gradient checkers stripes blend composite composite-half composite-double checkers-nearest \
+        composite-window composite-stamped; do
         run "$bin/pic2ppm" "$picture.pic" "previews/$picture.ppm"
     done
     run "$bin/pic2ppm" --mask disc.pic previews/disc-mask.pgm
     run "$bin/pic2ppm" --mask disc-half.pic previews/disc-half-mask.pgm
+    run "$bin/pic2ppm" --mask disc-laid.pic previews/disc-laid-mask.pgm
     for plane in r8 g8 b8; do
         pgm "composite.$plane" 0 "$width" "$height" "previews/composite-$plane.pgm"
     done

@@ -1,14 +1,24 @@
 // picinfo over arbitrary bytes, as a file's content and as its name. A run
 // ends with 0 exactly when the size fits a picture its header describes; the
-// JSON text of any name is well-formed UTF-8 with no raw control character;
-// the input never changes.
+// JSON text of any name, and of what another format's header says, is
+// well-formed UTF-8 with no raw control character, and its line one line; a
+// header read from a file and from memory says the same; the input never
+// changes.
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "companions/picinfo/byte_source.h"
+#include "companions/picinfo/facts_text.h"
+#include "companions/picinfo/file_source.h"
 #include "companions/picinfo/pic_survey.h"
 #include "companions/picinfo/picinfo.h"
+#include "companions/picinfo/read_facts.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -53,18 +63,42 @@ bool is_clean_utf8(std::string_view text)
 
 void fuzz_support::fuzz_one(std::span<const std::uint8_t> data)
 {
+    const std::size_t size = data.size();
     const bytes input(data.begin(), data.end());
     const std::string in = scratch("in.pic");
-    const bool json = !data.empty() && data.back() % 2 == 1;
+    const bool json = size > 0 && data.back() % 2 == 1;
     const int status = run_main(
         companions::run_picinfo,
         json ? std::vector<std::string>{"picinfo", "--json", in} : std::vector<std::string>{"picinfo", in},
         {{"in.pic", input}});
     require(status == (fits_a_picture(input) ? 0 : 1), "exit status 0 exactly for a complete picture");
 
-    const std::string_view name(reinterpret_cast<const char*>(data.data()), data.size());
-    const companions::survey result = companions::survey_file(input, data.size());
+    const std::string_view name(reinterpret_cast<const char*>(data.data()), size);
+    companions::survey result = companions::survey_file(input, size);
+    if (result.status == companions::survey_status::other_format) {
+        companions::memory_source source(input);
+        result.facts = companions::read_format_facts(*result.format, source);
+    }
     const std::string object = companions::survey_json(name, result);
     require(is_clean_utf8(object), "JSON text is clean UTF-8");
     require(object.front() == '{' && object.back() == '}', "one JSON object");
+    const std::string line = companions::survey_line("in.pic", result);
+    require(line.find('\n') == std::string::npos, "one line");
+    if (result.facts) {
+        // Sought past as a stored file, and read through as a pipe.
+        for (const bool stored : {true, false}) {
+            std::FILE* stream = std::fopen(in.c_str(), "rb");
+            std::array<std::uint8_t, companions::signature_bytes> first{};
+            const std::size_t got = std::fread(first.data(), 1, first.size(), stream);
+            companions::file_source source(stream, std::span(first).first(got),
+                                           stored ? std::optional<std::uint64_t>(size) : std::nullopt);
+            const companions::format_facts from_file = companions::read_format_facts(*result.format, source);
+            std::fclose(stream);
+            require(companions::facts_json_members(&from_file) ==
+                            companions::facts_json_members(&*result.facts) &&
+                        companions::facts_line(from_file) == companions::facts_line(*result.facts),
+                    "a file's header says what its bytes in memory say");
+            require(source.consumed() <= size, "no more bytes than the file holds");
+        }
+    }
 }

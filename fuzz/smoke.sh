@@ -7,7 +7,7 @@ bin=$(cd "$1" && pwd)
 seconds=${2:-4}
 corpus=$(cd "$(dirname "$0")" && pwd)/corpus
 scratch=$(mktemp -d)
-for target in headers wmerge maskcomp rgbsplit rawconv rgbjoin raw2pic picinfo picscale png2pic jpeg2pic pic2jpeg; do
+for target in headers wmerge maskcomp rgbsplit rawconv rgbjoin raw2pic picinfo picscale piccrop png2pic jpeg2pic pic2jpeg; do
     # The PNG and JPEG targets are built only where their libraries are.
     if [ ! -x "$bin/fuzz_$target" ]; then
         echo "fuzz_$target: not built, skipped"

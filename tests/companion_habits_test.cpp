@@ -36,8 +36,12 @@ INSTANTIATE_TEST_SUITE_P(
         described_program{"raw2pic", raw2pic, "usage: raw2pic [in.raw|-] [out.pic|-]\n",
                           "unknown option --help"},
         described_program{"picscale", picscale,
-                          "usage: picscale [--mask] [--filter NAME] [--threads N] SIZE [in.pic|-] [out.pic|-]\n",
-                          "unknown option --help", "mitchell"}),
+                          "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] [--threads N] SIZE "
+                          "[in.pic|-] [out.pic|-]\n",
+                          "unknown option --help", "mitchell"},
+        described_program{"piccrop", piccrop,
+                          "usage: piccrop [--mask] [--fill R,G,B|V] WxH+X+Y [in.pic|-] [out.pic|-]\n",
+                          "unknown option --help", "negative"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class converters : public temp_folder_test {};
@@ -118,7 +122,8 @@ TEST_F(filter_habit_on_a_terminal, refuses_to_write_a_picture_to_a_terminal)
                                    {pic2ppm, {"in.pic"}},
                                    {raw2pic, {"in.raw"}},
                                    {rgbjoin, {"in", "5", "3"}},
-                                   {picscale, {"50%", "in.pic"}}};
+                                   {picscale, {"50%", "in.pic"}},
+                                   {piccrop, {"2x2-1-1", "in.pic"}}};
     // Standard output first, then the terminal by its name.
     for (std::size_t i = 0, count = runs.size(); i < count; ++i) {
         terminal_run named = runs[i];

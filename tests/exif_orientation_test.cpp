@@ -1,12 +1,13 @@
 // The EXIF orientation read from an APP1 block, damaged ones included, and the
 // turn of each of the eight orientations on a picture whose pixels are labels.
-#include "companions/jpeg/exif_orientation.h"
+#include "companions/formats/exif_orientation.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "companions/jpeg/orient_rows.h"
 #include "tests/support/exif_blocks.h"
 
 namespace {

@@ -35,6 +35,7 @@ TEST(other_formats, each_signature_is_told_from_its_first_bytes)
         {"P1\n2 2\n", other_format::netpbm},
         {"P4 8 1 ", other_format::netpbm},
         {std::string("mhwanh\0\x04", 8), other_format::alchemy_raw},
+        {std::string("RIFF\x24\0\0\0WEBPVP8 ", 16), other_format::webp},
         // Near misses stay unrecognised: they are as likely a PIC header.
         {"\x89PNG\r\n\x1a", std::nullopt},
         {"\xff\xd8", std::nullopt},
@@ -43,6 +44,9 @@ TEST(other_formats, each_signature_is_told_from_its_first_bytes)
         {"P6x", std::nullopt},
         {"P6", std::nullopt},
         {"mhwan", std::nullopt},
+        // A RIFF file of another kind (a WAVE sound), and one cut before its kind.
+        {std::string("RIFF\x24\0\0\0WAVEfmt ", 16), std::nullopt},
+        {std::string("RIFF\x24\0\0\0WEB", 11), std::nullopt},
         {std::string("\x80\x02\xe0\x01", 4), std::nullopt},
         {"", std::nullopt},
     };
@@ -56,6 +60,7 @@ TEST(other_formats, names_say_what_a_file_is_and_which_companion_takes_it)
     EXPECT_STREQ(companions::names_of(other_format::alchemy_raw).id, "alchemy-raw");
     EXPECT_STREQ(companions::names_of(other_format::alchemy_raw).described, "an Alchemy RAW file");
     EXPECT_EQ(companions::names_of(other_format::gif).companion, nullptr);
+    EXPECT_STREQ(companions::names_of(other_format::webp).described, "a WebP file");
 }
 
 }  // namespace

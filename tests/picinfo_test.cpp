@@ -22,6 +22,17 @@ bytes sized(std::uint16_t width, std::uint16_t height, std::size_t pixel_bytes)
     return concat(pic_header_bytes(width, height), bytes(pixel_bytes, 7));
 }
 
+// A JPEG file's start as far as its baseline frame header of three
+// components, and some of its scan: all picinfo reads of one.
+bytes jpeg_start(std::uint16_t width, std::uint16_t height)
+{
+    return concat(concat({0xFF, 0xD8, 0xFF, 0xDB, 0, 4, 0, 0, 0xFF, 0xC0, 0, 17, 8},
+                         {static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+                          static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), 3, 1, 0x22,
+                          0, 2, 0x11, 1, 3, 0x11, 1}),
+                  concat({0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0x11, 3, 0x11, 0, 63, 0}, bytes(5000, 0x55)));
+}
+
 struct described_file {
     std::string name;
     bytes content;
@@ -44,11 +55,41 @@ const std::vector<described_file> files{
     {"big.pic", sized(640, 480, 921612), "big.pic: 640 x 480 colour picture and 12 bytes more", false},
     {"empty.pic", {}, "empty.pic: 0 bytes: 4 bytes short of a PIC header", false},
     {"head.pic", {1, 0, 1}, "head.pic: 3 bytes: 1 byte short of a PIC header", false},
-    {"photo.jpg", concat({0xFF, 0xD8, 0xFF, 0xE0}, bytes(5116, 0)),
-     "photo.jpg: a JPEG file, not a PIC picture", false},
-    {"logo.png", to_bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "logo.png: a PNG file, not a PIC picture", false},
-    {"frame.ppm", to_bytes("P6\n1 1\n255\nabc"), "frame.ppm: a netpbm file, not a PIC picture", false},
-    {"mark.pbm", to_bytes("P1\n2 2\n0 1\n1 0\n"), "mark.pbm: a netpbm file, not a PIC picture", false},
+    {"photo.jpg", jpeg_start(640, 480),
+     "photo.jpg: a JPEG file, not a PIC picture: 640 x 480, 3 components, "
+     "baseline, 8-bit, no EXIF orientation",
+     false},
+    {"logo.png", to_bytes(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+     "logo.png: a PNG file, not a PIC picture: its header is cut short (the file ends inside the IHDR chunk)",
+     false},
+    {"frame.ppm", to_bytes("P6\n1 1\n255\nabc"),
+     "frame.ppm: a netpbm file, not a PIC picture: P6 (PPM), 1 x 1, maxval 255", false},
+    {"anim.gif", to_bytes(std::string("GIF89a\x40\x01\xc8\0\xf7\0\0", 13)),
+     "anim.gif: a GIF file, not a PIC picture: 320 x 200", false},
+    // Read as a PIC header, "RIFF" would be a picture of 18770 x 17990.
+    {"photo.webp",
+     to_bytes(std::string("RIFF\x16\0\0\0WEBPVP8X\x0a\0\0\0\x10\0\0\0\x1f\x03\0\x57\x02\0", 30)),
+     "photo.webp: a WebP file, not a PIC picture: 800 x 600, with alpha", false},
+    {"down.bmp",
+     concat(
+         to_bytes(std::string("BM\x36\0\x0e\0\0\0\0\0\x36\0\0\0\x28\0\0\0\x80\x02\0\0\x20\xfe\xff\xff", 26)),
+         bytes(30, 0)),
+     "down.bmp: a BMP file, not a PIC picture: 640 x 480", false},
+    {"scan.tif", to_bytes(std::string("II*\0\x08\0\0\0\0\0", 10)), "scan.tif: a TIFF file, not a PIC picture",
+     false},
+    {"framed.raw", concat(to_bytes(std::string("mhwanh\0\x04\x02\x80\x01\xe0", 12)), bytes(40, 0)),
+     "framed.raw: an Alchemy RAW file, not a PIC picture: 640 x 480", false},
+    {"deep.pam", to_bytes("P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 65535\nTUPLTYPE RGB_ALPHA\nENDHDR\n"),
+     "deep.pam: a netpbm file, not a PIC picture: P7 (PAM), 2 x 1, 4 channels, maxval 65535, with alpha",
+     false},
+    {"gray.pgm", to_bytes("P2\n# plain\n2 2\n15\n0 1\n2 3\n"),
+     "gray.pgm: a netpbm file, not a PIC picture: P2 (plain PGM), 2 x 2, maxval 15", false},
+    {"cut.jpg", first_bytes(jpeg_start(640, 480), 12),
+     "cut.jpg: a JPEG file, not a PIC picture: its header is cut short (the file ends before the frame "
+     "header)",
+     false},
+    {"mark.pbm", to_bytes("P1\n2 2\n0 1\n1 0\n"),
+     "mark.pbm: a netpbm file, not a PIC picture: P1 (plain PBM), 2 x 2", false},
     {"odd.pic", concat(to_bytes("BM"), sized(2, 0, 39556 - 2)),
      "odd.pic: 19778 x 2 mask picture, 39560 bytes, complete (it also begins as a BMP file does)", true},
 };
@@ -148,10 +189,17 @@ TEST_F(picinfo_on_posix, standard_input_is_read_through_for_its_size)
     EXPECT_EQ(piped.out, "-: 640 x 480 colour picture, 921604 bytes, complete\n");
 }
 
+// Every member --json prints, in its order, each in every object.
+const std::string json_members =
+    "name,width,height,kind,bytes,status,format,header,problem,channels,bit_depth,colour_type,interlaced,"
+    "alpha,"
+    "coding,arithmetic,orientation,oriented_width,oriented_height,magic,maxval,reason";
+
 class picinfo_json : public temp_folder_test {
    protected:
     // The array as python3's json module reads it, written back in one
-    // canonical form: keys sorted, every character past ASCII escaped.
+    // canonical form: keys sorted, every character past ASCII escaped, the
+    // null members left out once every object is found to have them all.
     std::string parsed(const std::vector<std::string>& args, int expected_status)
     {
         const program_result result = run(picinfo, args);
@@ -161,8 +209,11 @@ class picinfo_json : public temp_folder_test {
         const program_result parser =
             run("python3", {"-c",
                             "import json,sys; d=json.load(open(sys.argv[1],'rb')); "
-                            "print(json.dumps(d, sort_keys=True, ensure_ascii=True))",
-                            "out.json"});
+                            "bad=[list(o) for o in d if list(o)!=sys.argv[2].split(',')]; "
+                            "print('members: %r' % bad if bad else json.dumps("
+                            "[{k: v for k, v in o.items() if v is not None} for o in d], sort_keys=True, "
+                            "ensure_ascii=True))",
+                            "out.json", json_members});
         EXPECT_EQ(parser.exit_status, 0) << result.out << parser.err;
         return parser.out;
     }
@@ -176,7 +227,7 @@ TEST_F(picinfo_json, every_status_as_a_parser_reads_it)
     std::filesystem::create_directory(path("folder"));
     const std::string parsed_array =
         parsed({"--json", "photo.pic", "m.pic", "none.pic", "cut.pic", "tiny.pic", "big.pic", "head.pic",
-                "photo.jpg", "odd.pic", "folder"},
+                "photo.jpg", "logo.png", "deep.pam", "odd.pic", "folder"},
                1);
     const auto object = [](const std::string& bytes, const std::string& height, const std::string& kind,
                            const std::string& name, const std::string& status, const std::string& width) {
@@ -190,14 +241,22 @@ TEST_F(picinfo_json, every_status_as_a_parser_reads_it)
         object("600004", "480", "none", "cut.pic", "between", "640"),
         object("1004", "480", "none", "tiny.pic", "short", "640"),
         object("921616", "480", "colour", "big.pic", "long", "640"),
-        object("3", "null", "none", "head.pic", "short", "null"),
-        "{\"bytes\": 5120, \"format\": \"jpeg\", \"height\": null, \"kind\": \"none\", \"name\": "
-        "\"photo.jpg\", "
-        "\"status\": \"other-format\", \"width\": null}",
+        "{\"bytes\": 3, \"kind\": \"none\", \"name\": \"head.pic\", \"status\": \"short\"}",
+        "{\"arithmetic\": false, \"bit_depth\": 8, \"bytes\": 5041, \"channels\": 3, \"coding\": "
+        "\"baseline\", "
+        "\"format\": \"jpeg\", \"header\": \"complete\", \"height\": 480, \"kind\": \"none\", \"name\": "
+        "\"photo.jpg\", \"oriented_height\": 480, \"oriented_width\": 640, \"status\": \"other-format\", "
+        "\"width\": 640}",
+        "{\"bytes\": 16, \"format\": \"png\", \"header\": \"cut\", \"kind\": \"none\", \"name\": "
+        "\"logo.png\", "
+        "\"problem\": \"the file ends inside the IHDR chunk\", \"status\": \"other-format\"}",
+        "{\"alpha\": true, \"bytes\": 67, \"channels\": 4, \"format\": \"netpbm\", \"header\": \"complete\", "
+        "\"height\": 1, \"kind\": \"none\", \"magic\": \"P7\", \"maxval\": 65535, \"name\": \"deep.pam\", "
+        "\"status\": \"other-format\", \"width\": 2}",
         "{\"bytes\": 39560, \"format\": \"bmp\", \"height\": 2, \"kind\": \"mask\", \"name\": \"odd.pic\", "
         "\"status\": \"complete\", \"width\": 19778}",
-        "{\"bytes\": null, \"height\": null, \"kind\": \"none\", \"name\": \"folder\", "
-        "\"reason\": \"cannot open: Is a directory\", \"status\": \"unreadable\", \"width\": null}"};
+        "{\"kind\": \"none\", \"name\": \"folder\", \"reason\": \"cannot open: Is a directory\", "
+        "\"status\": \"unreadable\"}"};
     std::string expected = "[";
     for (const std::string& o : objects) expected += (expected.size() > 1 ? ", " : "") + o;
     expected += "]\n";

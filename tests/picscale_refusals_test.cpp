@@ -17,7 +17,8 @@ namespace {
 using namespace testing_support;
 
 const std::string usage =
-    "usage: picscale [--mask] [--filter NAME] [--threads N] SIZE [in.pic|-] [out.pic|-]\n";
+    "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] [--threads N] SIZE [in.pic|-] "
+    "[out.pic|-]\n";
 
 const bytes small_picture = make_picture(4, 3, 7);
 

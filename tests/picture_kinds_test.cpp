@@ -70,6 +70,7 @@ const std::vector<kind_case> kind_cases{
      with_tail("mhwanh"),
      {},
      "is an Alchemy RAW file, not a PIC picture (raw2pic turns it into one)"},
+    {"webp", with_tail(std::string("RIFF\x24\0\0\0WEBPVP8 ", 16)), {}, "is a WebP file, not a PIC picture"},
     {"mask_as_colour", mask, {}, "holds a mask picture of 5 x 3, not a colour picture: give --mask"},
     {"colour_as_mask",
      colour,

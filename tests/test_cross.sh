@@ -79,7 +79,8 @@ run_end_to_end() {
 }
 
 # The target's bytes against the host's for each line of arguments that
-# CASES prints (the output's name follows them): picscale's arithmetic, and
+# CASES prints (the output's name follows them): picscale's arithmetic,
+# piccrop's rows, and
 # the JPEG companions' use of the library, are meant to give the same bytes on
 # every build. The inputs are the demo's samples and JPEG files of them that
 # the host's pic2jpeg makes.
@@ -122,6 +123,19 @@ picscale_cases() {
     done
 }
 
+# Windows inside, across and outside the demo's samples, colour and mask,
+# default and chosen fills: the row kernel and the rows sought past are the
+# target's own.
+piccrop_cases() {
+    local window
+    for window in 100x60+20+30 400x300-40-30 50x50+300+200 17x9-1000+5; do
+        echo "$window gradient.pic"
+        echo "--fill 10,200,30 $window gradient.pic"
+        echo "--mask --fill 7 $window disc.pic"
+        echo "--mask $window disc.pic"
+    done
+}
+
 # Every setting, on a colour picture and a mask.
 pic2jpeg_cases() {
     local quality sampling
@@ -151,7 +165,7 @@ jpeg2pic_cases() {
 # The byte comparisons of every program of the target's build that has them.
 compare_target_bytes() {
     local target=$1 programs=$2 suffix=$3 emulator=$4 name
-    for name in picscale pic2jpeg jpeg2pic; do
+    for name in picscale piccrop pic2jpeg jpeg2pic; do
         [ -x "$programs/$name$suffix" ] || continue
         compare_bytes "$target" "$name" "$programs/$name$suffix" "$emulator" "${name}_cases"
     done

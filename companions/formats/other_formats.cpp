@@ -33,6 +33,10 @@ std::optional<other_format> recognise_other_format(std::span<const std::uint8_t>
         return other_format::gif;
     if (starts_with(first_bytes, "II*\0"sv) || starts_with(first_bytes, "MM\0*"sv)) return other_format::tiff;
     if (starts_with(first_bytes, "mhwanh"sv)) return other_format::alchemy_raw;
+    // "RIFF", the size of what follows, then the kind of RIFF file.
+    if (starts_with(first_bytes, "RIFF"sv) &&
+        starts_with(first_bytes.subspan(std::min<std::size_t>(8, first_bytes.size())), "WEBP"sv))
+        return other_format::webp;
     if (is_netpbm(first_bytes)) return other_format::netpbm;
     if (starts_with(first_bytes, "BM"sv)) return other_format::bmp;
     return std::nullopt;
@@ -40,7 +44,7 @@ std::optional<other_format> recognise_other_format(std::span<const std::uint8_t>
 
 const other_format_names& names_of(other_format format)
 {
-    static constexpr std::array<other_format_names, 7> names{{
+    static constexpr std::array<other_format_names, 8> names{{
         {"png", "a PNG file", "png2pic"},
         {"jpeg", "a JPEG file", "jpeg2pic"},
         {"gif", "a GIF file", nullptr},
@@ -48,6 +52,7 @@ const other_format_names& names_of(other_format format)
         {"tiff", "a TIFF file", nullptr},
         {"netpbm", "a netpbm file", "ppm2pic"},
         {"alchemy-raw", "an Alchemy RAW file", "raw2pic"},
+        {"webp", "a WebP file", nullptr},
     }};
     return names[static_cast<std::size_t>(format)];
 }

@@ -10,10 +10,10 @@
 // these only ever name what a file already refused for its size looks like.
 namespace companions {
 
-enum class other_format { png, jpeg, gif, bmp, tiff, netpbm, alchemy_raw };
+enum class other_format { png, jpeg, gif, bmp, tiff, netpbm, alchemy_raw, webp };
 
 // Enough of a file's first bytes to tell every format below.
-inline constexpr std::size_t signature_bytes = 8;
+inline constexpr std::size_t signature_bytes = 12;
 
 std::optional<other_format> recognise_other_format(std::span<const std::uint8_t> first_bytes);
 

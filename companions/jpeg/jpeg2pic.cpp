@@ -9,9 +9,10 @@
 #include <optional>
 #include <string>
 
-#include "companions/jpeg/exif_orientation.h"
+#include "companions/formats/exif_orientation.h"
 #include "companions/jpeg/jpeg_reader.h"
 #include "companions/jpeg/jpeg_reduction.h"
+#include "companions/jpeg/orient_rows.h"
 #include "filters/command_line.h"
 #include "filters/filter_frame.h"
 #include "filters/program_start.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "companions/jpeg/exif_orientation.h"
+#include "companions/formats/exif_orientation.h"
 #include "companions/jpeg/jpeg_cut_scan.h"
 #include "companions/jpeg/jpeg_failures.h"
 #include "companions/jpeg/jpeg_scans.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "companions/jpeg/exif_orientation.h"
+#include "companions/formats/exif_orientation.h"
 
 // The decoding at a reduced size that jpeg2pic --at-least asks for, apart
 // from any JPEG library: the library scales by 1/2, 1/4 or 1/8 as it decodes,

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "companions/formats/netpbm_tokens.h"
 #include "filters/file_messages.h"
 #include "pic/c_text.h"
 #include "pic/checked_io.h"
@@ -20,35 +21,6 @@ struct header_stream {
 
     int get() { return pic::read_byte(file, error); }
 };
-
-// Skips white space and comments; returns the first other character (or EOF).
-int skip_filler(header_stream& stream)
-{
-    int c = stream.get();
-    while (c == '#' || pic::is_c_space(c)) {
-        if (c == '#') {
-            while (c != '\n' && c != '\r' && c != EOF) c = stream.get();
-        }
-        c = stream.get();
-    }
-    return c;
-}
-
-// A decimal number of the header; false when none is there or it is absurdly large.
-bool read_number(header_stream& stream, std::uint32_t& value, int& after)
-{
-    int c = skip_filler(stream);
-    if (c < '0' || c > '9') return false;
-    std::uint64_t number = 0;
-    while (c >= '0' && c <= '9') {
-        number = number * 10 + static_cast<unsigned>(c - '0');
-        if (number > std::numeric_limits<std::uint32_t>::max()) return false;
-        c = stream.get();
-    }
-    value = static_cast<std::uint32_t>(number);
-    after = c;
-    return true;
-}
 
 netpbm_header refused(std::string reason)
 {
@@ -70,9 +42,9 @@ netpbm_header read_header(header_stream& stream)
         if (after == '#') std::ungetc(after, stream.file);
         return pic::is_c_space(after) || after == '#';
     };
-    if (!read_number(stream, header.width, after) || !separated() ||
-        !read_number(stream, header.height, after) || !separated() ||
-        !read_number(stream, header.maxval, after)) {
+    if (!read_netpbm_number(stream, header.width, after) || !separated() ||
+        !read_netpbm_number(stream, header.height, after) || !separated() ||
+        !read_netpbm_number(stream, header.maxval, after)) {
         return refused("bad header");
     }
     // Exactly one white space character separates maxval from the raster.

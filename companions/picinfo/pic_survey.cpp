@@ -1,5 +1,6 @@
 #include "companions/picinfo/pic_survey.h"
 
+#include "companions/picinfo/facts_text.h"
 #include "companions/picinfo/json_text.h"
 #include "pic/pic_header.h"
 
@@ -72,7 +73,7 @@ std::uint64_t colour_bytes(const survey& result)
 
 survey survey_file(std::span<const std::uint8_t> first_bytes, std::uint64_t size)
 {
-    survey result{survey_status::short_of_both, picture_kind::none, {}, {}, size, {}, {}};
+    survey result{survey_status::short_of_both, picture_kind::none, {}, {}, size, {}, {}, {}};
     const std::optional<other_format> format = recognise_other_format(first_bytes);
     if (size >= pic::pic_header_bytes && first_bytes.size() >= pic::pic_header_bytes) {
         const pic::pic_header header = pic::decode_pic_header(first_bytes.first<pic::pic_header_bytes>());
@@ -108,7 +109,7 @@ survey survey_file(std::span<const std::uint8_t> first_bytes, std::uint64_t size
 
 survey unreadable_file(std::string reason)
 {
-    return {survey_status::unreadable, picture_kind::none, {}, {}, {}, {}, std::move(reason)};
+    return {survey_status::unreadable, picture_kind::none, {}, {}, {}, {}, std::move(reason), {}};
 }
 
 std::string survey_line(std::string_view name, const survey& result)
@@ -116,8 +117,10 @@ std::string survey_line(std::string_view name, const survey& result)
     std::string line(name);
     line += ": ";
     if (result.status == survey_status::unreadable) return line + result.reason;
-    if (result.status == survey_status::other_format)
-        return line + names_of(*result.format).described + ", not a PIC picture";
+    if (result.status == survey_status::other_format) {
+        return line + names_of(*result.format).described + ", not a PIC picture" +
+               (result.facts ? facts_line(*result.facts) : "");
+    }
     const std::uint64_t size = *result.bytes;
     if (!result.width)
         return line + count_of_bytes(size) + ": " + count_of_bytes(pic::pic_header_bytes - size) +
@@ -148,17 +151,27 @@ std::string survey_json(std::string_view name, const survey& result)
     const auto number = [](const auto& value) {
         return value ? std::to_string(*value) : std::string("null");
     };
+    const format_facts* facts =
+        result.status == survey_status::other_format && result.facts ? &*result.facts : nullptr;
     std::string object = "{\"name\": ";
     append_json_string(object, name);
-    object += ", \"width\": " + number(result.width);
-    object += ", \"height\": " + number(result.height);
+    object += ", \"width\": " + (facts != nullptr ? number(facts->width) : number(result.width));
+    object += ", \"height\": " + (facts != nullptr ? number(facts->height) : number(result.height));
     object += std::string(", \"kind\": \"") + kind_id(result.kind) + "\"";
     object += ", \"bytes\": " + number(result.bytes);
     object += std::string(", \"status\": \"") + status_id(result.status) + "\"";
-    if (result.format) object += std::string(", \"format\": \"") + names_of(*result.format).id + "\"";
+    object += ", \"format\": ";
+    if (result.format) {
+        append_json_string(object, names_of(*result.format).id);
+    } else {
+        object += "null";
+    }
+    object += facts_json_members(facts);
+    object += ", \"reason\": ";
     if (result.status == survey_status::unreadable) {
-        object += ", \"reason\": ";
         append_json_string(object, result.reason);
+    } else {
+        object += "null";
     }
     return object + "}";
 }

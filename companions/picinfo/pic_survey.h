@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "companions/formats/other_formats.h"
+#include "companions/picinfo/format_facts.h"
 
 // What a file holds, told from its first bytes and its size alone: a PIC file
 // carries no marker, so its header and its size are all there is to go by.
@@ -25,6 +26,8 @@ struct survey {
     // file whose size fits no PIC picture; beside a complete one, a note.
     std::optional<other_format> format;
     std::string reason;  // the system's, for an unreadable file
+    // What the other format's header says, for a file of that format.
+    std::optional<format_facts> facts;
 };
 
 // A file whose size fits a complete picture exactly is that picture, whatever
@@ -36,7 +39,8 @@ survey unreadable_file(std::string reason);
 // The one line of text for a file, without its newline: "photo.pic: 640 x
 // 480 colour picture, 921604 bytes, complete".
 std::string survey_line(std::string_view name, const survey& result);
-// The file as one JSON object.
+// The file as one JSON object, with every member, null where it does not
+// apply; width and height are the other format's where the file is one.
 std::string survey_json(std::string_view name, const survey& result);
 
 }  // namespace companions

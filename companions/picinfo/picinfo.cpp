@@ -8,7 +8,9 @@
 #include <span>
 #include <string>
 
+#include "companions/picinfo/file_source.h"
 #include "companions/picinfo/pic_survey.h"
+#include "companions/picinfo/read_facts.h"
 #include "filters/command_line.h"
 #include "filters/file_messages.h"
 #include "filters/filter_frame.h"
@@ -28,8 +30,9 @@ constexpr filters::program_description description{
     program, usage_line,
     "Tells for each file what it holds: its PIC header's size, whether its length\n"
     "fits a colour picture, a mask picture or neither, or the other picture format\n"
-    "it is. One line a file, or one JSON array with --json. - is standard input.\n"
-    "Exits with 0 only when every file is a complete picture.\n"};
+    "it is, with what that format's header says (PNG, JPEG, netpbm, GIF, WebP,\n"
+    "BMP, TIFF, Alchemy RAW). One line a file, or one JSON array with --json. - is\n"
+    "standard input. Exits with 0 only when every file is a complete picture.\n"};
 
 // picinfo writes no picture, so no output can be its input.
 constexpr filters::filter_messages messages{program, usage_line, nullptr};
@@ -42,17 +45,26 @@ std::string system_reason(const char* what, int error)
     return std::string(what) + ": " + std::strerror(error);
 }
 
-// Reads the first bytes, then the size: a plain file's from the system, any
-// other stream's (standard input, a pipe, a device) by reading it through.
+// Reads the first bytes; for another format's file, its header; then the
+// size: a plain file's from the system, any other stream's (standard input, a
+// pipe, a device) by reading it through.
 survey survey_stream(std::FILE* stream)
 {
     static std::array<std::uint8_t, 1 << 16> block;
     std::array<std::uint8_t, signature_bytes> first{};
     const pic::read_result start = pic::read_bytes(stream, first);
     if (start.error != 0) return unreadable_file(system_reason("cannot read", start.error));
-    std::uint64_t size = start.bytes;
+    const std::span<const std::uint8_t> got = std::span(first).first(start.bytes);
     const std::optional<std::uint64_t> plain_size =
         stream == stdin ? std::nullopt : pic::platform::regular_file_size(stream);
+    std::uint64_t size = start.bytes;
+    std::optional<format_facts> facts;
+    if (const std::optional<other_format> format = recognise_other_format(got)) {
+        file_source source(stream, got, plain_size);
+        facts = read_format_facts(*format, source);
+        if (source.error() != 0) return unreadable_file(system_reason("cannot read", source.error()));
+        size = source.consumed();
+    }
     if (plain_size) {
         size = *plain_size;
     } else if (start.bytes == first.size()) {
@@ -62,7 +74,9 @@ survey survey_stream(std::FILE* stream)
             size += more.bytes;
         }
     }
-    return survey_file(std::span(first).first(start.bytes), size);
+    survey result = survey_file(got, size);
+    if (result.status == survey_status::other_format) result.facts = facts;
+    return result;
 }
 
 survey survey_named(const char* name)

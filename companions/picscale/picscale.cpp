@@ -18,6 +18,7 @@
 #include "companions/picscale/vertical_first_scaler.h"
 #include "filters/command_line.h"
 #include "filters/file_messages.h"
+#include "filters/copy_stream.h"
 #include "filters/filter_frame.h"
 #include "filters/program_start.h"
 #include "pic/checked_io.h"
@@ -33,7 +34,8 @@ constexpr const char* program = "picscale";
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 constexpr filters::filter_messages messages = filters::picture_maker_messages(
-    program, "usage: picscale [--mask] [--filter NAME] [--threads N] SIZE [in.pic|-] [out.pic|-]\n");
+    program, "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] [--threads N] SIZE [in.pic|-] "
+    "[out.pic|-]\n");
 
 // The filters listed as named_filters holds them, the default first; the
 // line breaks are placed for these names.
@@ -45,18 +47,26 @@ std::string help_text()
     return "Scales a PIC picture, or with --mask a mask picture, to SIZE: 640x480, 640x\n"
            "or x480 (the other side keeps the aspect ratio), or 50%. NAME is " +
            names +
-           ". --threads N scales on N threads (1\n"
-           "to 256; by default one for each processor the run may use); the picture is\n"
-           "the same whatever N. A missing name or - is standard input or output.\n";
+           ". --fit takes the size as a box the\n"
+           "picture fits within, keeping its aspect ratio; --shrink-only lets no side grow,\n"
+           "and copies a picture that already fits as it is. --threads N scales on N\n"
+           "threads (1 to 256; by default one for each processor the run may use); the\n"
+           "picture is the same whatever N. A missing name or - is standard input or\n"
+           "output.\n";
 }
 
-enum option_index : std::size_t { mask_option, filter_option, threads_option };
-constexpr std::array<filters::option_form, 3> option_forms{
-    {{"--mask", nullptr}, {"--filter", "a filter name"}, {"--threads", "a number"}}};
+enum option_index : std::size_t { mask_option, filter_option, fit_option, shrink_only_option, threads_option };
+constexpr std::array<filters::option_form, 5> option_forms{{{"--mask", nullptr},
+                                                            {"--filter", "a filter name"},
+                                                            {"--fit", nullptr},
+                                                            {"--shrink-only", nullptr},
+                                                            {"--threads", "a number"}}};
 
 struct picscale_options {
     bool mask = false;
     filter_kind filter = named_filters.front().kind;
+    bool fit = false;
+    bool shrink_only = false;
     unsigned threads = 0;  // 0: one for each usable processor
     size_request size;
     std::vector<char*> names;
@@ -86,6 +96,13 @@ picscale_options parse_options(int argc, char** argv)
                                .c_str());
     }
     options.size = *size;
+    options.fit = line.given(fit_option);
+    options.shrink_only = line.given(shrink_only_option);
+    if (options.fit && size->percent_numerator != 0) {
+        pic::fail(program, (std::string("--fit takes a box (WIDTHxHEIGHT, WIDTHx or xHEIGHT), not ") +
+                            line.names.front())
+                               .c_str());
+    }
     options.names.assign(line.names.begin() + 1, line.names.end());
     return options;
 }
@@ -153,7 +170,9 @@ int run_picscale(int argc, char** argv)
                             std::to_string(header.height) + " pixels has nothing to scale")
                                .c_str());
     }
-    const scaled_size size = size_for(options.size, header.width, header.height);
+    scaled_size size = options.fit ? *fitted_size(options.size, header.width, header.height)
+                                   : size_for(options.size, header.width, header.height);
+    if (options.shrink_only) size = no_larger(size, header.width, header.height);
     if (!pic::fits_pic(size.width, size.height))
         pic::fail(program, filters::size_above_limit(size.width, size.height).c_str());
     const pic::pic_header out_header{static_cast<std::uint16_t>(size.width),
@@ -165,6 +184,13 @@ int run_picscale(int argc, char** argv)
     out.expect_size(pic::pic_header_bytes +
                     std::uint64_t{out_header.width} * out_header.height * static_cast<unsigned>(channels));
     out.write(pic::encode_pic_header(out_header));
+    if (options.shrink_only && size.width == header.width && size.height == header.height) {
+        filters::copy_stream(program, in, in_name, out,
+                             std::uint64_t{header.width} * header.height * static_cast<unsigned>(channels));
+        pic::close_input(in);
+        out.finish();
+        return 0;
+    }
 
     const picture_scaler::row_sink to_out = [&out](std::span<const std::uint8_t> row) { out.write(row); };
     const picture_scaler::size from{header.width, header.height};

@@ -1,6 +1,7 @@
 #include "companions/picscale/scale_size.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace companions {
 
@@ -85,6 +86,23 @@ scaled_size size_for(const size_request& request, std::uint32_t width, std::uint
     if (request.height == 0) return {request.width, rounded_at_least_one(request.width, height, width)};
     if (request.width == 0) return {rounded_at_least_one(request.height, width, height), request.height};
     return {request.width, request.height};
+}
+
+std::optional<scaled_size> fitted_size(const size_request& box, std::uint32_t width, std::uint32_t height)
+{
+    if (box.percent_numerator != 0) return std::nullopt;
+    const double across = static_cast<double>(box.width) / width;
+    const double down = static_cast<double>(box.height) / height;
+    const double scale = box.width == 0 ? down : box.height == 0 ? across : std::min(across, down);
+    const auto side = [scale](std::uint32_t from) {
+        return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::floor(scale * from + 0.5)));
+    };
+    return scaled_size{side(width), side(height)};
+}
+
+scaled_size no_larger(scaled_size size, std::uint32_t width, std::uint32_t height)
+{
+    return {std::min<std::uint64_t>(size.width, width), std::min<std::uint64_t>(size.height, height)};
 }
 
 }  // namespace companions

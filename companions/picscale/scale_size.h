@@ -27,4 +27,14 @@ struct scaled_size {
 // side from the aspect ratio or a percentage is rounded half up, at least 1.
 scaled_size size_for(const size_request& request, std::uint32_t width, std::uint32_t height);
 
+// --fit: the request's sides as a box the picture fits within, keeping its
+// aspect ratio, as the common tools give it: s = min(W / w, H / h) in double
+// precision (a side left out sets no bound), each side max(1, floor(s * side
+// + 0.5)). None for a percentage, which is no box.
+std::optional<scaled_size> fitted_size(const size_request& box, std::uint32_t width, std::uint32_t height);
+
+// --shrink-only: no side larger than the picture's own, so that a picture that
+// already fits keeps its size.
+scaled_size no_larger(scaled_size size, std::uint32_t width, std::uint32_t height);
+
 }  // namespace companions

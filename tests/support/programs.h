@@ -17,6 +17,7 @@ inline const std::string rgbjoin = RGBJOIN_PROGRAM;
 inline const std::string raw2pic = RAW2PIC_PROGRAM;
 inline const std::string picinfo = PICINFO_PROGRAM;
 inline const std::string picscale = PICSCALE_PROGRAM;
+inline const std::string piccrop = PICCROP_PROGRAM;
 #ifdef PNG2PIC_PROGRAM
 inline const std::string png2pic = PNG2PIC_PROGRAM;
 inline const std::string pic2png = PIC2PNG_PROGRAM;

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <span>
 
-// The orientation a camera records in a JPEG file's EXIF block, and the turn
-// it asks for, apart from any JPEG library.
+// The orientation a camera records in a JPEG file's EXIF block, and the size
+// of the picture once turned as it says, read from the block's bytes alone:
+// jpeg2pic turns pictures by it, and picinfo tells it.
 namespace companions {
 
 // Whether an APP1 marker's data is an EXIF block (it starts "Exif\0\0"),
@@ -22,13 +23,5 @@ struct picture_size {
 };
 // Orientations 5 to 8 turn the picture a quarter: width and height swap.
 picture_size oriented_size(picture_size stored, int orientation);
-
-// Rows [first_row, first_row + count) of the picture as it is meant to be
-// seen, from the whole stored picture (3 bytes a pixel, rows one after another):
-// 2 mirrors left to right, 3 turns half round, 4 mirrors top to bottom, 5
-// mirrors along the main diagonal, 6 turns a quarter clockwise, 7 mirrors along
-// the other diagonal, 8 turns a quarter anticlockwise.
-void orient_rows(std::span<const std::uint8_t> stored, picture_size size, int orientation,
-                 std::uint32_t first_row, std::uint32_t count, std::span<std::uint8_t> rows);
 
 }  // namespace companions
