@@ -89,9 +89,8 @@ TEST_F(picscale_input, an_output_that_is_the_input_is_refused)
 {
     const bytes picture = make_picture(4, 3, 7);
     put("in.pic", picture);
-    const program_result result = run(picscale, {"2x2", "in.pic", "in.pic"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "picscale: out picture is the same file as the input\n");
+    expect_refused(picscale,
+                   {{{"2x2", "in.pic", "in.pic"}, "picscale: out picture is the same file as the input\n"}});
     EXPECT_EQ(get("in.pic"), picture);
 }
 
