@@ -4,9 +4,11 @@
 // jpeg_damage_test; the standard streams: jpeg2pic_streams_test.)
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/address_limit.h"
 #include "tests/support/jpeg_files.h"
 #include "tests/support/jpeg_kinds.h"
 #include "tests/support/needs.h"
@@ -52,10 +54,14 @@ class jpeg2pic_refusals : public temp_folder_test {};
 
 const bytes small_jpeg = encode_jpeg(jpeg_kind::baseline, 40, 24, scene(40, 24, 3));
 
-// A progressive file of 30000 x 30000 pixels: its header alone asks for
-// gigabytes of coefficients.
-const bytes huge_progressive =
-    with_jpeg_size(encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3)), 30000, 30000);
+// A progressive file whose header says side x side pixels: at 30000 it
+// alone asks for gigabytes of coefficients.
+bytes progressive_of_side(std::uint16_t side)
+{
+    return with_jpeg_size(encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3)), side, side);
+}
+
+const bytes huge_progressive = progressive_of_side(30000);
 
 TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
 {
@@ -85,6 +91,30 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     EXPECT_EQ(get("in.jpg"), small_jpeg);
     EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err,
               "jpeg2pic: cannot write /dev/full: No space left on device\n");
+}
+
+// Under an address-space limit 16 MiB past what a small file needs, memory
+// the system refuses is said as such, far below the 512 MiB bound: the 48 MiB
+// of coefficients of a 4096 x 4096 file, or a file of several scans too large
+// to hold (64 MiB of zeros after its end, a sparse file).
+TEST_F(jpeg2pic_refusals, memory_the_system_refuses_is_out_of_memory)
+{
+    if (const auto why = address_limit_unavailable()) GTEST_SKIP() << *why;
+    put("in.jpg", small_jpeg);
+    put("large.jpg", progressive_of_side(4096));
+    put("long.jpg", encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3)));
+    std::filesystem::resize_file(path("long.jpg"), std::filesystem::file_size(path("long.jpg")) + (64 << 20));
+    const std::string folder = path("").string();
+    const long least = least_address_limit(folder, jpeg2pic, {"in.jpg", "out.pic"});
+    ASSERT_NE(least, 0);
+    std::filesystem::remove(path("out.pic"));
+    for (const char* name : {"large.jpg", "long.jpg"}) {
+        const program_result result =
+            run_with_address_limit(folder, least + 16 * 1024, jpeg2pic, {name, "out.pic"});
+        EXPECT_EQ(result.exit_status, 1) << name;
+        EXPECT_EQ(result.err, "jpeg2pic: out of memory\n") << name;
+        EXPECT_FALSE(exists("out.pic")) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(jpeg_companion, self_description,

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         return name == "default" ? name : "level_" + name.substr(name.size() - 1);
     });
 
-// --fast is level 0 and the default level 1, by either name.
+// --fast is level 0 and the default level 1, by either name; a level with
+// leading zeros is that number, as --threads and pic2jpeg's --quality read theirs.
 TEST_F(pic2png_stripes, the_levels_by_their_names_are_the_same_files)
 {
     for (const auto& [title, picture] : striped_pictures()) {
@@ -100,6 +101,8 @@ TEST_F(pic2png_stripes, the_levels_by_their_names_are_the_same_files)
         };
         EXPECT_EQ(with({"--level", "1"}), with({}));
         EXPECT_EQ(with({"--level", "0"}), with({"--fast"}));
+        EXPECT_EQ(with({"--level=00"}), with({"--fast"}));
+        EXPECT_EQ(with({"--level", "09"}), with({"--level", "9"}));
         EXPECT_NE(with({"--level", "1"}), with({"--level", "2"}));
         EXPECT_NE(with({"--level", "5"}), with({"--level", "6"})) << "the filter changes at 6";
     }

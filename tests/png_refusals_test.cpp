@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/address_limit.h"
 #include "tests/support/png_files.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
@@ -189,6 +190,26 @@ TEST_F(png2pic_refusals, a_mask_that_cannot_be_opened_fails_the_run)
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "png2pic: cannot create no/mask.pic: No such file or directory\n");
     EXPECT_FALSE(exists("out.pic"));
+}
+
+// An interlaced file is held whole: under an address-space limit 16 MiB past
+// what a small file needs, the 48 MiB of a 4096 x 4096 one (its header is
+// enough) are memory the system refuses, far below the 256 MiB bound. The run
+// fails as any other does, and the out picture begun beside its name goes.
+TEST_F(png2pic_refusals, memory_the_system_refuses_is_out_of_memory)
+{
+    if (const auto why = address_limit_unavailable()) GTEST_SKIP() << *why;
+    put("in.png", rgb_png);
+    put("large.png", png_header_only(4096, 4096, 8, PNG_COLOR_TYPE_RGB, true));
+    const std::string folder = path("").string();
+    const long least = least_address_limit(folder, png2pic, {"in.png", "out.pic"});
+    ASSERT_NE(least, 0);
+    std::filesystem::remove(path("out.pic"));
+    const program_result result =
+        run_with_address_limit(folder, least + 16 * 1024, png2pic, {"large.png", "out.pic"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, "png2pic: out of memory\n");
+    EXPECT_EQ(names(), (std::vector<std::string>{"in.png", "large.png"}));
 }
 
 }  // namespace

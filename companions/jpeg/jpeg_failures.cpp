@@ -62,7 +62,10 @@ std::string several_scans_need_more_memory()
 
 std::string library_failure(int code, int number, const char* text)
 {
-    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) return several_scans_need_more_memory();
+    // No backing store is the library's own bound reached; insufficient
+    // memory is an allocation the system refused, below it.
+    if (code == JERR_NO_BACKING_STORE) return several_scans_need_more_memory();
+    if (code == JERR_OUT_OF_MEMORY) return "out of memory";
     if (std::string line = unsupported(code, number); !line.empty()) return line;
     if (code == JERR_BAD_PRECISION)
         return "corrupt JPEG file: a sample precision of " + std::to_string(number) + " bits";

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "companions/formats/exif_orientation.h"
@@ -235,21 +236,27 @@ bool jpeg_reader::start_decoding(std::uint32_t reduction)
 bool jpeg_reader::hold_whole_file()
 {
     state& s = *state_;
-    held_.assign(s.source.next_input_byte, s.source.next_input_byte + s.source.bytes_in_buffer);
-    for (;;) {
-        const std::size_t start = held_.size();
-        held_.resize(start + sizeof s.buffer);
-        const pic::read_result read = pic::read_bytes(s.input, std::span(held_).subspan(start));
-        held_.resize(start + read.bytes);
-        if (read.error != 0) {
-            failure_ = filters::read_failure(s.input_name, read.error);
-            return false;
+    // The system may refuse the memory well below the bound (an address-space limit).
+    try {
+        held_.assign(s.source.next_input_byte, s.source.next_input_byte + s.source.bytes_in_buffer);
+        for (;;) {
+            const std::size_t start = held_.size();
+            held_.resize(start + sizeof s.buffer);
+            const pic::read_result read = pic::read_bytes(s.input, std::span(held_).subspan(start));
+            held_.resize(start + read.bytes);
+            if (read.error != 0) {
+                failure_ = filters::read_failure(s.input_name, read.error);
+                return false;
+            }
+            if (!memory_left_after_holding(held_.size(), whole_file_memory_bytes)) {
+                failure_ = several_scans_need_more_memory();
+                return false;
+            }
+            if (read.bytes == 0) break;
         }
-        if (!memory_left_after_holding(held_.size(), whole_file_memory_bytes)) {
-            failure_ = several_scans_need_more_memory();
-            return false;
-        }
-        if (read.bytes == 0) break;
+    } catch (const std::bad_alloc&) {
+        failure_ = "out of memory";
+        return false;
     }
     const std::size_t scans = count_scans(held_);
     if (scans > largest_scan_count) {

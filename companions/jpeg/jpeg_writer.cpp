@@ -86,6 +86,8 @@ struct jpeg_writer::state {
 
 namespace {
 
+constexpr const char* out_of_memory = "out of memory";
+
 jpeg_writer::state& state_of(j_common_ptr common)
 {
     // The error manager's client data is the writer's state.
@@ -96,8 +98,14 @@ jpeg_writer::state& state_of(j_common_ptr common)
 {
     jpeg_writer::state& s = state_of(common);
     const int code = common->err->msg_code;
-    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) s.memory_exceeded = true;
-    common->err->format_message(common, s.message);
+    // The library says it has no backing store when its own bound is reached;
+    // "insufficient memory" is an allocation the system refused, below it.
+    if (code == JERR_NO_BACKING_STORE) s.memory_exceeded = true;
+    if (code == JERR_OUT_OF_MEMORY) {
+        std::strcpy(s.message, out_of_memory);
+    } else {
+        common->err->format_message(common, s.message);
+    }
     std::longjmp(s.jump, 1);
 }
 
@@ -113,7 +121,7 @@ void keep(jpeg_writer::state& s, const JOCTET* data, std::size_t length)
         const std::size_t capacity = (s.size + length) * 2;
         void* grown = std::realloc(s.bytes, capacity);
         if (grown == nullptr) {
-            s.memory_exceeded = true;
+            std::strcpy(s.message, out_of_memory);
             std::longjmp(s.jump, 1);
         }
         s.bytes = static_cast<std::uint8_t*>(grown);
@@ -237,7 +245,7 @@ bool jpeg_writer::start(std::uint32_t width, std::uint32_t height, const jpeg_se
 {
     state& s = *state_;
     if (!s.created) {
-        failure_ = "out of memory";
+        failure_ = out_of_memory;
         return false;
     }
     s.memory_bytes = memory_bytes;

@@ -48,11 +48,19 @@ struct pic2png_options {
     std::vector<char*> names;
 };
 
+// Decimal digits, leading zeros and all, as every count the companions take.
 int parse_level(const char* text)
 {
-    if (text[0] < '0' || text[0] > '9' || text[1] != '\0')
-        pic::fail(program, "--level takes a number from 0 to 9", messages.usage_line);
-    return text[0] - '0';
+    int level = 0;
+    for (const char* digit = text; *digit != '\0'; ++digit) {
+        if (*digit < '0' || *digit > '9' || level > 9) {
+            level = -1;
+            break;
+        }
+        level = level * 10 + (*digit - '0');
+    }
+    if (level < 0 || level > 9) pic::fail(program, "--level takes a number from 0 to 9", messages.usage_line);
+    return level;
 }
 
 pic2png_options parse_options(int argc, char** argv)

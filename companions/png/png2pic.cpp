@@ -119,7 +119,8 @@ int run_png2pic(int argc, char** argv)
     png_rows rows(reader, options.as_mask, options.alpha_mask != nullptr, piece_rows);
     picture_outputs outputs = open_picture_outputs(options, names.output, in, reader.info(), out_row);
     pic::output_file& out = outputs.out();
-    if (!rows.read_image()) pic::fail(program, reader.failure().c_str());
+    if (!rows.read_image())
+        pic::fail(program, rows.out_of_memory() ? "out of memory" : reader.failure().c_str());
 
     // Rows are decoded straight into the output, a piece up to a write boundary
     // at a time. A piece's mask rows go once the out picture has taken it, so

@@ -1,6 +1,7 @@
 #include "companions/png/png_rows.h"
 
 #include <cstring>
+#include <new>
 
 #include "pic/pic_header.h"
 
@@ -22,7 +23,13 @@ png_rows::png_rows(png_codec::png_reader& reader, bool as_mask, bool with_alpha_
 bool png_rows::read_image()
 {
     if (!info_.interlaced) return true;
-    image_.resize(raw_row_ * info_.height);
+    // The system may refuse it well below the bound (an address-space limit).
+    try {
+        image_.resize(raw_row_ * info_.height);
+    } catch (const std::bad_alloc&) {
+        out_of_memory_ = true;
+        return false;
+    }
     return reader_.read_interlaced_image(image_);
 }
 

@@ -21,8 +21,10 @@ class png_rows {
     std::size_t pic_row_bytes() const { return pic_row_; }
     std::uint32_t rows_left() const { return info_.height - next_row_; }
 
-    // An interlaced file is read whole first; false when that failed.
+    // An interlaced file is read whole first; false when that failed, the
+    // reader's failure or, where the system refused the memory, out_of_memory().
     bool read_image();
+    bool out_of_memory() const { return out_of_memory_; }
     // Up to `rows` rows into `pixels`, and their mask rows into mask(): all of
     // them, or those before the one that failed to decode or held a palette
     // index beyond the palette (that row and those after it are left out, as a
@@ -50,6 +52,7 @@ class png_rows {
     std::vector<std::uint8_t> image_;  // interlaced files only
     std::vector<std::uint8_t> mask_rows_;
     std::uint32_t next_row_ = 0;
+    bool out_of_memory_ = false;
 };
 
 }  // namespace companions
