@@ -80,7 +80,12 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
         }
     };
     const auto cannot_open = [&](std::size_t output) {
-        pic::fail(outputs[output].messages->program, cannot_create(outputs[output].name, errno).c_str());
+        // A name for a standard output that was closed when the run began
+        // (/dev/stdout, /proc/self/fd/1) is that standard output.
+        const bool closed_standard_output = errno == EBADF && pic::standard_output_was_closed();
+        pic::fail(outputs[output].messages->program,
+                  closed_standard_output ? cannot_write(output_name_of(nullptr), EBADF).c_str()
+                                         : cannot_create(outputs[output].name, errno).c_str());
     };
     pic::open_outputs({inputs, planned, refuse, cannot_open}, files);
     return opened;

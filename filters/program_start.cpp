@@ -32,11 +32,19 @@ void answer_help_or_version(int argc, char** argv, const program_description& de
     } else {
         return;
     }
-    // A full device or a closed pipe lost the answer: say so where it can be seen.
+    finish_standard_output(description.name);
+    pic::end_process(0);
+}
+
+void finish_standard_output(const char* program)
+{
     errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) pic::end_process(0);
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        if (!pic::standard_output_was_closed()) return;
+        errno = EBADF;
+    }
     const int error = errno != 0 ? errno : EIO;
-    pic::fail(description.name, cannot_write("standard output", error).c_str());
+    pic::fail(program, cannot_write(output_name_of(nullptr), error).c_str());
 }
 
 }  // namespace filters

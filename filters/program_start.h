@@ -10,6 +10,12 @@ void start_program();
 // The project's version, set once in the build.
 const char* project_version();
 
+// Sends on the lines a program printed on standard output. Where they could
+// not all leave (a full device, a closed pipe) or the run was started with
+// standard output closed, so that they reached no one, the run ends with
+// status 1 and "<program>: cannot write standard output: <reason>".
+void finish_standard_output(const char* program);
+
 // What a program says of itself when `--help` or `--version` is its only
 // argument: the usage line and a few lines on what it does, or its name and
 // the version, on standard output; the run then ends with status 0, or with 1

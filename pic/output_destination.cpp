@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "pic/platform.h"
+#include "pic/run.h"
 
 namespace pic {
 
@@ -27,6 +28,12 @@ output_destination::~output_destination()
 
 bool output_destination::open(const char* path)
 {
+    // The null device stands in for a closed standard output only so that no
+    // file lands on its descriptor: a name for that descriptor opens nothing.
+    if (standard_output_was_closed() && platform::leads_to_standard_output(path)) {
+        errno = EBADF;
+        return false;
+    }
     bool created = false;
     stream_ = platform::open_for_writing(path, created);
     if (stream_ == nullptr) {
@@ -72,6 +79,10 @@ bool output_destination::start_writing()
             std::setvbuf(stream_, nullptr, _IONBF, 0);
             return true;
         }
+    }
+    if (!owns_stream_ && standard_output_was_closed()) {
+        errno = EBADF;
+        return false;
     }
     return !owns_stream_ || platform::cut_to_empty(stream_);
 }

@@ -21,13 +21,13 @@ std::optional<clash> check_output(std::span<std::FILE* const> inputs, std::span<
                                   const platform::file_identity& identity, bool terminal, std::size_t index)
 {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (platform::same_stored_file(identity, platform::identity_of(inputs[i])))
+        if (platform::same_stored_file_or_pipe(identity, platform::identity_of(inputs[i])))
             return clash{clash_kind::output_is_input, index, i};
     }
     for (std::size_t i = 0; i < earlier.size(); ++i) {
         // Standard output twice is one stream, whatever is behind it.
         const bool both_standard = outputs[i].path == nullptr && outputs[index].path == nullptr;
-        if (both_standard || platform::same_stored_file(identity, earlier[i]))
+        if (both_standard || platform::same_stored_file_or_channel(identity, earlier[i]))
             return clash{clash_kind::outputs_are_one_file, index, i};
     }
     if (outputs[index].refuses_terminal && terminal) return clash{clash_kind::output_is_terminal, index, 0};
@@ -99,6 +99,17 @@ void open_outputs(const output_opening& opening, std::span<output_file* const> o
             end_process(1);
         }
         if (opening.empty_each_as_opened) output->start_writing();
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i] == nullptr || opening.planned[i].path != nullptr || !standard_output_was_closed())
+            continue;
+        // What a closed standard output is given reaches no one: the run
+        // fails as a failed write there does, and the other outputs go as a
+        // refused run's do.
+        for (std::size_t other = 0; other < outputs.size(); ++other) {
+            if (other != i && outputs[other] != nullptr) outputs[other]->discard(true);
+        }
+        outputs[i]->start_writing();
     }
     if (!opening.empty_each_as_opened) {
         for (output_file* output : outputs) {

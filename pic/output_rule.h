@@ -10,10 +10,13 @@
 
 // The one rule for a run's outputs: an output is never an input, never another
 // output, and, for the programs that refuse it, never a terminal. Files are
-// compared by identity (links resolved), and only stored files (plain files and
-// disks) can clash so: a character device such as /dev/null, a pipe or a
-// terminal is never the same file as another. The rule answers with the first
-// clash; each program says it in its own words.
+// compared by identity (links resolved). Stored files (plain files and disks)
+// clash so, and so do two outputs onto one pipe, FIFO or socket, whose bytes
+// would mix, and an input and an output that are one pipe or FIFO, which would
+// read back what the run writes; an input and an output on one socket are its
+// two directions (a server's connection given as both), no clash. A character
+// device such as /dev/null or a terminal is never the same file as another.
+// The rule answers with the first clash; each program says it in its own words.
 namespace pic {
 
 // One output of a run, by its final name.

@@ -12,9 +12,14 @@ namespace pic::platform {
 
 // Makes sure descriptors 0, 1 and 2 are open, on the null device where they were
 // closed: a file opened later must never land on one of them, or messages meant
-// for standard output or error would be written into it. False when one stays
-// closed.
-bool open_standard_descriptors();
+// for standard output or error would be written into it. Nothing when one stays
+// closed; else which of them the run was started with closed.
+struct reopened_descriptors {
+    bool input;
+    bool output;
+    bool error;
+};
+std::optional<reopened_descriptors> open_standard_descriptors();
 
 // Pictures pass standard input and output as bytes, never as text.
 void use_binary_mode(std::FILE* stream);
@@ -25,6 +30,8 @@ struct file_identity {
     bool known;
     bool storage;  // a plain file or a disk, not a pipe, terminal or other device
     bool directory;
+    bool pipe;  // a pipe or FIFO
+    bool socket;
     std::uint64_t device;
     std::uint64_t file;
 };
@@ -36,6 +43,17 @@ bool same_file(const file_identity& a, const file_identity& b);
 inline bool same_stored_file(const file_identity& a, const file_identity& b)
 {
     return a.storage && b.storage && same_file(a, b);
+}
+// A stream's ends, a pipe or FIFO and a socket, are one file too where both
+// names lead to one: bytes of two writers would mix there, and a reader would
+// get back what the run wrote. A device such as /dev/null or a terminal never is.
+inline bool same_stored_file_or_channel(const file_identity& a, const file_identity& b)
+{
+    return ((a.storage && b.storage) || (a.pipe && b.pipe) || (a.socket && b.socket)) && same_file(a, b);
+}
+inline bool same_stored_file_or_pipe(const file_identity& a, const file_identity& b)
+{
+    return ((a.storage && b.storage) || (a.pipe && b.pipe)) && same_file(a, b);
 }
 
 // The size of the file behind the stream when it is a plain file; nothing for
@@ -85,13 +103,21 @@ output_placement placement_of(const char* final_path);
 // Whether a name is the system's name for a stream or a device (/dev/stdout,
 // /proc/self/fd/1, NUL): what it opens is written as it is.
 bool names_a_device(const char* path);
+// Whether a name leads to descriptor 1, itself or through links (/dev/stdout,
+// /proc/self/fd/1, a link to either).
+bool leads_to_standard_output(const char* path);
 
 // Creates the new file beside, which must not exist yet, for writing, and
-// gives it what it takes from the file it replaces; nullptr (and errno) when
-// either fails, with nothing left behind.
-std::FILE* create_new_file(const char* path, const output_placement& placement);
+// gives it what it takes from the file it replaces, `replaced`: on POSIX its
+// permission bits and group, its access ACL (system.posix_acl_access), its
+// user.* attributes and its security.* attributes where they differ from the
+// new file's. trusted.* attributes, unseen without privilege, are not carried.
+// nullptr (and errno) when any of that fails, with nothing left behind: the
+// caller then writes the file in place, which keeps all it is.
+std::FILE* create_new_file(const char* path, const output_placement& placement, const char* replaced);
 
-// Puts the file at `from` in the place of `to`, replacing it, in one step.
+// Puts the file at `from` in the place of `to`, replacing it, in one step. On
+// Windows an existing `to` keeps its access list and named streams.
 bool replace_file(const char* from, const char* to);
 
 // Removes a file's name; an open file goes once it is closed. Safe in a signal handler.

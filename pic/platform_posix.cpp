@@ -3,6 +3,9 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,18 +19,20 @@
 
 namespace pic::platform {
 
-bool open_standard_descriptors()
+std::optional<reopened_descriptors> open_standard_descriptors()
 {
+    bool closed[3] = {};
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
         // open takes the lowest free descriptor: this one.
         const int opened = open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
         if (opened != descriptor) {
             if (opened >= 0) close(opened);
-            return false;
+            return std::nullopt;
         }
+        closed[descriptor] = true;
     }
-    return true;
+    return reopened_descriptors{closed[0], closed[1], closed[2]};
 }
 
 void use_binary_mode(std::FILE*) {}
@@ -36,8 +41,13 @@ namespace {
 
 file_identity from_status(const struct stat& status)
 {
-    return {true, S_ISREG(status.st_mode) || S_ISBLK(status.st_mode), S_ISDIR(status.st_mode),
-            static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return {true,
+            S_ISREG(status.st_mode) || S_ISBLK(status.st_mode),
+            S_ISDIR(status.st_mode),
+            S_ISFIFO(status.st_mode),
+            S_ISSOCK(status.st_mode),
+            static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino)};
 }
 
 }  // namespace
@@ -155,7 +165,108 @@ bool names_a_device(const char* path)
     return name.starts_with("/dev/") || name.starts_with("/proc/");
 }
 
-std::FILE* create_new_file(const char* path, const output_placement& placement)
+bool leads_to_standard_output(const char* path)
+{
+    const std::string own_process = "/proc/" + std::to_string(getpid()) + "/fd/1";
+    std::filesystem::path name = path;
+    for (int hops = 0; hops <= 40; ++hops) {
+        std::error_code error;
+        const std::string text = std::filesystem::absolute(name, error).lexically_normal().generic_string();
+        for (const char* standard_output :
+             {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1"}) {
+            if (text == standard_output) return true;
+        }
+        if (text == own_process) return true;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(name, error))) return false;
+        const std::filesystem::path target = std::filesystem::read_symlink(name, error);
+        if (error) return false;
+        name = target.is_absolute() ? target : name.parent_path() / target;
+    }
+    return false;
+}
+
+namespace {
+
+#if defined(__linux__)
+
+// Only these are carried to a new file; trusted.* is a documented limit, and
+// anything else, which a rename would lose, keeps the file where it is.
+enum class attribute_kind { carried, security, left, kept_only_in_place };
+
+attribute_kind kind_of(const std::string& name)
+{
+    if (name == "system.posix_acl_access" || name.starts_with("user.")) return attribute_kind::carried;
+    if (name.starts_with("security.")) return attribute_kind::security;
+    if (name.starts_with("trusted.")) return attribute_kind::left;
+    return attribute_kind::kept_only_in_place;
+}
+
+// An attribute's value, or nothing (and errno) where it cannot be read; an
+// absent one is empty with ENODATA.
+std::optional<std::string> attribute_of(int descriptor, const char* path, const std::string& name)
+{
+    for (;;) {
+        const ssize_t size = descriptor >= 0 ? fgetxattr(descriptor, name.c_str(), nullptr, 0)
+                                             : getxattr(path, name.c_str(), nullptr, 0);
+        if (size < 0) return std::nullopt;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t read = descriptor >= 0 ? fgetxattr(descriptor, name.c_str(), value.data(), value.size())
+                                             : getxattr(path, name.c_str(), value.data(), value.size());
+        if (read >= 0) {
+            value.resize(static_cast<std::size_t>(read));
+            return value;
+        }
+        // It grew between the two looks.
+        if (errno != ERANGE) return std::nullopt;
+    }
+}
+
+bool carry_attributes(const char* replaced, int descriptor)
+{
+    std::string names;
+    for (;;) {
+        const ssize_t size = listxattr(replaced, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        names.assign(static_cast<std::size_t>(size), '\0');
+        const ssize_t listed = listxattr(replaced, names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            break;
+        }
+        if (errno != ERANGE) return false;
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        const attribute_kind kind = kind_of(name);
+        if (kind == attribute_kind::left) continue;
+        if (kind == attribute_kind::kept_only_in_place) {
+            errno = ENOTSUP;
+            return false;
+        }
+        const std::optional<std::string> value = attribute_of(-1, replaced, name);
+        if (!value) return false;
+        if (kind == attribute_kind::security) {
+            const std::optional<std::string> own = attribute_of(descriptor, nullptr, name);
+            if (own == value) continue;
+        }
+        if (fsetxattr(descriptor, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+    }
+    return true;
+}
+
+#else
+
+bool carry_attributes(const char*, int)
+{
+    return true;
+}
+
+#endif
+
+}  // namespace
+
+std::FILE* create_new_file(const char* path, const output_placement& placement, const char* replaced)
 {
     const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) return nullptr;
@@ -166,7 +277,8 @@ std::FILE* create_new_file(const char* path, const output_placement& placement)
         (fstat(descriptor, &status) == 0 &&
          (status.st_gid == static_cast<gid_t>(placement.group) ||
           fchown(descriptor, static_cast<uid_t>(-1), static_cast<gid_t>(placement.group)) == 0) &&
-         fchmod(descriptor, static_cast<mode_t>(placement.mode)) == 0);
+         fchmod(descriptor, static_cast<mode_t>(placement.mode)) == 0 &&
+         carry_attributes(replaced, descriptor));
     std::FILE* stream = made ? fdopen(descriptor, "wb") : nullptr;
     if (stream == nullptr) {
         const int error = errno;

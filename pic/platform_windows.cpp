@@ -40,7 +40,7 @@ file_identity identity_of_handle(HANDLE handle)
     static_assert(sizeof halves == sizeof id.FileId.Identifier);
     std::memcpy(halves, id.FileId.Identifier, sizeof halves);
     const bool directory = (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    return {true, !directory, directory, id.VolumeSerialNumber, halves[0] ^ halves[1]};
+    return {true, !directory, directory, false, false, id.VolumeSerialNumber, halves[0] ^ halves[1]};
 }
 
 // A handle that the process was given rather than opened (standard output
@@ -54,18 +54,20 @@ bool same_volume(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-bool open_standard_descriptors()
+std::optional<reopened_descriptors> open_standard_descriptors()
 {
+    bool closed[3] = {};
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         if (handle_of(descriptor) != INVALID_HANDLE_VALUE) continue;
         const int opened = _open("NUL", descriptor == 0 ? _O_RDONLY : _O_WRONLY);
-        if (opened < 0) return false;
+        if (opened < 0) return std::nullopt;
+        closed[descriptor] = true;
         if (opened == descriptor) continue;
         const bool placed = _dup2(opened, descriptor) == 0;
         _close(opened);
-        if (!placed) return false;
+        if (!placed) return std::nullopt;
     }
-    return true;
+    return reopened_descriptors{closed[0], closed[1], closed[2]};
 }
 
 void use_binary_mode(std::FILE* stream)
@@ -187,8 +189,16 @@ bool names_a_device(const char* path)
     return false;
 }
 
-// Shared for deletion, so that a failure or a signal can remove it while it is open.
-std::FILE* create_new_file(const char* path, const output_placement&)
+// Descriptor 1 has no name of its own here: CONOUT$ is the console, whatever
+// standard output is.
+bool leads_to_standard_output(const char*)
+{
+    return false;
+}
+
+// Shared for deletion, so that a failure or a signal can remove it while it is
+// open. What it takes from the file it replaces, ReplaceFileW gives it.
+std::FILE* create_new_file(const char* path, const output_placement&, const char*)
 {
     const HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -210,9 +220,42 @@ std::FILE* create_new_file(const char* path, const output_placement&)
     return stream;
 }
 
+namespace {
+
+// The name in full: ReplaceFileW (Wine's, at least) takes no bare name.
+std::wstring full_wide_path(const char* text)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring name(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, name.data(), length);
+    const DWORD full_length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (full_length == 0) return {};
+    std::wstring full(full_length, L'\0');
+    const DWORD written = GetFullPathNameW(name.c_str(), full_length, full.data(), nullptr);
+    if (written == 0 || written >= full_length) return {};
+    full.resize(written);
+    return full;
+}
+
+}  // namespace
+
+// An existing file is replaced so that it keeps its access list (DACL) and
+// named streams, as a rename over it would not; a new name is a rename.
 bool replace_file(const char* from, const char* to)
 {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
+    const std::wstring wide_from = full_wide_path(from);
+    const std::wstring wide_to = full_wide_path(to);
+    if (!wide_from.empty() && !wide_to.empty() &&
+        ReplaceFileW(wide_to.c_str(), wide_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr) != 0)
+        return true;
+    // Only where nothing is replaced, or the new file already took the old
+    // one's access list and the old one moved aside, does a rename remain.
+    const DWORD failure = GetLastError();
+    const bool rename_remains = wide_from.empty() || wide_to.empty() || failure == ERROR_FILE_NOT_FOUND ||
+                                failure == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+    if (rename_remains && MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0) return true;
     // The messages give errno's reason.
     errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
     return false;

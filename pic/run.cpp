@@ -1,6 +1,7 @@
 #include "pic/run.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "pic/exit_list.h"
 #include "pic/platform.h"
@@ -10,13 +11,21 @@ namespace pic {
 namespace {
 
 bool errors_withheld = false;
+bool output_was_closed = false;
 
 }  // namespace
 
 bool start_run()
 {
     errors_withheld = false;
-    return platform::open_standard_descriptors();
+    const std::optional<platform::reopened_descriptors> reopened = platform::open_standard_descriptors();
+    output_was_closed = reopened && reopened->output;
+    return reopened.has_value();
+}
+
+bool standard_output_was_closed()
+{
+    return output_was_closed;
 }
 
 void watch_input(std::FILE* input)

@@ -19,6 +19,10 @@ struct process_exit {
 // where they were closed, so that no file opened later lands on one of them.
 // False when one stays closed: going on could put messages into a file.
 bool start_run();
+// Whether the run was started with standard output closed: what is written
+// there then reaches no one, and is a failure, though a write to the null
+// device standing in succeeds.
+bool standard_output_was_closed();
 
 // An input the run opened: once one is the file standard error writes to,
 // nothing more goes there, and a run that has a message ends with status 1

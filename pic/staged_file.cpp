@@ -87,7 +87,7 @@ std::FILE* staged_file::create(const char* path)
         exit_entry removal = exit_entry::remove_file(stable.get());
         // Unlisted, a signal could not remove it: write in place.
         if (!removal.listed()) return nullptr;
-        std::FILE* stream = platform::create_new_file(stable.get(), placement);
+        std::FILE* stream = platform::create_new_file(stable.get(), placement, final_text.c_str());
         if (stream != nullptr) {
             temporary_ = std::move(stable);
             final_ = final_text;

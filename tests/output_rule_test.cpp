@@ -1,14 +1,19 @@
-// The one rule for outputs, as the converters and rgbjoin meet it: only stored
-// files can be one file, so devices never clash, a link to the input is
-// refused, and a name that shows what it is only once opened is refused then,
-// leaving nothing this run made. A full disk under an output is a failure.
+// The one rule for outputs, as the converters, rgbjoin and picscale meet it:
+// stored files and FIFOs can be one file, devices never clash, a link to the
+// input is refused, and a name that shows what it is only once opened is
+// refused then, leaving nothing this run made. A full disk under an output is
+// a failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/converter_cases.h"
+#include "tests/support/fifo.h"
 #include "tests/support/file_cases.h"
 #include "tests/support/programs.h"
 #include "tests/support/redirected_run.h"
@@ -71,6 +76,27 @@ TEST_F(output_rule, the_file_of_the_progress_lines_takes_no_plane)
     EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(get("lines.txt"), to_bytes("ERROR: cannot write standard output\n"));
     EXPECT_FALSE(exists("photo.r8"));
+}
+
+// An input and an output that are one FIFO: the run would read back what it
+// writes. It is refused before anything goes into the FIFO.
+TEST_F(output_rule, an_input_and_an_output_on_one_fifo_are_refused)
+{
+    ASSERT_EQ(mkfifo(path("f").c_str(), 0644), 0);
+    const int null_device = open("/dev/null", O_RDWR);
+    const int err = open(path("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    started_program child(picscale, {"2x2", "f", "f"},
+                          {.folder = folder_, .descriptors = {null_device, null_device, err}});
+    close(null_device);
+    close(err);
+    const int writer = open_fifo_for_writing(path("f"), child.deadline());
+    ASSERT_GE(writer, 0);
+    const bytes small = make_picture(1, 1, 1);
+    ASSERT_EQ(write(writer, small.data(), small.size()), static_cast<ssize_t>(small.size()));
+    close(writer);
+    const ending end = child.wait();
+    EXPECT_EQ(end.exit_status, 1);
+    EXPECT_EQ(get("err.txt"), to_bytes("picscale: out picture is the same file as the input\n"));
 }
 
 // A converter's output that cannot take its bytes, or that would overwrite

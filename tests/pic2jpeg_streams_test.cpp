@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tests/support/programs.h"
 #include "tests/support/read_errors.h"
@@ -61,6 +63,25 @@ TEST_F(pic2jpeg_streams, help_onto_a_full_device_is_one_line_and_status_1)
         std::filesystem::remove(path("err.txt"));
         EXPECT_EQ(run_redirected(pic2jpeg, {word}, folder_, {"", "/dev/full", "err.txt"}).exit_status, 1);
         EXPECT_EQ(get("err.txt"), to_bytes("pic2jpeg: cannot write standard output: No space left on device\n"));
+    }
+}
+
+// Standard output closed: the file and the answers would reach no one.
+TEST_F(pic2jpeg_streams, a_closed_standard_output_fails_the_run)
+{
+    put("a.pic", make_picture(8, 8, 3));
+    ASSERT_EQ(run(pic2jpeg, {"a.pic", "a.jpg"}).exit_status, 0);
+    const program_options closed{
+        .descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}};
+    for (const auto& [program, args, name] :
+         {std::tuple{pic2jpeg, std::vector<std::string>{"a.pic"}, "pic2jpeg"},
+          std::tuple{jpeg2pic, std::vector<std::string>{"a.jpg", "-"}, "jpeg2pic"},
+          std::tuple{pic2jpeg, std::vector<std::string>{"--help"}, "pic2jpeg"},
+          std::tuple{jpeg2pic, std::vector<std::string>{"--version"}, "jpeg2pic"}}) {
+        const program_result result = run(program, args, closed);
+        EXPECT_EQ(result.exit_status, 1) << name << " " << args.front();
+        EXPECT_EQ(result.err, std::string(name) + ": cannot write standard output: Bad file descriptor\n")
+            << name << " " << args.front();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -142,13 +143,35 @@ TEST_F(png_errors_into_an_input, help_onto_a_full_device_is_one_line_and_status_
     }
 }
 
+// Standard output closed: the picture and the answers would reach no one.
+TEST_F(png_errors_into_an_input, a_closed_standard_output_fails_the_run)
+{
+    put("in.png", rgba_png);
+    put("a.pic", make_picture(2, 2, 1));
+    const program_options closed{
+        .descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}};
+    for (const auto& [program, args, name] :
+         {std::tuple{png2pic, std::vector<std::string>{"in.png"}, "png2pic"},
+          std::tuple{png2pic, std::vector<std::string>{"--alpha-mask", "m.pic", "in.png", "-"}, "png2pic"},
+          std::tuple{pic2png, std::vector<std::string>{"a.pic", "-"}, "pic2png"},
+          std::tuple{png2pic, std::vector<std::string>{"--version"}, "png2pic"},
+          std::tuple{pic2png, std::vector<std::string>{"--help"}, "pic2png"}}) {
+        const program_result result = run(program, args, closed);
+        EXPECT_EQ(result.exit_status, 1) << name << " " << args.front();
+        EXPECT_EQ(result.err, std::string(name) + ": cannot write standard output: Bad file descriptor\n")
+            << name << " " << args.front();
+    }
+    EXPECT_FALSE(exists("m.pic"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     png_companions, self_description,
-    ::testing::Values(described_program{"png2pic", png2pic, usage, "unknown option --help"},
-                      described_program{
-                          "pic2png", pic2png,
-                          "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n",
-                          "unknown option --help"}),
+    ::testing::Values(
+        described_program{"png2pic", png2pic, usage, "unknown option --help"},
+        described_program{
+            "pic2png", pic2png,
+            "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n",
+            "unknown option --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

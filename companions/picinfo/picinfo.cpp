@@ -116,8 +116,7 @@ int run_picinfo(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
     if (json) std::fputs("]\n", stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        pic::fail(program, filters::cannot_write(filters::output_name_of(nullptr), errno).c_str());
+    filters::finish_standard_output(program);
     return all_complete ? 0 : 1;
 }
 
