@@ -89,7 +89,7 @@ bench: build-bench/CMakeCache.txt
 # .ci/install-packages brings them.
 CROSS_TALLY ?= $(BUILD)/cross-tally
 test-cross: build
-	cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test_programs
+	cmake --build $(BUILD) -j $(JOBS) --target cross_test_programs
 	@$(SUMMARY) reset $(CROSS_TALLY)
 	@JOBS=$(JOBS) tests/test_cross.sh $(BUILD) $(CROSS_TALLY) $(CROSS_TARGETS)
 	@$(SUMMARY) total $(CROSS_TALLY)

@@ -67,13 +67,19 @@ alchemy_raw_reading read_alchemy_raw_header(std::span<const std::uint8_t> start)
     }
     if (start.size() >= version_offset + 2 &&
         (start[version_offset] != version[0] || start[version_offset + 1] != version[1])) {
-        return refused("Alchemy RAW version " + hex(start[version_offset]) + " " +
-                       hex(start[version_offset + 1]) + " is not supported; only 0x00 0x04 is");
+        alchemy_raw_reading other_version =
+            refused("Alchemy RAW version " + hex(start[version_offset]) + " " +
+                    hex(start[version_offset + 1]) + " is not supported; only 0x00 0x04 is");
+        other_version.not_supported = true;
+        return other_version;
     }
     for (std::size_t i = zeros_offset; i < std::min(start.size(), alchemy_raw_header_bytes); ++i) {
         if (start[i] != 0) {
-            return refused("Alchemy RAW header byte " + std::to_string(i) + " is " + hex(start[i]) +
-                           ", not 0: palettes and other extensions are not supported");
+            alchemy_raw_reading extended =
+                refused("Alchemy RAW header byte " + std::to_string(i) + " is " + hex(start[i]) +
+                        ", not 0: palettes and other extensions are not supported");
+            extended.not_supported = true;
+            return extended;
         }
     }
     if (start.size() < alchemy_raw_header_bytes) {

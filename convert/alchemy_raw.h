@@ -17,12 +17,14 @@ std::array<std::uint8_t, alchemy_raw_header_bytes> alchemy_raw_header(pic::pic_h
 
 // What the start of a file says about it: the picture's size when it is the RAW
 // that alchemy_raw_header writes; otherwise `failure` says in one line what was
-// found instead, and is empty on success. A header that ends early is
-// `truncated`: the caller names the file that is.
+// found instead, and is empty on success: "not an Alchemy RAW file: ...", or,
+// for a RAW file of a kind that is not read, one that says what is `not
+// supported`. A header that ends early is `truncated`. The caller names the file.
 struct alchemy_raw_reading {
     pic::pic_header header;
     std::string failure;
     bool truncated = false;
+    bool not_supported = false;
 };
 
 // `start` holds the file's first bytes, as many of the header's 32 as it has.

@@ -63,7 +63,7 @@ std::string program_name(const char* invocation)
 
 conversion start_conversion(int argc, char** argv, const converter_texts& texts)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     const std::string name = program_name(argc > 0 ? argv[0] : nullptr);
     if (argc != 2) {
         std::fputs(texts.title, stdout);

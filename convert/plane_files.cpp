@@ -4,6 +4,7 @@
 
 #include "filters/file_messages.h"
 #include "filters/filter_frame.h"
+#include "filters/shown_name.h"
 #include "pic/checked_io.h"
 #include "pic/platform.h"
 #include "pic/run.h"
@@ -39,8 +40,9 @@ plane_files open_plane_files(const char* program, const std::string& base, pic::
 
 std::string plane_size_failure(const plane_files& files, const plane_file& plane, std::uint64_t held)
 {
-    return plane.name + " holds " + std::to_string(held) + (held == 1 ? " byte" : " bytes") + ", not the " +
-           std::to_string(files.pixels) + " of " + dimensions(files);
+    return filters::shown_name(plane.name) + " holds " + std::to_string(held) +
+           (held == 1 ? " byte" : " bytes") + ", not the " + std::to_string(files.pixels) + " of " +
+           dimensions(files);
 }
 
 plane_block read_plane_block(const plane_files& files, std::uint64_t done,
@@ -74,8 +76,8 @@ void refuse_longer_planes(const plane_files& files)
                                       filters::read_failure(plane.name.c_str(), read.error).c_str());
         if (read.bytes == 0) continue;
         pic::fail_keeping_written(files.program,
-                                  (plane.name + " holds more than the " + std::to_string(files.pixels) +
-                                   " bytes of " + dimensions(files))
+                                  (filters::shown_name(plane.name) + " holds more than the " +
+                                   std::to_string(files.pixels) + " bytes of " + dimensions(files))
                                       .c_str());
     }
 }

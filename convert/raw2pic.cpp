@@ -31,7 +31,7 @@ constexpr filters::program_description description{
 
 int run_raw2pic(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 
@@ -42,10 +42,10 @@ int run_raw2pic(int argc, char** argv)
     if (read.error != 0) pic::fail(program, filters::read_failure(names.input, read.error).c_str());
     const convert::alchemy_raw_reading reading =
         convert::read_alchemy_raw_header(std::span(start).first(read.bytes));
-    if (reading.truncated)
-        pic::fail(program,
-                  (filters::truncated(filters::input_name_of(names.input)) + ": " + reading.failure).c_str());
-    if (!reading.failure.empty()) pic::fail(program, reading.failure.c_str());
+    const std::string in_name = filters::input_name_of(names.input);
+    if (reading.truncated) pic::fail(program, (filters::truncated(in_name) + ": " + reading.failure).c_str());
+    if (reading.not_supported) pic::fail(program, filters::not_supported(in_name, reading.failure).c_str());
+    if (!reading.failure.empty()) pic::fail(program, (in_name + " is " + reading.failure).c_str());
 
     const std::array inputs{in};
     pic::output_file out = filters::open_filter_output(messages, names.output, inputs);
@@ -54,7 +54,7 @@ int run_raw2pic(int argc, char** argv)
         std::uint64_t{reading.header.width} * reading.header.height * pic::bytes_per_pixel;
     out.expect_size(pic::pic_header_bytes + area);
     out.write(pic::encode_pic_header(reading.header));
-    filters::copy_stream(program, in, filters::input_name_of(names.input), out, area);
+    filters::copy_stream(program, in, in_name, out, area);
 
     pic::close_input(in);
     out.finish();

@@ -52,7 +52,12 @@ int run_rgbjoin(int argc, char** argv)
 {
     alignas(64) static std::array<std::array<std::uint8_t, block_pixels>, 3> planes;
 
-    filters::start_program();
+    filters::start_program(argc, argv);
+    // Any argument may be the base: its plane files are files the run was given.
+    for (const char* argument : filters::arguments_of(argc, argv)) {
+        for (const char* extension : convert::plane_extensions)
+            pic::watch_named_file((std::string(argument) + extension).c_str());
+    }
     filters::answer_help_or_version(argc, argv, description);
     const std::vector<char*> arguments = filters::read_command_line(messages, argc, argv, {}).names;
     if (arguments.size() != 3 && arguments.size() != 4)

@@ -62,6 +62,17 @@ command_line read_command_line(const filter_messages& messages, int argc, char**
     return line;
 }
 
+void watch_named_files(std::span<char* const> arguments)
+{
+    for (const char* argument : arguments) {
+        pic::watch_named_file(argument);
+        const std::string_view word = argument;
+        const std::size_t equals = word.find('=');
+        if (word.starts_with(option_lead) && equals != std::string_view::npos)
+            pic::watch_named_file(argument + equals + 1);
+    }
+}
+
 filter_names take_filter_names(const filter_messages& messages, int argc, char** argv)
 {
     return split_filter_names(messages, read_command_line(messages, argc, argv, {}).names);

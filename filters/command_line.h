@@ -34,6 +34,11 @@ struct command_line {
 command_line read_command_line(const filter_messages& messages, int argc, char** argv,
                                std::span<const option_form> options);
 
+// Every argument, and the value of an option given as "--name=value", as a
+// file standard error may be (pic::watch_named_file): before any of them is
+// checked, so that no usage line goes into a file the command line names.
+void watch_named_files(std::span<char* const> arguments);
+
 // For a program without options of its own: the input and output names.
 filter_names take_filter_names(const filter_messages& messages, int argc, char** argv);
 

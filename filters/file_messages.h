@@ -10,8 +10,9 @@
 // and never use these.
 namespace filters {
 
-// How a message names a file: its name, or "standard input" and "standard
-// output" for the standard streams (stream_names.h).
+// How a message names a file: its name as shown_name.h shows it, or "standard
+// input" and "standard output" for the standard streams (stream_names.h). The
+// texts below show the names they are given the same way.
 std::string input_name_of(const char* name);
 std::string output_name_of(const char* name);
 
@@ -29,7 +30,15 @@ std::string short_input(const std::string& name, int error);
 // standard input).
 std::string read_failure(const char* path, int error);
 
-// "size 70000 x 1 is above 65535".
+// What an input holds that the program cannot take, named as input_name_of
+// names it: a damaged file, "NAME is corrupt: REASON"; a valid file of a kind
+// the program does not handle, "NAME: REFUSAL", where the refusal says what is
+// not supported ("photo.jpg: CMYK JPEG files are not supported").
+std::string corrupt(const std::string& name, const std::string& reason);
+std::string not_supported(const std::string& name, const std::string& refusal);
+
+// "size 70000 x 1 is not supported: a PIC picture's sides are at most 65535",
+// a refusal for not_supported.
 std::string size_above_limit(std::uint64_t width, std::uint64_t height);
 
 }  // namespace filters

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "filters/file_messages.h"
+#include "filters/shown_name.h"
 #include "filters/stream_names.h"
 #include "pic/checked_io.h"
 #include "pic/output_rule.h"
@@ -69,7 +70,8 @@ std::vector<pic::output_file> open_filter_outputs(std::span<const filter_output>
         switch (clash.kind) {
             case pic::clash_kind::output_is_input:
                 if (input_names.empty()) pic::fail(messages.program, messages.output_is_input);
-                pic::fail(messages.program, (messages.output_is_input + input_names[clash.other]).c_str());
+                pic::fail(messages.program,
+                          (messages.output_is_input + shown_name(input_names[clash.other])).c_str());
             case pic::clash_kind::outputs_are_one_file:
                 pic::fail(messages.program,
                           outputs[clash.output].name == nullptr && outputs[clash.other].name == nullptr

@@ -4,16 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "filters/command_line.h"
 #include "filters/file_messages.h"
 #include "pic/run.h"
 
 namespace filters {
 
-void start_program()
+void start_program(int argc, char** argv)
 {
-    if (pic::start_run()) return;
-    std::fputs("cannot open the null device for a closed standard descriptor\n", stderr);
-    pic::end_process(1);
+    if (!pic::start_run()) {
+        std::fputs("cannot open the null device for a closed standard descriptor\n", stderr);
+        pic::end_process(1);
+    }
+    watch_named_files(arguments_of(argc, argv));
 }
 
 const char* project_version()

@@ -4,8 +4,10 @@
 namespace filters {
 
 // Called first, before any file is opened: the run starts (pic::start_run),
-// or ends with status 1 where a standard descriptor stays closed.
-void start_program();
+// or ends with status 1 where a standard descriptor stays closed; then every
+// name on the command line is looked at as a file standard error may be
+// (watch_named_files), before any argument is checked.
+void start_program(int argc, char** argv);
 
 // The project's version, set once in the build.
 const char* project_version();

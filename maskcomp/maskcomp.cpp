@@ -50,7 +50,7 @@ int run_maskcomp(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> background_rows;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes / pic::bytes_per_pixel> mask_rows;
 
-    filters::start_program();
+    filters::start_program(argc, argv);
     const std::string help = help_text();
     // --help or --version as the one argument is answered before the count
     // of arguments is checked, which it would fail.

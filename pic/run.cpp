@@ -34,6 +34,14 @@ void watch_input(std::FILE* input)
         errors_withheld = true;
 }
 
+void watch_named_file(const char* path)
+{
+    if (errors_withheld) return;
+    const platform::file_identity error_file = platform::identity_of(stderr);
+    if (error_file.storage && platform::same_stored_file(error_file, platform::identity_of(path)))
+        errors_withheld = true;
+}
+
 void print_error(const char* text)
 {
     if (!errors_withheld) std::fputs(text, stderr);

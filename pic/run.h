@@ -28,6 +28,10 @@ bool standard_output_was_closed();
 // nothing more goes there, and a run that has a message ends with status 1
 // all the same, with its input unchanged.
 void watch_input(std::FILE* input);
+// A name the command line holds, looked at before anything on it is checked:
+// standard error that is the file it names counts as an input, so that a
+// usage line never lands in a file the run was given.
+void watch_named_file(const char* path);
 // Text for standard error, unless an input is its file.
 void print_error(const char* text);
 

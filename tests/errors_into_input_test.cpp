@@ -89,6 +89,72 @@ INSTANTIATE_TEST_SUITE_P(
             "rawconv", rawconv, {"photo"}, {{"photo.pic", picture}}, {"", "/dev/full", "photo.pic"}}),
     [](const auto& info) { return info.param.title; });
 
+// A command line refused before any input is open: standard error that is a
+// file it names (an argument, an option's value, a name made from one) takes
+// no usage line either.
+const bytes junk = to_bytes("not a picture");
+
+std::vector<withheld_case> usage_error_cases()
+{
+    std::vector<withheld_case> cases{
+        {"wmerge_count", wmerge, {"a.pic", "b.pic", "1"}, {{"a.pic", picture}}, {"", "out.txt", "a.pic"}},
+        {"maskcomp_count",
+         maskcomp,
+         {"a.pic", "b.pic", "m.pic"},
+         {{"m.pic", wide_mask}},
+         {"", "out.txt", "m.pic"}},
+        {"picscale_size",
+         picscale,
+         {"0x0", "in.pic", "o.pic"},
+         {{"in.pic", picture}},
+         {"", "out.txt", "in.pic"}},
+        {"picscale_filter",
+         picscale,
+         {"--filter", "none", "2x2", "in.pic"},
+         {{"in.pic", picture}},
+         {"", "out.txt", "in.pic"}},
+        {"pic2ppm_option", pic2ppm, {"--bogus", "a.pic"}, {{"a.pic", picture}}, {"", "out.txt", "a.pic"}},
+        {"ppm2pic_count", ppm2pic, {"in.ppm", "a", "b"}, {{"in.ppm", netpbm}}, {"", "out.txt", "in.ppm"}},
+        {"piccrop_window", piccrop, {"3x3+a", "in.pic"}, {{"in.pic", picture}}, {"", "out.txt", "in.pic"}},
+        {"picinfo_option", picinfo, {"a.pic", "--bogus"}, {{"a.pic", picture}}, {"", "out.txt", "a.pic"}},
+        {"raw2pic_count", raw2pic, {"a.raw", "b", "c"}, {{"a.raw", junk}}, {"", "out.txt", "a.raw"}},
+        {"rgbjoin_plane_of_the_base", rgbjoin, {"photo", "x", "3"}, planes, {"", "out.txt", "photo.g8"}},
+        {"rgbjoin_option_before_the_base",
+         rgbjoin,
+         {"--bogus", "photo", "4", "3"},
+         planes,
+         {"", "out.txt", "photo.b8"}},
+    };
+#ifdef PNG2PIC_PROGRAM
+    cases.push_back({"pic2png_threads",
+                     pic2png,
+                     {"--threads=abc", "in.pic", "o.png"},
+                     {{"in.pic", picture}},
+                     {"", "out.txt", "in.pic"}});
+    cases.push_back({"png2pic_option_value",
+                     png2pic,
+                     {"--alpha-mask=m.pic", "--bogus", "in.png"},
+                     {{"m.pic", wide_mask}},
+                     {"", "out.txt", "m.pic"}});
+#endif
+#ifdef JPEG2PIC_PROGRAM
+    cases.push_back({"jpeg2pic_option",
+                     jpeg2pic,
+                     {"--at-least", "in.jpg"},
+                     {{"in.jpg", junk}},
+                     {"", "out.txt", "in.jpg"}});
+    cases.push_back({"pic2jpeg_quality",
+                     pic2jpeg,
+                     {"--quality", "abc", "in.pic"},
+                     {{"in.pic", picture}},
+                     {"", "out.txt", "in.pic"}});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(usage_errors, errors_into_an_input, ::testing::ValuesIn(usage_error_cases()),
+                         [](const auto& info) { return info.param.title; });
+
 class errors_beside_an_input : public posix_only<> {};
 
 TEST_F(errors_beside_an_input, a_run_that_succeeds_is_unchanged_and_silent)
@@ -134,7 +200,9 @@ TEST_P(answer_onto_a_full_device, is_one_line_and_status_1)
         std::filesystem::remove(path("err.txt"));
         const ending end = run_redirected(GetParam().program, {word}, folder_, {"", "/dev/full", "err.txt"});
         EXPECT_EQ(end.exit_status, 1) << word;
-        EXPECT_EQ(get("err.txt"), to_bytes(GetParam().name + ": cannot write standard output: No space left on device\n")) << word;
+        EXPECT_EQ(get("err.txt"),
+                  to_bytes(GetParam().name + ": cannot write standard output: No space left on device\n"))
+            << word;
     }
 }
 

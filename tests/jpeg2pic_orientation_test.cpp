@@ -122,7 +122,7 @@ TEST_F(auto_orient_refusals, a_picture_too_large_to_hold_is_refused)
     put("in.jpg", file);
     const program_result result = run(jpeg2pic, {"--auto-orient", "in.jpg", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "jpeg2pic: turning the picture needs more than 512 MiB\n");
+    EXPECT_EQ(result.err, "jpeg2pic: in.jpg: turning pictures of more than 512 MiB is not supported\n");
     EXPECT_FALSE(exists("out.pic"));
 }
 

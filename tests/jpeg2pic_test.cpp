@@ -68,14 +68,21 @@ TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
     put("cmyk.jpg", encode_jpeg(jpeg_kind::cmyk, 8, 8, scene(8, 8, 4)));
     put("huge.jpg", huge_progressive);
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
+    put("photo.png", to_bytes("\x89PNG\r\n\x1a\n"));
+    put("anim.gif", to_bytes("GIF89a"));
     put("in.jpg", small_jpeg);
     const std::string usage = "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n";
     expect_refused(
         jpeg2pic,
-        {{{"cmyk.jpg", "out.pic"}, "jpeg2pic: CMYK JPEG files are not supported\n"},
+        {{{"cmyk.jpg", "out.pic"}, "jpeg2pic: cmyk.jpg: CMYK JPEG files are not supported\n"},
          {{"huge.jpg", "out.pic"},
-          "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
-         {{"text.jpg", "out.pic"}, "jpeg2pic: not a JPEG file\n"},
+          "jpeg2pic: huge.jpg: JPEG files of several scans that need more than 512 MiB to decode are not "
+          "supported\n"},
+         {{"text.jpg", "out.pic"},
+          "jpeg2pic: text.jpg is a netpbm file, not a JPEG file (ppm2pic turns it into one)\n"},
+         {{"photo.png", "out.pic"},
+          "jpeg2pic: photo.png is a PNG file, not a JPEG file (png2pic turns it into one)\n"},
+         {{"anim.gif", "out.pic"}, "jpeg2pic: anim.gif is a GIF file, not a JPEG file\n"},
          {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
          {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
          {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},

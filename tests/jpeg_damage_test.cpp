@@ -21,7 +21,7 @@ namespace {
 
 using namespace testing_support;
 
-const std::string cut_message = "jpeg2pic: corrupt JPEG file: premature end of data segment\n";
+const std::string cut_message = "jpeg2pic: in.jpg is corrupt: premature end of data segment\n";
 
 std::string text_of(const bytes& content)
 {
@@ -128,30 +128,34 @@ INSTANTIATE_TEST_SUITE_P(
         damage_case{"arithmetic_scan_data_missing", with_scan_cut(tall_arithmetic, 0), cut_message,
                     decode_jpeg_as_pic(tall_arithmetic)},
         damage_case{"precision_12", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 12),
-                    "jpeg2pic: 12-bit JPEG files are not supported\n"},
+                    "jpeg2pic: in.jpg: 12-bit JPEG files are not supported\n"},
         // Only 8 and 12 bits are valid where blocks are coded: the others are damage.
         damage_case{"precision_7", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 7),
-                    "jpeg2pic: corrupt JPEG file: a sample precision of 7 bits\n"},
+                    "jpeg2pic: in.jpg is corrupt: a sample precision of 7 bits\n"},
         damage_case{"precision_0", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 4, 0),
-                    "jpeg2pic: corrupt JPEG file: a sample precision of 0 bits\n"},
+                    "jpeg2pic: in.jpg is corrupt: a sample precision of 0 bits\n"},
         damage_case{"lossless", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 1, 0xC3),
-                    "jpeg2pic: lossless JPEG files are not supported\n"},
+                    "jpeg2pic: in.jpg: lossless JPEG files are not supported\n"},
         damage_case{"hierarchical", with_byte(small_colour, jpeg_marker_offset(small_colour, 0xC0) + 1, 0xC5),
-                    "jpeg2pic: hierarchical JPEG files are not supported\n"},
+                    "jpeg2pic: in.jpg: hierarchical JPEG files are not supported\n"},
         damage_case{"baseline_scan_per_colour_above_the_bound",
                     with_jpeg_size(encode_jpeg(jpeg_kind::scan_per_colour, 16, 16, bytes(16 * 16 * 3, 90)),
                                    30000, 30000),
-                    "jpeg2pic: a JPEG file of several scans needs more than 512 MiB to decode\n"},
-        damage_case{"scans_above_the_limit", encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4),
-                    "jpeg2pic: JPEG file has 316 scans, more than the 300 taken\n"},
+                    "jpeg2pic: in.jpg: JPEG files of several scans that need more than 512 MiB to decode are "
+                    "not supported\n"},
+        damage_case{
+            "scans_above_the_limit", encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4),
+            "jpeg2pic: in.jpg: JPEG files of more than 300 scans are not supported; this one has 316\n"},
         // Restart markers stand alone: none of the eight is read as a segment
         // whose length would pass scans by uncounted.
-        damage_case{"scans_above_the_limit_with_restart_markers",
-                    encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4, 1),
-                    "jpeg2pic: JPEG file has 316 scans, more than the 300 taken\n"},
-        damage_case{"scans_above_the_limit_of_a_large_picture",
-                    with_jpeg_size(encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4), 16000, 16000),
-                    "jpeg2pic: JPEG file has 316 scans, more than the 300 taken\n"}),
+        damage_case{
+            "scans_above_the_limit_with_restart_markers",
+            encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4, 1),
+            "jpeg2pic: in.jpg: JPEG files of more than 300 scans are not supported; this one has 316\n"},
+        damage_case{
+            "scans_above_the_limit_of_a_large_picture",
+            with_jpeg_size(encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4), 16000, 16000),
+            "jpeg2pic: in.jpg: JPEG files of more than 300 scans are not supported; this one has 316\n"}),
     [](const auto& info) { return info.param.title; });
 
 class jpeg_taken : public temp_folder_test {};
@@ -220,7 +224,7 @@ TEST_F(jpeg2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
     const bytes file = encode_jpeg(jpeg_kind::gray, 16, 32, scene(16, 32, 1));
     expect_every_cut_fails(
         jpeg2pic, "in.jpg", file, decode_jpeg_as_pic(file), 16 * 3, [](std::size_t length) {
-            return length == 0 ? "jpeg2pic: not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n";
+            return length == 0 ? "jpeg2pic: in.jpg is not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n";
         });
 }
 
@@ -237,8 +241,8 @@ TEST_F(jpeg2pic_damage, damaged_data_is_one_line_and_status_1)
         put("in.jpg", file);
         const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
         EXPECT_EQ(result.exit_status, 1) << at;
-        EXPECT_EQ(result.err.rfind("jpeg2pic: corrupt JPEG file: ", 0), 0u) << result.err;
-        EXPECT_EQ(result.err.find("orrupt", 20), std::string::npos) << "the word once: " << result.err;
+        EXPECT_EQ(result.err.rfind("jpeg2pic: in.jpg is corrupt: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find("orrupt", 30), std::string::npos) << "the word once: " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
 }

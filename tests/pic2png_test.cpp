@@ -109,7 +109,9 @@ TEST_F(pic2png_runs, refusals)
         pic2png,
         {{{"none.pic", "x.png"}, "pic2png: cannot open none.pic: No such file or directory\n"},
          {{".", "x.png"}, "pic2png: cannot open .: Is a directory\n"},
-         {{"empty.pic", "x.png"}, "pic2png: a PNG file cannot hold a picture of 0 x 7 pixels\n"},
+         {{"empty.pic", "x.png"},
+          "pic2png: empty.pic: a picture of 0 x 7 pixels is not supported: a PNG file holds 1 or more a "
+          "side\n"},
          {{"a.pic", "a.pic"}, "pic2png: out file is the same file as the picture\n"},
          {{"a.pic", "./a.pic"}, "pic2png: out file is the same file as the picture\n"},
          {{"a.pic", "no/x.png"}, "pic2png: cannot create no/x.png: No such file or directory\n"},

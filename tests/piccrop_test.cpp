@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal("not a window", {"big", "in.pic", "out.pic"}, "piccrop: bad window big" + bad_window),
         refusal("a percentage", {"50%", "in.pic", "out.pic"}, "piccrop: bad window 50%" + bad_window),
         refusal("side above 65535", {"70000x2-5-5", "in.pic", "out.pic"},
-                "piccrop: size 70000 x 2 is above 65535\n"),
+                "piccrop: size 70000 x 2 is not supported: a PIC picture's sides are at most 65535\n"),
         refusal("a colour fill of one value", {"--fill", "255", "2x2", "in.pic", "out.pic"},
                 "piccrop: bad fill 255 (R,G,B, each from 0 to 255)\n"),
         refusal("a sample above 255", {"--fill", "0,256,0", "2x2", "in.pic", "out.pic"},

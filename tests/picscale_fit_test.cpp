@@ -118,7 +118,9 @@ TEST_F(picscale_fit, refusals)
          {{"--shrink-only=yes", "2x2", "in.pic", "out.pic"},
           usage + "picscale: option --shrink-only takes no value\n"},
          // The box's sides are worked out before the limit applies.
-         {{"--fit", "65535x", "tall.pic", "out.pic"}, "picscale: size 65535 x 87380 is above 65535\n"}});
+         {{"--fit", "65535x", "tall.pic", "out.pic"},
+          "picscale: tall.pic: size 65535 x 87380 is not supported: a PIC picture's sides are at most "
+          "65535\n"}});
     EXPECT_FALSE(exists("out.pic"));
 }
 

@@ -50,16 +50,22 @@ TEST_P(picscale_refusals, exit_1_with_one_line_and_no_picture)
 INSTANTIATE_TEST_SUITE_P(
     cases, picscale_refusals,
     ::testing::Values(
-        refused("side above 65535", {"70000x10", "in.pic", "out.pic"},
-                "picscale: size 70000 x 10 is above 65535\n"),
-        refused("a percentage above 65535", {"200%", "in.pic", "out.pic"},
-                "picscale: size 80000 x 2 is above 65535\n", make_picture(40000, 1, 8)),
+        refused(
+            "side above 65535", {"70000x10", "in.pic", "out.pic"},
+            "picscale: in.pic: size 70000 x 10 is not supported: a PIC picture's sides are at most 65535\n"),
+        refused(
+            "a percentage above 65535", {"200%", "in.pic", "out.pic"},
+            "picscale: in.pic: size 80000 x 2 is not supported: a PIC picture's sides are at most 65535\n",
+            make_picture(40000, 1, 8)),
         refused("an aspect ratio above 65535", {"x65535", "in.pic", "out.pic"},
-                "picscale: size 87380 x 65535 is above 65535\n"),
+                "picscale: in.pic: size 87380 x 65535 is not supported: a PIC picture's sides are at most "
+                "65535\n"),
         refused("no pixels across", {"5x5", "in.pic", "out.pic"},
-                "picscale: a picture of 0 x 7 pixels has nothing to scale\n", pic_header_bytes(0, 7)),
+                "picscale: in.pic: a picture of 0 x 7 pixels is not supported: it has nothing to scale\n",
+                pic_header_bytes(0, 7)),
         refused("no rows", {"5x5", "in.pic", "out.pic"},
-                "picscale: a picture of 3 x 0 pixels has nothing to scale\n", pic_header_bytes(3, 0)),
+                "picscale: in.pic: a picture of 3 x 0 pixels is not supported: it has nothing to scale\n",
+                pic_header_bytes(3, 0)),
         bad_size("side 0", "0x5"), bad_size("no number", "x"), bad_size("not a size", "big"),
         bad_size("three sides", "2x2x2"), bad_size("zero percent", "0%"), bad_size("a negative side", "-4x3"),
         refused("unknown filter", {"--filter", "bicubic", "2x2", "in.pic", "out.pic"},

@@ -34,9 +34,11 @@ TEST_P(png_kinds, picture_alpha_mask_and_gray_mask)
                       kind.fixture.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA;
     bytes gray_mask = pic_header_bytes(37, 11);
     for (std::size_t i = 4; i < kind.picture.size(); i += 3) gray_mask.push_back(kind.picture[i]);
-    expect_run(run(png2pic, {"--as-mask", "in.png", "out.pic"}),
-               gray ? "" : "png2pic: --as-mask takes a gray PNG file; this one is in colour\n",
-               gray ? std::optional(gray_mask) : std::nullopt);
+    expect_run(
+        run(png2pic, {"--as-mask", "in.png", "out.pic"}),
+        gray ? ""
+             : "png2pic: in.png: colour PNG files are not supported with --as-mask, which takes a gray one\n",
+        gray ? std::optional(gray_mask) : std::nullopt);
     EXPECT_EQ(get("in.png"), file) << "the input changed";
 }
 

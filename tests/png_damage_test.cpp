@@ -89,20 +89,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(damage_case{"palette_index_beyond_the_palette",
                                   assemble_png(4, 3, 8, PNG_COLOR_TYPE_PALETTE, {two_colours},
                                                zlib_stream(with_index(indices, 7, 2))),
-                                  "corrupt PNG file: a palette index beyond the 2 colours of the palette",
+                                  "in.png is corrupt: a palette index beyond the 2 colours of the palette",
                                   palette_picture(indices)},
                       damage_case{"image_data_to_spare",
                                   assemble_png(4, 3, 8, PNG_COLOR_TYPE_RGB, {},
                                                zlib_stream(concat(rgb_rows, bytes(500, 0)))),
-                                  "corrupt PNG file: IDAT: Too much image data", rgb_picture},
+                                  "in.png is corrupt: IDAT: Too much image data", rgb_picture},
                       damage_case{"junk_after_the_zlib_stream",
                                   assemble_png(4, 3, 8, PNG_COLOR_TYPE_RGB, {},
                                                concat(zlib_stream(rgb_rows), to_bytes("junk"))),
-                                  "corrupt PNG file: IDAT: Extra compressed data", rgb_picture},
+                                  "in.png is corrupt: IDAT: Extra compressed data", rgb_picture},
                       damage_case{"transparency_longer_than_the_palette",
                                   assemble_png(4, 3, 8, PNG_COLOR_TYPE_PALETTE,
                                                {two_colours, {"tRNS", {0, 128, 255}}}, zlib_stream(indices)),
-                                  "corrupt PNG file: tRNS: invalid"}),
+                                  "in.png is corrupt: tRNS: invalid"}),
     [](const auto& info) { return info.param.title; });
 
 // The zlib stream in IDAT chunks of one byte each: libpng reads only one more
@@ -177,7 +177,7 @@ class png2pic_damage : public damaged_file_test {};
 TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
 {
     expect_every_cut_fails(png2pic, "in.png", rgb_png, rgb_pic, 18, [](std::size_t length) {
-        return length < 8 ? "png2pic: not a PNG file\n" : "png2pic: in.png is truncated\n";
+        return length < 8 ? "png2pic: in.png is not a PNG file\n" : "png2pic: in.png is truncated\n";
     });
 }
 
@@ -199,14 +199,14 @@ TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
     };
     const std::vector<damage> cases{
         {"compressed data", with_bad_compressed_data(), rgb_pic,
-         "png2pic: corrupt PNG file: IDAT: invalid stored block lengths\n"},
+         "png2pic: in.png is corrupt: IDAT: invalid stored block lengths\n"},
         {"pixels' CRC", with_byte_flipped(rgb_png, idat_crc), rgb_pic,
-         "png2pic: corrupt PNG file: IDAT: CRC error\n"},
+         "png2pic: in.png is corrupt: IDAT: CRC error\n"},
         {"end's CRC", with_byte_flipped(rgb_png, rgb_png.size() - 2), rgb_pic,
-         "png2pic: corrupt PNG file: IEND: CRC error\n"},
+         "png2pic: in.png is corrupt: IEND: CRC error\n"},
         {"CRC of a later chunk of pixels",
          with_byte_flipped(tall_png, crc_offset(tall_png, chunk_offset(tall_png, "IDAT", 20))), tall_pic,
-         "png2pic: corrupt PNG file: IDAT: CRC error\n", true},
+         "png2pic: in.png is corrupt: IDAT: CRC error\n", true},
         {"a cut in the pixels", first_bytes(tall_png, tall_png.size() / 2), tall_pic,
          "png2pic: in.png is truncated\n", true}};
     for (const damage& c : cases) {

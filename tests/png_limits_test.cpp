@@ -46,22 +46,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         size_case{"widest", colour_kind::rgb, 8, 65535, 1, false, false, ""},
         size_case{"tallest", colour_kind::rgb, 8, 1, 65535, false, false, ""},
-        size_case{"one_wider", colour_kind::rgb, 8, 65536, 1, false, false, "size 65536 x 1 is above 65535"},
+        size_case{"one_wider", colour_kind::rgb, 8, 65536, 1, false, false,
+                  "size 65536 x 1 is not supported: a PIC picture's sides are at most 65535"},
         size_case{"one_taller", colour_kind::gray, 1, 3, 65536, false, false,
-                  "size 3 x 65536 is above 65535"},
+                  "size 3 x 65536 is not supported: a PIC picture's sides are at most 65535"},
         size_case{"largest_not_interlaced", colour_kind::rgba, 16, 65535, 65535, false, false, ""},
         size_case{"interlaced_at_the_bound", colour_kind::rgba, 16, 32768, 1024, true, false, ""},
-        size_case{"interlaced_a_row_past_the_bound", colour_kind::rgba, 16, 32768, 1025, true, false,
-                  "interlaced PNG files are taken up to 256 MiB of pixels; this one has 257 MiB"},
+        size_case{
+            "interlaced_a_row_past_the_bound", colour_kind::rgba, 16, 32768, 1025, true, false,
+            "interlaced PNG files of more than 256 MiB of pixels are not supported; this one has 257 MiB"},
         size_case{"interlaced_gray_1_bit_unpacked_a_byte_a_sample", colour_kind::gray, 1, 65535, 4096, true,
                   false, ""},
-        size_case{"interlaced_gray_1_bit_a_row_past", colour_kind::gray, 1, 65535, 4097, true, false,
-                  "interlaced PNG files are taken up to 256 MiB of pixels; this one has 257 MiB"},
+        size_case{
+            "interlaced_gray_1_bit_a_row_past", colour_kind::gray, 1, 65535, 4097, true, false,
+            "interlaced PNG files of more than 256 MiB of pixels are not supported; this one has 257 MiB"},
         size_case{"gray_as_mask", colour_kind::gray_alpha, 8, 5, 5, false, true, ""},
         size_case{"colour_as_mask", colour_kind::palette, 8, 5, 5, false, true,
-                  "--as-mask takes a gray PNG file; this one is in colour"},
+                  "colour PNG files are not supported with --as-mask, which takes a gray one"},
         size_case{"too_large_comes_before_colour_as_mask", colour_kind::rgb, 8, 70000, 1, false, true,
-                  "size 70000 x 1 is above 65535"}),
+                  "size 70000 x 1 is not supported: a PIC picture's sides are at most 65535"}),
     [](const auto& info) { return std::string(info.param.title); });
 
 }  // namespace

@@ -80,41 +80,51 @@ const std::vector<std::string> with_mask{"--alpha-mask", "mask.pic", "in.png", "
 INSTANTIATE_TEST_SUITE_P(
     cases, png2pic_refusals,
     ::testing::Values(
-        refusal{"empty", {}, plain, "not a PNG file"},
-        refusal{"text", to_bytes("P6\n1 1\n255\nabc"), plain, "not a PNG file"},
-        refusal{"signature_damaged", with_byte_flipped(rgb_png, 1), plain, "not a PNG file"},
-        refusal{"header_crc", with_byte_flipped(rgb_png, 20), plain, "corrupt PNG file: IHDR: CRC error"},
+        refusal{"empty", {}, plain, "in.png is not a PNG file"},
+        refusal{"text", to_bytes("P6\n1 1\n255\nabc"), plain,
+                "in.png is a netpbm file, not a PNG file (ppm2pic turns it into one)"},
+        refusal{"signature_damaged", with_byte_flipped(rgb_png, 1), plain, "in.png is not a PNG file"},
+        refusal{"jpeg", to_bytes("\xff\xd8\xff\xe0"), plain,
+                "in.png is a JPEG file, not a PNG file (jpeg2pic turns it into one)"},
+        refusal{"header_crc", with_byte_flipped(rgb_png, 20), plain, "in.png is corrupt: IHDR: CRC error"},
         refusal{"text_before_the_header", with_chunk_before_the_header("tEXt", {'a', 0, 'b'}), plain,
-                "corrupt PNG file: the first chunk is not IHDR"},
+                "in.png is corrupt: the first chunk is not IHDR"},
         refusal{"gamma_before_the_header", with_chunk_before_the_header("gAMA", {0, 0, 0xB1, 0x8F}), plain,
-                "corrupt PNG file: the first chunk is not IHDR"},
+                "in.png is corrupt: the first chunk is not IHDR"},
         refusal{"private_chunk_before_the_header", with_chunk_before_the_header("prVt", {1, 2}), with_mask,
-                "corrupt PNG file: the first chunk is not IHDR"},
+                "in.png is corrupt: the first chunk is not IHDR"},
         refusal{"ancillary_chunk_crc", with_text_chunk_crc_damaged(), plain,
-                "corrupt PNG file: tEXt: CRC error"},
+                "in.png is corrupt: tEXt: CRC error"},
         refusal{"width_above_65535", png_header_only(70000, 1, 1, PNG_COLOR_TYPE_GRAY, false), plain,
-                "size 70000 x 1 is above 65535"},
+                "in.png: size 70000 x 1 is not supported: a PIC picture's sides are at most 65535"},
         refusal{"height_above_65535", png_header_only(2, 65536, 8, PNG_COLOR_TYPE_RGB, false), with_mask,
-                "size 2 x 65536 is above 65535"},
+                "in.png: size 2 x 65536 is not supported: a PIC picture's sides are at most 65535"},
         refusal{"interlaced_above_the_bound", png_header_only(65535, 600, 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
-                plain, "interlaced PNG files are taken up to 256 MiB of pixels; this one has 300 MiB"},
+                plain,
+                "in.png: interlaced PNG files of more than 256 MiB of pixels are not supported; this one has "
+                "300 MiB"},
+        // 3 bytes a pixel pass 4 GiB by 15134: in a 32-bit size_t, within the bound.
+        refusal{"interlaced_past_4_gib", png_header_only(21846, 65535, 8, PNG_COLOR_TYPE_RGB, true), plain,
+                "in.png: interlaced PNG files of more than 256 MiB of pixels are not supported; this one has "
+                "4097 MiB"},
         refusal{"interlaced_just_above_the_bound_rounds_up",
                 png_header_only(65535, 513, 16, PNG_COLOR_TYPE_RGB_ALPHA, true), plain,
-                "interlaced PNG files are taken up to 256 MiB of pixels; this one has 257 MiB"},
+                "in.png: interlaced PNG files of more than 256 MiB of pixels are not supported; this one has "
+                "257 MiB"},
         // 256 MiB exactly is taken and read (into memory, out to /dev/null):
         // the file then holds no pixels.
         refusal{"interlaced_at_the_bound_is_read",
                 png_header_only(32768, 1024, 16, PNG_COLOR_TYPE_RGB_ALPHA, true),
                 {"in.png", "/dev/null"},
-                "corrupt PNG file: Not enough image data"},
+                "in.png is corrupt: Not enough image data"},
         refusal{"zero_width", png_header_only(0, 5, 8, PNG_COLOR_TYPE_RGB, false), plain,
-                "corrupt PNG file: Invalid IHDR data"},
+                "in.png is corrupt: Invalid IHDR data"},
         refusal{"bad_bit_depth", png_header_only(3, 5, 3, PNG_COLOR_TYPE_GRAY, false), plain,
-                "corrupt PNG file: Invalid IHDR data"},
+                "in.png is corrupt: Invalid IHDR data"},
         refusal{"colour_as_mask",
                 rgb_png,
                 {"--as-mask", "in.png", "out.pic"},
-                "--as-mask takes a gray PNG file; this one is in colour"},
+                "in.png: colour PNG files are not supported with --as-mask, which takes a gray one"},
         refusal{"both_mask_options",
                 rgb_png,
                 {"--as-mask", "--alpha-mask", "mask.pic", "in.png", "out.pic"},
@@ -210,6 +220,20 @@ TEST_F(png2pic_refusals, memory_the_system_refuses_is_out_of_memory)
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err, "png2pic: out of memory\n");
     EXPECT_EQ(names(), (std::vector<std::string>{"in.png", "large.png"}));
+}
+
+// A file of 21846 x 65535 in RGB with no pixels: its rows pass 4 GiB by less
+// than a row, which counted in a 32-bit size_t would leave no whole row to
+// decode, round and round without end. It fails at once, within a time limit.
+TEST_F(png2pic_refusals, a_picture_past_4_gib_with_no_pixels_fails_at_once)
+{
+    put("in.png", png_header_only(21846, 65535, 8, PNG_COLOR_TYPE_RGB, false));
+    const std::string command = "timeout 60 \"$0\" in.png out.pic 2>err.txt; echo $? > status.txt";
+    ASSERT_EQ(run("/bin/sh", {"-c", command, png2pic}).exit_status, 0);
+    const bytes err = get("err.txt"), status = get("status.txt");
+    EXPECT_EQ(std::string(err.begin(), err.end()), "png2pic: in.png is corrupt: Not enough image data\n");
+    EXPECT_EQ(std::string(status.begin(), status.end()), "1\n");
+    EXPECT_FALSE(exists("out.pic"));
 }
 
 }  // namespace

@@ -54,17 +54,18 @@ const std::vector<file_case> cases{
     converts("size_0_x_0", raw_file(pic_header_bytes(0, 0)), pic_header_bytes(0, 0)),
     converts("height_0", raw_file(pic_header_bytes(9, 0)), pic_header_bytes(9, 0)),
     converts("bytes_past_the_pixel_area_are_not_read", concat(small_raw, {1, 2, 3}), small),
-    refuses("empty", {}, "not an Alchemy RAW file: the input is empty"),
-    refuses("a_pic_picture", concat(pic_header_bytes(4, 3), bytes(36, 'Q')),
-            "not an Alchemy RAW file: it starts with \"\\x04\\x00\\x03\\x00QQ\", not \"mhwanh\""),
+    refuses("empty", {}, "photo.raw is not an Alchemy RAW file: the input is empty"),
+    refuses(
+        "a_pic_picture", concat(pic_header_bytes(4, 3), bytes(36, 'Q')),
+        "photo.raw is not an Alchemy RAW file: it starts with \"\\x04\\x00\\x03\\x00QQ\", not \"mhwanh\""),
     refuses("a_text", to_bytes("hello, world\n"),
-            "not an Alchemy RAW file: it starts with \"hello,\", not \"mhwanh\""),
+            "photo.raw is not an Alchemy RAW file: it starts with \"hello,\", not \"mhwanh\""),
     refuses("version_3", with(small_raw, 7, 3),
-            "Alchemy RAW version 0x00 0x03 is not supported; only 0x00 0x04 is"),
+            "photo.raw: Alchemy RAW version 0x00 0x03 is not supported; only 0x00 0x04 is"),
     refuses("a_palette", with(with(small_raw, 20, 1), 21, 0),
-            "Alchemy RAW header byte 20 is 0x01" + extension),
+            "photo.raw: Alchemy RAW header byte 20 is 0x01" + extension),
     refuses("last_reserved_byte", with(small_raw, 31, 0x80),
-            "Alchemy RAW header byte 31 is 0x80" + extension),
+            "photo.raw: Alchemy RAW header byte 31 is 0x80" + extension),
     refuses("header_cut_short", first_bytes(small_raw, 20),
             "photo.raw is truncated: the RAW header has 20 of its 32 bytes"),
     refuses("pixel_area_cut_short", first_bytes(small_raw, 32 + 30), "photo.raw is truncated"),
@@ -206,7 +207,7 @@ TEST_F(raw2pic_streams, every_length_of_a_raw_file_short_of_whole_fails)
         const program_result result = run(raw2pic, {"cut.raw", "out.pic"});
         EXPECT_EQ(result.exit_status, 1);
         if (length == 0) {
-            EXPECT_EQ(result.err, "raw2pic: not an Alchemy RAW file: the input is empty\n");
+            EXPECT_EQ(result.err, "raw2pic: cut.raw is not an Alchemy RAW file: the input is empty\n");
             EXPECT_FALSE(exists("out.pic"));
         } else if (length < 32) {
             EXPECT_EQ(result.err, "raw2pic: cut.raw is truncated: the RAW header has " +

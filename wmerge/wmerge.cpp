@@ -44,7 +44,7 @@ int run_wmerge(int argc, char** argv)
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows1;
     alignas(64) static std::array<std::uint8_t, combine::row_block_bytes> rows2;
 
-    filters::start_program();
+    filters::start_program(argc, argv);
     const std::string help = help_text();
     // --help or --version as the one argument is answered before the count
     // of arguments is checked, which it would fail.

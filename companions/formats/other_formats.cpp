@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "filters/shown_name.h"
+
 namespace companions {
 namespace {
 
@@ -55,6 +57,18 @@ const other_format_names& names_of(other_format format)
         {"webp", "a WebP file", nullptr},
     }};
     return names[static_cast<std::size_t>(format)];
+}
+
+std::string wrong_format(const std::string& name, std::span<const std::uint8_t> first_bytes,
+                         const char* expected)
+{
+    const std::string shown = filters::shown_name(name);
+    const std::optional<other_format> format = recognise_other_format(first_bytes);
+    if (!format) return shown + " is not " + expected;
+    const other_format_names& names = names_of(*format);
+    std::string said = shown + " is " + names.described + ", not " + expected;
+    if (names.companion != nullptr) said += std::string(" (") + names.companion + " turns it into one)";
+    return said;
 }
 
 }  // namespace companions

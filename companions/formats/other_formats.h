@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 // The signatures of the other picture formats a user may hand a PIC program by
 // mistake. A PIC file has no signature (any four bytes are a valid header), so
@@ -23,5 +24,12 @@ struct other_format_names {
     const char* companion;  // the program that turns it into a PIC picture, or nullptr
 };
 const other_format_names& names_of(other_format format);
+
+// A file refused as not being `expected` ("a JPEG file", "a PIC picture"),
+// said by what its first bytes show: "in.png is a PNG file, not a JPEG file
+// (png2pic turns it into one)", or "in.dat is not a JPEG file". `name` is as
+// the messages name the file (filters/file_messages.h).
+std::string wrong_format(const std::string& name, std::span<const std::uint8_t> first_bytes,
+                         const char* expected);
 
 }  // namespace companions

@@ -26,24 +26,20 @@ std::string size_of(pic::pic_header header)
 
 // What a refused file's first bytes say it is, if anything: "a JPEG file, not
 // a PIC picture (jpeg2pic turns it into one)". Only a stored file can be read again.
-std::optional<std::string> other_format_of(std::FILE* in)
+std::optional<std::string> other_format_of(const std::string& name, std::FILE* in)
 {
     std::array<std::uint8_t, signature_bytes> first{};
     if (std::fseek(in, 0, SEEK_SET) != 0) return std::nullopt;
     const std::size_t got = std::fread(first.data(), 1, first.size(), in);
-    const std::optional<other_format> format = recognise_other_format(std::span(first).first(got));
-    if (!format) return std::nullopt;
-    const other_format_names& names = names_of(*format);
-    std::string said = std::string(names.described) + ", not a PIC picture";
-    if (names.companion != nullptr) said += std::string(" (") + names.companion + " turns it into one)";
-    return said;
+    if (!recognise_other_format(std::span(first).first(got))) return std::nullopt;
+    return wrong_format(name, std::span(first).first(got), "a PIC picture");
 }
 
 [[noreturn]] void refuse_short_file(const char* program, const std::string& name, std::FILE* in,
                                     const std::string& what_it_needs, std::uint64_t held)
 {
-    if (const std::optional<std::string> format = other_format_of(in))
-        pic::fail(program, (name + " is " + *format).c_str());
+    if (const std::optional<std::string> format = other_format_of(name, in))
+        pic::fail(program, format->c_str());
     pic::fail(program, (filters::truncated(name) + ": it holds " + std::to_string(held) +
                         (held == 1 ? " byte, " : " bytes, ") + what_it_needs)
                            .c_str());

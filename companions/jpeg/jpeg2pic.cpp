@@ -14,6 +14,7 @@
 #include "companions/jpeg/jpeg_reduction.h"
 #include "companions/jpeg/orient_rows.h"
 #include "filters/command_line.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
 #include "filters/program_start.h"
 #include "pic/checked_io.h"
@@ -70,8 +71,8 @@ void write_as_stored(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pic
 // Any turn takes rows from all over the stored picture: it is decoded whole
 // and checked to its end before a pixel is written; a file that fails leaves
 // no output, since none of its rows would be in its place.
-void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, picture_size stored,
-                  int orientation, pic::pic_header header)
+void write_turned(jpeg_codec::jpeg_reader& reader, const std::string& in_name, pic::output_file& out,
+                  picture_size stored, int orientation, pic::pic_header header)
 {
     const auto fail_unwritten = [&out](const std::string& message) {
         out.discard();
@@ -80,8 +81,9 @@ void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pictur
     const std::size_t row_bytes = std::size_t{header.width} * pic::bytes_per_pixel;
     const std::uint64_t picture_bytes = std::uint64_t{row_bytes} * header.height;
     if (picture_bytes > held_picture_bytes)
-        fail_unwritten("turning the picture needs more than " + std::to_string(held_picture_bytes >> 20) +
-                       " MiB");
+        fail_unwritten(filters::not_supported(in_name, "turning pictures of more than " +
+                                                           std::to_string(held_picture_bytes >> 20) +
+                                                           " MiB is not supported"));
     const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[picture_bytes]);
     if (held == nullptr) fail_unwritten("out of memory");
     const std::span<std::uint8_t> picture(held.get(), picture_bytes);
@@ -97,7 +99,7 @@ void write_turned(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pictur
 
 int run_jpeg2pic(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool auto_orient = line.given(auto_orient_option);
@@ -127,7 +129,7 @@ int run_jpeg2pic(int argc, char** argv)
     if (orientation == 1) {
         write_as_stored(reader, out, header);
     } else {
-        write_turned(reader, out, stored, orientation, header);
+        write_turned(reader, filters::input_name_of(names.input), out, stored, orientation, header);
     }
     pic::close_input(in);
     out.finish();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "companions/jpeg/jpeg_limits.h"
+#include "filters/file_messages.h"
 
 // jpeglib.h needs size_t and FILE declared before it, and jerror.h needs it.
 #include <jpeglib.h>
@@ -54,25 +55,27 @@ std::string unsupported(int code, int number)
 
 }  // namespace
 
-std::string several_scans_need_more_memory()
+std::string several_scans_need_more_memory(const std::string& name)
 {
-    return "a JPEG file of several scans needs more than " + std::to_string(whole_file_memory_bytes >> 20) +
-           " MiB to decode";
+    return filters::not_supported(name, "JPEG files of several scans that need more than " +
+                                            std::to_string(whole_file_memory_bytes >> 20) +
+                                            " MiB to decode are not supported");
 }
 
-std::string library_failure(int code, int number, const char* text)
+std::string library_failure(const std::string& name, int code, int number, const char* text)
 {
     // No backing store is the library's own bound reached; insufficient
     // memory is an allocation the system refused, below it.
-    if (code == JERR_NO_BACKING_STORE) return several_scans_need_more_memory();
+    if (code == JERR_NO_BACKING_STORE) return several_scans_need_more_memory(name);
     if (code == JERR_OUT_OF_MEMORY) return "out of memory";
-    if (std::string line = unsupported(code, number); !line.empty()) return line;
+    if (std::string line = unsupported(code, number); !line.empty())
+        return filters::not_supported(name, line);
     if (code == JERR_BAD_PRECISION)
-        return "corrupt JPEG file: a sample precision of " + std::to_string(number) + " bits";
+        return filters::corrupt(name, "a sample precision of " + std::to_string(number) + " bits");
     // The library's warnings say "Corrupt JPEG data: " themselves.
     const std::string message = text;
     const std::string prefix = "Corrupt JPEG data: ";
-    return "corrupt JPEG file: " + (message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message);
+    return filters::corrupt(name, message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message);
 }
 
 }  // namespace companions::jpeg_codec

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "companions/formats/exif_orientation.h"
+#include "companions/formats/other_formats.h"
 #include "companions/jpeg/jpeg_cut_scan.h"
 #include "companions/jpeg/jpeg_failures.h"
 #include "companions/jpeg/jpeg_scans.h"
@@ -32,7 +33,8 @@ struct jpeg_reader::state {
     bool created = false;
     bool truncated = false;
     bool read_any = false;
-    bool held_whole = false;  // every byte is in the source's buffer already
+    std::size_t first_read = 0;  // the bytes of the first read, which the buffer holds until the next
+    bool held_whole = false;     // every byte is in the source's buffer already
     int read_error = 0;
     int message_code = 0;
     int message_number = 0;  // the message's first number, where it has one
@@ -89,6 +91,7 @@ boolean on_fill_input(j_decompress_ptr decoder)
     const pic::read_result read = pic::read_bytes(s.input, s.buffer);
     s.read_error = read.error;
     if (read.bytes == 0) data_ended(s);
+    if (!s.read_any) s.first_read = read.bytes;
     s.read_any = true;
     decoder->src->next_input_byte = s.buffer;
     decoder->src->bytes_in_buffer = read.bytes;
@@ -199,9 +202,11 @@ bool failed(const jpeg_reader::state& s, std::string& failure)
     } else if (s.truncated) {
         failure = filters::truncated(filters::input_name_of(s.input_name));
     } else if (s.message_code == JERR_NO_SOI) {
-        failure = "not a JPEG file";
+        failure = wrong_format(filters::input_name_of(s.input_name), std::span(s.buffer, s.first_read),
+                               "a JPEG file");
     } else {
-        failure = library_failure(s.message_code, s.message_number, s.message);
+        failure = library_failure(filters::input_name_of(s.input_name), s.message_code, s.message_number,
+                                  s.message);
     }
     return false;
 }
@@ -217,7 +222,8 @@ bool jpeg_reader::read_header()
     }
     if (!guarded_read_header(&s)) return failed(s, failure_);
     if (s.decoder.jpeg_color_space == JCS_CMYK || s.decoder.jpeg_color_space == JCS_YCCK) {
-        failure_ = "CMYK JPEG files are not supported";
+        failure_ =
+            filters::not_supported(filters::input_name_of(s.input_name), "CMYK JPEG files are not supported");
         return false;
     }
     if (jpeg_has_multiple_scans(&s.decoder) && !hold_whole_file()) return false;
@@ -249,7 +255,7 @@ bool jpeg_reader::hold_whole_file()
                 return false;
             }
             if (!memory_left_after_holding(held_.size(), whole_file_memory_bytes)) {
-                failure_ = several_scans_need_more_memory();
+                failure_ = several_scans_need_more_memory(filters::input_name_of(s.input_name));
                 return false;
             }
             if (read.bytes == 0) break;
@@ -260,8 +266,10 @@ bool jpeg_reader::hold_whole_file()
     }
     const std::size_t scans = count_scans(held_);
     if (scans > largest_scan_count) {
-        failure_ = "JPEG file has " + std::to_string(scans) + " scans, more than the " +
-                   std::to_string(largest_scan_count) + " taken";
+        failure_ =
+            filters::not_supported(filters::input_name_of(s.input_name),
+                                   "JPEG files of more than " + std::to_string(largest_scan_count) +
+                                       " scans are not supported; this one has " + std::to_string(scans));
         return false;
     }
     s.held_whole = true;

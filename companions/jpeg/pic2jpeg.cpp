@@ -143,7 +143,7 @@ void hand_on(jpeg_codec::jpeg_writer& writer, pic::output_file& out)
 
 int run_pic2jpeg(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const pic2jpeg_options options = parse_options(argc, argv);
     const jpeg_codec::jpeg_settings& settings = options.settings;

@@ -20,8 +20,10 @@ struct netpbm_header {
 // Reads the magic number and the three numbers, with any white space and "#"
 // comments between them that the format allows, and the single white space
 // character after maxval. Plain (P3/P2) files, other magic numbers, maxvals
-// other than 255 and sizes above 65535 are refused with a one-line reason; a
-// read error is told apart in read_error, for the caller to name the file.
-netpbm_header read_netpbm_header(std::FILE* stream);
+// other than 255 and sizes above 65535 are refused with a one-line message
+// that names the file by `name` (filters/file_messages.h), as damaged, not
+// supported or of another format; a read error is told apart in read_error,
+// for the caller to say.
+netpbm_header read_netpbm_header(std::FILE* stream, const std::string& name);
 
 }  // namespace companions

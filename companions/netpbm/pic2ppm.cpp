@@ -32,7 +32,7 @@ constexpr std::array<filters::option_form, 1> options{{{"--mask", nullptr}}};
 
 int run_pic2ppm(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, options);
     // A mask picture only when --mask says so, never by its size: a truncated

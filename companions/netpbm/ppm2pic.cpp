@@ -30,13 +30,14 @@ constexpr filters::program_description description{
 
 int run_ppm2pic(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const filters::filter_names names = filters::take_filter_names(messages, argc, argv);
 
     std::FILE* in =
         filters::open_filter_input(messages, names.input, filters::input_reading::header_by_bytes);
-    const companions::netpbm_header header = companions::read_netpbm_header(in);
+    const companions::netpbm_header header =
+        companions::read_netpbm_header(in, filters::input_name_of(names.input));
     if (header.read_error != 0)
         pic::fail(program, filters::read_failure(names.input, header.read_error).c_str());
     if (!header.failure.empty()) pic::fail(program, header.failure.c_str());

@@ -89,7 +89,7 @@ piccrop_options parse_options(int argc, char** argv)
 
 int run_piccrop(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const piccrop_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);

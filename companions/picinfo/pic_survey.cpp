@@ -2,6 +2,7 @@
 
 #include "companions/picinfo/facts_text.h"
 #include "companions/picinfo/json_text.h"
+#include "filters/shown_name.h"
 #include "pic/pic_header.h"
 
 namespace companions {
@@ -114,8 +115,7 @@ survey unreadable_file(std::string reason)
 
 std::string survey_line(std::string_view name, const survey& result)
 {
-    std::string line(name);
-    line += ": ";
+    std::string line = filters::shown_name(name) + ": ";
     if (result.status == survey_status::unreadable) return line + result.reason;
     if (result.status == survey_status::other_format) {
         return line + names_of(*result.format).described + ", not a PIC picture" +

@@ -37,7 +37,8 @@ survey survey_file(std::span<const std::uint8_t> first_bytes, std::uint64_t size
 survey unreadable_file(std::string reason);
 
 // The one line of text for a file, without its newline: "photo.pic: 640 x
-// 480 colour picture, 921604 bytes, complete".
+// 480 colour picture, 921604 bytes, complete"; the name as messages show it
+// (filters/shown_name.h).
 std::string survey_line(std::string_view name, const survey& result);
 // The file as one JSON object, with every member, null where it does not
 // apply; width and height are the other format's where the file is one.

@@ -98,7 +98,7 @@ survey survey_named(const char* name)
 
 int run_picinfo(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const filters::command_line line = filters::read_command_line(messages, argc, argv, option_forms);
     const bool json = line.given(json_option);

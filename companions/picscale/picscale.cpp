@@ -155,7 +155,7 @@ void scale_on_helpers(const source_rows& source, sliced_scaling& sliced, const p
 
 int run_picscale(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     const std::string help = help_text();
     filters::answer_help_or_version(argc, argv, {program, messages.usage_line, help.c_str()});
     const picscale_options options = parse_options(argc, argv);
@@ -166,15 +166,19 @@ int run_picscale(int argc, char** argv)
     const pic::pic_header header =
         read_picture_header(program, in_name, in, options.mask ? picture_kind::mask : picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
-        pic::fail(program, ("a picture of " + std::to_string(header.width) + " x " +
-                            std::to_string(header.height) + " pixels has nothing to scale")
-                               .c_str());
+        pic::fail(program,
+                  filters::not_supported(in_name, "a picture of " + std::to_string(header.width) + " x " +
+                                                      std::to_string(header.height) +
+                                                      " pixels is not supported: it has nothing to scale")
+                      .c_str());
     }
     scaled_size size = options.fit ? *fitted_size(options.size, header.width, header.height)
                                    : size_for(options.size, header.width, header.height);
     if (options.shrink_only) size = no_larger(size, header.width, header.height);
     if (!pic::fits_pic(size.width, size.height))
-        pic::fail(program, filters::size_above_limit(size.width, size.height).c_str());
+        pic::fail(
+            program,
+            filters::not_supported(in_name, filters::size_above_limit(size.width, size.height)).c_str());
     const pic::pic_header out_header{static_cast<std::uint16_t>(size.width),
                                      static_cast<std::uint16_t>(size.height)};
     const int channels = options.mask ? 1 : static_cast<int>(pic::bytes_per_pixel);

@@ -81,7 +81,7 @@ pic2png_options parse_options(int argc, char** argv)
 
 int run_pic2png(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const pic2png_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
@@ -91,9 +91,12 @@ int run_pic2png(int argc, char** argv)
         program, filters::input_name_of(names.input), in,
         options.mask ? companions::picture_kind::mask : companions::picture_kind::colour);
     if (header.width == 0 || header.height == 0) {
-        pic::fail(program, ("a PNG file cannot hold a picture of " + std::to_string(header.width) + " x " +
-                            std::to_string(header.height) + " pixels")
-                               .c_str());
+        pic::fail(program,
+                  filters::not_supported(filters::input_name_of(names.input),
+                                         "a picture of " + std::to_string(header.width) + " x " +
+                                             std::to_string(header.height) +
+                                             " pixels is not supported: a PNG file holds 1 or more a side")
+                      .c_str());
     }
 
     const std::array inputs{in};

@@ -12,6 +12,7 @@
 #include "companions/png/png_rows.h"
 #include "companions/png/png_samples.h"
 #include "filters/command_line.h"
+#include "filters/file_messages.h"
 #include "filters/filter_frame.h"
 #include "filters/program_start.h"
 #include "filters/stream_names.h"
@@ -60,10 +61,10 @@ png2pic_options parse_options(int argc, char** argv)
     return taken;
 }
 
-std::string palette_damage(const png_samples::sample_format& format)
+std::string palette_damage(const std::string& in_name, const png_samples::sample_format& format)
 {
-    return "corrupt PNG file: a palette index beyond the " + std::to_string(format.palette_size) +
-           " colours of the palette";
+    return filters::corrupt(in_name, "a palette index beyond the " + std::to_string(format.palette_size) +
+                                         " colours of the palette");
 }
 
 // Where the outputs go: the out picture, and with --alpha-mask the mask
@@ -98,7 +99,7 @@ picture_outputs open_picture_outputs(const png2pic_options& options, const char*
 
 int run_png2pic(int argc, char** argv)
 {
-    filters::start_program();
+    filters::start_program(argc, argv);
     filters::answer_help_or_version(argc, argv, description);
     const png2pic_options options = parse_options(argc, argv);
     const filters::filter_names names = filters::split_filter_names(messages, options.names);
@@ -109,7 +110,8 @@ int run_png2pic(int argc, char** argv)
     const png_codec::png_picture_info& info = reader.info();
     const std::string refusal =
         png_limits::size_refusal(info.format, info.width, info.height, info.interlaced, options.as_mask);
-    if (!refusal.empty()) pic::fail(program, refusal.c_str());
+    if (!refusal.empty())
+        pic::fail(program, filters::not_supported(filters::input_name_of(names.input), refusal).c_str());
     if (!reader.start_rows()) pic::fail(program, reader.failure().c_str());
 
     // The most rows up to a write boundary, at least one.
@@ -144,7 +146,8 @@ int run_png2pic(int argc, char** argv)
     write_mask_rows();
     // Every row decoded stays written; the failure is still a failure.
     if (failure == png_rows::row_failure::palette)
-        pic::fail_keeping_written(program, palette_damage(reader.info().format).c_str());
+        pic::fail_keeping_written(
+            program, palette_damage(filters::input_name_of(names.input), reader.info().format).c_str());
     if (failure == png_rows::row_failure::decoding)
         pic::fail_keeping_written(program, reader.failure().c_str());
     if (!reader.read_end()) pic::fail_keeping_written(program, reader.failure().c_str());

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "companions/formats/other_formats.h"
 #include "filters/file_messages.h"
 #include "pic/checked_io.h"
 
@@ -185,7 +186,7 @@ bool failed(const png_reader::state& s, std::string& failure)
         failure = filters::read_failure(s.input_name, s.read_error);
     } else {
         failure = s.truncated ? filters::truncated(filters::input_name_of(s.input_name))
-                              : std::string("corrupt PNG file: ") + s.message;
+                              : filters::corrupt(filters::input_name_of(s.input_name), s.message);
     }
     return false;
 }
@@ -206,14 +207,15 @@ bool png_reader::read_info()
         return false;
     }
     if (s.buffered < 8 || png_sig_cmp(s.buffer, 0, 8) != 0) {
-        failure_ = "not a PNG file";
+        failure_ =
+            wrong_format(filters::input_name_of(s.input_name), std::span(s.buffer, s.buffered), "a PNG file");
         return false;
     }
     // The header chunk comes first in every PNG file; libpng would pass over
     // an ancillary or private chunk before it and read the file all the same.
     constexpr std::size_t first_chunk_type = 12;
     if (s.buffered >= first_chunk_type + 4 && std::memcmp(s.buffer + first_chunk_type, "IHDR", 4) != 0) {
-        failure_ = "corrupt PNG file: the first chunk is not IHDR";
+        failure_ = filters::corrupt(filters::input_name_of(s.input_name), "the first chunk is not IHDR");
         return false;
     }
     if (!guarded_read_info(state_->png, state_->info)) return failed(*state_, failure_);
