@@ -59,6 +59,13 @@ inline bool same_stored_file_or_pipe(const file_identity& a, const file_identity
 // The size of the file behind the stream when it is a plain file; nothing for
 // a pipe, a terminal or a device, whose size shows only as it is read.
 std::optional<std::uint64_t> regular_file_size(std::FILE* stream);
+// Takes a stored file's stream back to its first byte, by the system's
+// 64-bit seek (fseek's long is 32 bits on 32-bit Linux and on Windows); false
+// where it cannot go back, as on a pipe.
+bool seek_to_start(std::FILE* stream);
+// Moves a stored file's stream `bytes` on, by the same 64-bit seek: 0, or the
+// system's error number of a seek that failed.
+int seek_forward(std::FILE* stream, std::uint64_t bytes);
 
 bool is_terminal(std::FILE* stream);
 

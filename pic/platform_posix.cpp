@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -18,6 +19,10 @@
 #include "pic/platform.h"
 
 namespace pic::platform {
+
+// Sizes and offsets past 2 GiB pass through off_t below: a 32-bit build must
+// define _FILE_OFFSET_BITS=64, as CMakeLists.txt does.
+static_assert(sizeof(off_t) == 8, "off_t of 32 bits: a file past 2 GiB would be out of reach");
 
 std::optional<reopened_descriptors> open_standard_descriptors()
 {
@@ -76,6 +81,18 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream)
     struct stat status {};
     if (fstat(fileno(stream), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool seek_to_start(std::FILE* stream)
+{
+    return fseeko(stream, 0, SEEK_SET) == 0;
+}
+
+int seek_forward(std::FILE* stream, std::uint64_t bytes)
+{
+    if (bytes > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return EOVERFLOW;
+    if (fseeko(stream, static_cast<off_t>(bytes), SEEK_CUR) == 0) return 0;
+    return errno != 0 ? errno : EIO;
 }
 
 bool is_terminal(std::FILE* stream)

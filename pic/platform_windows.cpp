@@ -8,6 +8,7 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <limits>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -110,6 +111,18 @@ std::optional<std::uint64_t> regular_file_size(std::FILE* stream)
         standard.Directory)
         return std::nullopt;
     return static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+}
+
+bool seek_to_start(std::FILE* stream)
+{
+    return _fseeki64(stream, 0, SEEK_SET) == 0;
+}
+
+int seek_forward(std::FILE* stream, std::uint64_t bytes)
+{
+    if (bytes > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) return EOVERFLOW;
+    if (_fseeki64(stream, static_cast<__int64>(bytes), SEEK_CUR) == 0) return 0;
+    return errno != 0 ? errno : EIO;
 }
 
 bool is_terminal(std::FILE* stream)

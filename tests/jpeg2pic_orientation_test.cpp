@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/exif_blocks.h"
@@ -108,22 +109,20 @@ TEST_F(auto_orient_refusals, no_or_a_damaged_exif_block_is_orientation_1)
 }
 
 // The turned picture is held whole, under the same bound as a progressive
-// file's decoding: a 30000 x 30000 header with a quarter turn is refused
-// before any pixel is decoded.
+// file's decoding: a header of 30000 x 30000 with a quarter turn is refused
+// before any pixel is decoded, and so is one of 21858 x 65499, whose 3 bytes a
+// pixel pass 4 GiB by 64130: counted in a 32-bit size_t, 64130 bytes to hold.
 TEST_F(auto_orient_refusals, a_picture_too_large_to_hold_is_refused)
 {
-    bytes file = with_app1(encode_jpeg(jpeg_kind::baseline, 16, 16, gradient(16, 16)), exif_block(6));
-    std::size_t frame = 2;
-    while (!(file[frame] == 0xFF && file[frame + 1] == 0xC0)) ++frame;
-    for (std::size_t at : {frame + 5, frame + 7}) {
-        file[at] = 30000 >> 8;
-        file[at + 1] = 30000 & 0xFF;
+    const bytes file = with_app1(encode_jpeg(jpeg_kind::baseline, 16, 16, gradient(16, 16)), exif_block(6));
+    for (const auto& [width, height] :
+         {std::pair<std::uint16_t, std::uint16_t>{30000, 30000}, {21858, 65499}}) {
+        put("in.jpg", with_jpeg_size(file, width, height));
+        const program_result result = run(jpeg2pic, {"--auto-orient", "in.jpg", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1) << width << " x " << height;
+        EXPECT_EQ(result.err, "jpeg2pic: in.jpg: turning pictures of more than 512 MiB is not supported\n");
+        EXPECT_FALSE(exists("out.pic"));
     }
-    put("in.jpg", file);
-    const program_result result = run(jpeg2pic, {"--auto-orient", "in.jpg", "out.pic"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "jpeg2pic: in.jpg: turning pictures of more than 512 MiB is not supported\n");
-    EXPECT_FALSE(exists("out.pic"));
 }
 
 // A file cut short is refused whole, leaving no output: none of its rows is in

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/damaged_files.h"
@@ -143,6 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
                                    30000, 30000),
                     "jpeg2pic: in.jpg: JPEG files of several scans that need more than 512 MiB to decode are "
                     "not supported\n"},
+        // 65500 x 65500 holds 8.6 GB of coefficients a colour: past what a 32-bit size counts.
+        damage_case{"baseline_scan_per_colour_of_the_largest_size",
+                    with_jpeg_size(encode_jpeg(jpeg_kind::scan_per_colour, 16, 16, bytes(16 * 16 * 3, 90)),
+                                   65500, 65500),
+                    "jpeg2pic: in.jpg: JPEG files of several scans that need more than 512 MiB to decode are "
+                    "not supported\n"},
+        damage_case{
+            "progressive_of_the_largest_size",
+            with_jpeg_size(encode_jpeg(jpeg_kind::progressive, 16, 16, bytes(16 * 16 * 3, 90)), 65500, 65500),
+            "jpeg2pic: in.jpg: JPEG files of several scans that need more than 512 MiB to decode are "
+            "not supported\n"},
         damage_case{
             "scans_above_the_limit", encode_jpeg_of_many_scans(32, 32, gray_scene(32, 32), 4),
             "jpeg2pic: in.jpg: JPEG files of more than 300 scans are not supported; this one has 316\n"},
@@ -190,19 +202,25 @@ TEST_F(jpeg_taken, many_scans_under_the_limit_and_a_flat_arithmetic_picture)
 
 // A flat picture of 64 x 48 (211 bytes, arithmetic-coded) that says 65500 x
 // 65500: the data ends at once, and the run must end there too rather than
-// make up 12.9 GB. Standard output is a pipe cut
+// make up 12.9 GB. So must one that says 21858 x 65499, whose rows pass 4 GiB
+// by less than a row: counted in a 32-bit size_t, the bytes left would be no
+// whole row, written again and again. Standard output is a pipe cut
 // at 64 MB, so that a run that goes on cannot fill the disk.
 TEST_F(jpeg_taken, a_small_file_that_claims_a_huge_picture_ends_at_once)
 {
     for (jpeg_kind kind : {jpeg_kind::baseline, jpeg_kind::arithmetic}) {
         const bytes small = encode_jpeg(kind, 64, 48, bytes(64 * 48 * 3, 90));
-        put("in.jpg", with_jpeg_size(small, 65500, 65500));
-        const std::string command =
-            "{ \"$0\" in.jpg 2>err.txt; echo $? > status.txt; } | head -c 64000000 | wc -c > size.txt";
-        ASSERT_EQ(run("/bin/sh", {"-c", command, jpeg2pic}).exit_status, 0);
-        EXPECT_EQ(printed_lines(text_of(get("err.txt")), "err.txt"), cut_message);
-        EXPECT_EQ(text_of(get("status.txt")), "1\n");
-        EXPECT_LT(std::stoull(text_of(get("size.txt"))), 4u + 65500u * 3 * 32) << "rows made up";
+        for (const auto& [width, height] :
+             {std::pair<std::uint16_t, std::uint16_t>{65500, 65500}, {21858, 65499}}) {
+            put("in.jpg", with_jpeg_size(small, width, height));
+            const std::string command =
+                "{ \"$0\" in.jpg 2>err.txt; echo $? > status.txt; } | head -c 64000000 | wc -c > size.txt";
+            ASSERT_EQ(run("/bin/sh", {"-c", command, jpeg2pic}).exit_status, 0);
+            EXPECT_EQ(printed_lines(text_of(get("err.txt")), "err.txt"), cut_message) << width << " x " << height;
+            EXPECT_EQ(text_of(get("status.txt")), "1\n");
+            EXPECT_LT(std::stoull(text_of(get("size.txt"))), 4u + std::uint64_t{width} * 3 * 32)
+                << "rows made up";
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "pic/output_file.h"
+#include "pic/output_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,18 @@ TEST(output_file, produce_together_cuts_where_any_output_meets_a_boundary)
     second.finish();
     EXPECT_EQ(first_file.content(), expected_first);
     EXPECT_EQ(second_file.content(), expected_second);
+}
+
+// What a picture has left to write may pass 4 GiB: the next piece is still
+// the whole units up to the boundary, past what a 32-bit size_t holds.
+TEST(output_buffer, a_piece_of_more_than_4_gib_is_the_whole_units_to_the_boundary)
+{
+    pic::output_buffer buffer;
+    buffer.hold_units_of(65538);
+    buffer.add(4);
+    // 65535 rows of 65538 bytes: 4 GiB and 15134 bytes, less than a row past it.
+    EXPECT_EQ(buffer.to_boundary(std::uint64_t{65538} * 65535, 65538), std::size_t{3} * 65538);
+    EXPECT_EQ(buffer.to_boundary(std::uint64_t{1} << 32, 1), pic::output_page_bytes - 4);
 }
 
 }  // namespace

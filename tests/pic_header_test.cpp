@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <array>
 #include <cstdio>
 #include <vector>
@@ -85,7 +87,7 @@ TEST(decode_pic_header, reads_low_byte_first_and_undoes_the_encoding)
     const std::array<std::uint8_t, 4> header{0x80, 0x02, 0xE0, 0x01};
     EXPECT_EQ(pic::decode_pic_header(header).width, 0x0280);
     EXPECT_EQ(pic::decode_pic_header(header).height, 0x01E0);
-    for (const std::uint16_t side : {0x0000, 0x00FF, 0x0100, 0xFF00, 0xFFFF}) {
+    for (const std::uint16_t side : std::initializer_list<std::uint16_t>{0x0000, 0x00FF, 0x0100, 0xFF00, 0xFFFF}) {
         const pic::pic_header decoded = pic::decode_pic_header(pic::encode_pic_header({side, 0x0102}));
         EXPECT_EQ(decoded.width, side);
         EXPECT_EQ(decoded.height, 0x0102);

@@ -63,7 +63,7 @@ TEST(pic_survey, sizes_at_each_boundary)
 
 TEST(pic_survey, fewer_than_four_bytes_are_short_with_no_size)
 {
-    for (std::uint64_t size = 0; size < 4; ++size) {
+    for (std::size_t size = 0; size < 4; ++size) {
         const std::vector<std::uint8_t> first(size, 0);
         const companions::survey result = companions::survey_file(first, size);
         EXPECT_EQ(result.status, survey_status::short_of_both);

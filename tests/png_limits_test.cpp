@@ -55,6 +55,13 @@ INSTANTIATE_TEST_SUITE_P(
         size_case{
             "interlaced_a_row_past_the_bound", colour_kind::rgba, 16, 32768, 1025, true, false,
             "interlaced PNG files of more than 256 MiB of pixels are not supported; this one has 257 MiB"},
+        // Past 4 GiB, where a 32-bit count would wrap to 15134 bytes and to 4095 MiB.
+        size_case{
+            "interlaced_past_4_gib", colour_kind::rgb, 8, 21846, 65535, true, false,
+            "interlaced PNG files of more than 256 MiB of pixels are not supported; this one has 4097 MiB"},
+        size_case{
+            "interlaced_largest", colour_kind::rgba, 16, 65535, 65535, true, false,
+            "interlaced PNG files of more than 256 MiB of pixels are not supported; this one has 32768 MiB"},
         size_case{"interlaced_gray_1_bit_unpacked_a_byte_a_sample", colour_kind::gray, 1, 65535, 4096, true,
                   false, ""},
         size_case{

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # make test-cross: builds the programs for each other target with its CMake
-# toolchain file and runs the host build's end-to-end tests against them under
-# the target's emulator; "clang" is a whole native build and test run with
-# clang++. Each run's counts go into TALLY (see summary.sh), whose total the
-# caller prints. It installs nothing: a target whose tool or libraries are
+# toolchain file, runs the host build's end-to-end tests against them under
+# the target's emulator and compares their bytes with the host programs' (all
+# of them on a Linux target); "clang" is a whole native build and test run
+# with clang++. Each run's counts go into TALLY (see summary.sh), whose total
+# the caller prints. It installs nothing: a target whose tool or libraries are
 # missing is skipped with one line that names them (needs_tool.sh), and under
 # CI=true that counts as a failure. The Linux targets' libraries are looked for
 # in PICTOOLS_SYSROOTS/TRIPLE (.cache/sysroots by default).
 #
 # usage: tests/test_cross.sh HOST_BUILD TALLY [TARGET...]
-#        TARGET: clang aarch64 s390x windows (all four by default)
+#        TARGET: clang aarch64 s390x armhf windows (all five by default)
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -17,7 +18,7 @@ host_build=$(cd "$1" && pwd)
 tally=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(clang aarch64 s390x windows)
+[ ${#targets[@]} -gt 0 ] || targets=(clang aarch64 s390x armhf windows)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 summary=$root/tests/summary.sh
 sysroots=${PICTOOLS_SYSROOTS:-$root/.cache/sysroots}
@@ -66,6 +67,15 @@ build_target() {
         return 1
     fi
     echo "$target: built in $((SECONDS - start)) s"
+    # A warning counts as a failure: on the 32-bit target -Wconversion's are
+    # where a size would be cut to 32 bits.
+    local warnings
+    warnings=$(grep -c 'warning:' "$log")
+    if [ "$warnings" -gt 0 ]; then
+        grep 'warning:' "$log" | head -20
+        echo "$target: $warnings warnings in the build (log: $log)"
+        "$summary" add "$tally" "$target warnings" 0 1
+    fi
 }
 
 # The host's end-to-end tests against a folder of the target's programs; more
@@ -231,6 +241,83 @@ compare_codecs() {
     fi
 }
 
+# Every program's bytes on the target against the host's: the demo's samples
+# go through each program, the PNG and JPEG companions included, once with the
+# host's programs and once with the target's, each in a folder of its own; then
+# every file made there and what each run printed and its status are compared.
+# The JPEG files come from cjpeg, baseline and progressive.
+compare_programs() {
+    local target=$1 programs=$2 emulator=$3
+    local folder=$root/build-$target/program-bytes
+    rm -rf "$folder" && mkdir -p "$folder/inputs" "$folder/host" "$folder/target" || return
+    "$host_build/bin/make_samples" "$folder/inputs" >/dev/null || return
+    local runs=(
+        "wmerge gradient.pic checkers.pic 3 1 blend.pic"
+        "maskcomp blend.pic stripes.pic disc.pic composite.pic"
+        "rgbsplit composite"
+        "rawconv composite"
+        "rgbjoin composite 320 240 joined.pic"
+        "raw2pic composite.raw from-raw.pic"
+        "pic2ppm composite.pic composite.ppm"
+        "pic2ppm --mask disc.pic disc.pgm"
+        "ppm2pic composite.ppm from-ppm.pic"
+        "ppm2pic disc.pgm disc-from-pgm.pic"
+        "picscale 640x composite.pic large.pic"
+        "picinfo --json gradient.pic disc.pic composite.raw large.pic"
+        "pic2png composite.pic composite.png"
+        "pic2png --threads 3 large.pic large.png"
+        "pic2png --mask disc.pic disc.png"
+        "png2pic composite.png from-png.pic"
+        "png2pic --as-mask disc.png disc-from-png.pic"
+    )
+    if needs_tool cjpeg libjpeg-turbo-progs >/dev/null; then
+        "$host_build/bin/pic2ppm" "$folder/inputs/gradient.pic" "$folder/inputs/gradient.ppm" &&
+            cjpeg -quality 90 "$folder/inputs/gradient.ppm" >"$folder/inputs/photo.jpg" &&
+            cjpeg -progressive "$folder/inputs/gradient.ppm" >"$folder/inputs/progressive.jpg" || return
+        runs+=("jpeg2pic photo.jpg photo.pic" "jpeg2pic progressive.jpg progressive.pic")
+    else
+        missing "$target jpeg2pic bytes" "cjpeg (libjpeg-turbo-progs)"
+    fi
+    local side line number name
+    for side in host target; do
+        cp "$folder/inputs/"* "$folder/$side/"
+        (
+            cd "$folder/$side" || exit
+            number=0
+            for line in "${runs[@]}"; do
+                number=$((number + 1))
+                name=${line%% *}
+                if [ "$side" = host ]; then
+                    # shellcheck disable=SC2086 # the line's words
+                    "$host_build/bin/"$line >"run$number.out" 2>"run$number.err"
+                else
+                    # shellcheck disable=SC2086 # the emulator's and the line's words
+                    $emulator "$programs/"$line >"run$number.out" 2>"run$number.err"
+                fi
+                echo "$name: $?" >"run$number.status"
+            done
+        )
+    done
+    local file mismatches=0 files=0
+    for file in "$folder/host/"*; do
+        files=$((files + 1))
+        if ! cmp -s "$file" "$folder/target/${file##*/}"; then
+            echo "$target: ${file##*/} differs from the host's"
+            mismatches=$((mismatches + 1))
+        fi
+    done
+    if ! diff <(ls "$folder/host") <(ls "$folder/target") >/dev/null; then
+        echo "$target: the runs left other files than the host's"
+        mismatches=$((mismatches + 1))
+    fi
+    echo "$target: ${#runs[@]} runs, $((files - mismatches)) of $files files as the host's"
+    if [ "$mismatches" -eq 0 ]; then
+        "$summary" add "$tally" "$target program bytes" 1 0
+    else
+        "$summary" add "$tally" "$target program bytes" 0 1
+    fi
+}
+
 # GoogleTest built for the target from Debian's sources (package googletest),
 # once, so that the unit tests run there too.
 googletest_for() {
@@ -245,7 +332,7 @@ googletest_for() {
 # exhaustive kernel tests among them) run under the emulator, and the host's
 # end-to-end tests against the programs.
 cross_linux() {
-    local target=$1 triple=$2 emulator=$3
+    local target=$1 triple=$2 emulator=$3 bits=$4
     local toolchain=$root/cmake/toolchains/$triple.cmake folder=$root/build-$target sysroot=$sysroots/$triple
     lacks "$target" "$triple-g++" "g++-$triple" "$emulator" qemu-user-static \
         /usr/src/googletest/CMakeLists.txt googletest && return
@@ -262,8 +349,14 @@ cross_linux() {
     local start=$SECONDS
     "$summary" ctest "$tally" "$target unit tests" "$folder" -L unit -j "$jobs" --timeout 300
     echo "$target: unit tests in $((SECONDS - start)) s"
-    run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix
+    # The pictures past 4 GiB are what only a 32-bit build can get wrong
+    # beyond the host's; the 64-bit targets leave them out.
+    local large=(-LE large)
+    [ "$bits" = 32 ] && large=()
+    run_end_to_end "$target" "$folder/bin" "$emulator -L /usr/$triple -E LD_LIBRARY_PATH=/usr/$triple/lib" posix \
+        "${large[@]}"
     compare_target_bytes "$target" "$folder/bin" "" "$emulator -L /usr/$triple"
+    compare_programs "$target" "$folder/bin" "$emulator -L /usr/$triple"
 }
 
 # The Windows build has every program of the set (each with a man page), and
@@ -354,11 +447,12 @@ native_clang() {
 for target in "${targets[@]}"; do
     case $target in
         clang) native_clang ;;
-        aarch64) cross_linux aarch64 aarch64-linux-gnu qemu-aarch64-static ;;
-        s390x) cross_linux s390x s390x-linux-gnu qemu-s390x-static ;;
+        aarch64) cross_linux aarch64 aarch64-linux-gnu qemu-aarch64-static 64 ;;
+        s390x) cross_linux s390x s390x-linux-gnu qemu-s390x-static 64 ;;
+        armhf) cross_linux armhf arm-linux-gnueabihf qemu-arm-static 32 ;;
         windows) cross_windows ;;
         *)
-            echo "$target: no such target (clang aarch64 s390x windows)"
+            echo "$target: no such target (clang aarch64 s390x armhf windows)"
             "$summary" add "$tally" "$target" 0 1
             ;;
     esac

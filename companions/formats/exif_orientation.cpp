@@ -36,7 +36,8 @@ class tiff_reader {
     std::optional<std::uint32_t> word(std::uint64_t at) const
     {
         if (at + 2 > bytes_.size()) return std::nullopt;
-        const std::uint32_t a = bytes_[at], b = bytes_[at + 1];
+        const auto index = static_cast<std::size_t>(at);
+        const std::uint32_t a = bytes_[index], b = bytes_[index + 1];
         return big_endian_ ? a << 8 | b : b << 8 | a;
     }
 

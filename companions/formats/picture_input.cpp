@@ -29,7 +29,7 @@ std::string size_of(pic::pic_header header)
 std::optional<std::string> other_format_of(const std::string& name, std::FILE* in)
 {
     std::array<std::uint8_t, signature_bytes> first{};
-    if (std::fseek(in, 0, SEEK_SET) != 0) return std::nullopt;
+    if (!pic::platform::seek_to_start(in)) return std::nullopt;
     const std::size_t got = std::fread(first.data(), 1, first.size(), in);
     if (!recognise_other_format(std::span(first).first(got))) return std::nullopt;
     return wrong_format(name, std::span(first).first(got), "a PIC picture");

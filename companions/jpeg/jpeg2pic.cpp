@@ -84,9 +84,11 @@ void write_turned(jpeg_codec::jpeg_reader& reader, const std::string& in_name, p
         fail_unwritten(filters::not_supported(in_name, "turning pictures of more than " +
                                                            std::to_string(held_picture_bytes >> 20) +
                                                            " MiB is not supported"));
-    const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[picture_bytes]);
+    // Within the bound, the size fits a 32-bit size_t too.
+    const auto held_bytes = static_cast<std::size_t>(picture_bytes);
+    const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[held_bytes]);
     if (held == nullptr) fail_unwritten("out of memory");
-    const std::span<std::uint8_t> picture(held.get(), picture_bytes);
+    const std::span<std::uint8_t> picture(held.get(), held_bytes);
     if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
     out.produce(picture_bytes, row_bytes, [&](std::uint64_t done, std::span<std::uint8_t> room) {
         orient_rows(picture, stored, orientation, static_cast<std::uint32_t>(done / row_bytes),

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 #include "companions/formats/picture_input.h"
 #include "filters/file_messages.h"
 #include "pic/checked_io.h"
+#include "pic/platform.h"
 #include "pic/run.h"
 
 namespace companions {
@@ -15,18 +15,6 @@ namespace {
 
 // Source rows are read a block of about this many bytes at a time.
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
-
-// fseek takes a long, which holds 32 bits on some systems: a long way is gone
-// in steps. The system's error number of a step that failed, else 0.
-int seek_forward(std::FILE* in, std::uint64_t bytes)
-{
-    while (bytes > 0) {
-        const auto step = static_cast<long>(std::min<std::uint64_t>(bytes, LONG_MAX));
-        if (std::fseek(in, step, SEEK_CUR) != 0) return errno != 0 ? errno : EIO;
-        bytes -= static_cast<std::uint64_t>(step);
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -66,7 +54,7 @@ void row_source::pass_over(std::uint64_t rows)
     if (rows == 0 || row_bytes_ == 0) return;
     if (stored_) {
         errno = 0;
-        const int error = seek_forward(in_, rows * row_bytes_);
+        const int error = pic::platform::seek_forward(in_, rows * row_bytes_);
         if (error != 0) pic::fail_keeping_written(program_, filters::short_input(name_, error).c_str());
         next_ += static_cast<std::uint32_t>(rows);
         block_first_ = next_;

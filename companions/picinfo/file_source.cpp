@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 #include "pic/checked_io.h"
+#include "pic/platform.h"
 
 namespace companions {
 
@@ -40,16 +40,12 @@ bool file_source::skip(std::uint64_t count)
     consumed_ += from_first;
     count -= from_first;
     if (stored_size_) {
-        // fseek takes a long, which holds 32 bits on some systems: a long way is gone in steps.
         const std::uint64_t left = *stored_size_ - std::min(consumed_, *stored_size_);
         const std::uint64_t step_total = std::min(count, left);
-        for (std::uint64_t done = 0; done < step_total;) {
-            const auto step = static_cast<long>(std::min<std::uint64_t>(step_total - done, LONG_MAX));
-            if (std::fseek(stream_, step, SEEK_CUR) != 0) {
-                error_ = errno != 0 ? errno : EIO;
-                return false;
-            }
-            done += static_cast<std::uint64_t>(step);
+        errno = 0;
+        if (const int error = pic::platform::seek_forward(stream_, step_total); error != 0) {
+            error_ = error;
+            return false;
         }
         consumed_ += step_total;
         return step_total == count;

@@ -43,14 +43,15 @@ png_kind make_kind(const std::string& title, int colour_type, int depth, bool in
     for (std::uint32_t y = 0; y < height; ++y) {
         for (std::uint32_t x = 0; x < width; ++x) {
             std::vector<unsigned> values;
-            for (std::size_t c = 0; c < channels; ++c) {
+            for (unsigned c = 0; c < channels; ++c) {
                 // Every value once at the low depths; the ends and spread values at 16 bits.
                 const unsigned v =
                     depth == 16 ? (step * 40503u + 11u * c) % 65536u : (step + 3 * c) % (largest + 1);
                 values.push_back((x == 0 && y == 0) ? 0 : (x == 1 && y == 0) ? largest : v);
             }
             ++step;
-            if (colour_type == PNG_COLOR_TYPE_PALETTE) values[0] %= kind.fixture.palette.size();
+            if (colour_type == PNG_COLOR_TYPE_PALETTE)
+                values[0] %= static_cast<unsigned>(kind.fixture.palette.size());
             for (unsigned v : values) {
                 if (depth == 16) kind.fixture.samples.push_back(static_cast<std::uint8_t>(v >> 8));
                 kind.fixture.samples.push_back(static_cast<std::uint8_t>(v & 0xFF));
