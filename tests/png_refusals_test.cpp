@@ -231,7 +231,8 @@ TEST_F(png2pic_refusals, a_picture_past_4_gib_with_no_pixels_fails_at_once)
     const std::string command = "timeout 60 \"$0\" in.png out.pic 2>err.txt; echo $? > status.txt";
     ASSERT_EQ(run("/bin/sh", {"-c", command, png2pic}).exit_status, 0);
     const bytes err = get("err.txt"), status = get("status.txt");
-    EXPECT_EQ(std::string(err.begin(), err.end()), "png2pic: in.png is corrupt: Not enough image data\n");
+    EXPECT_EQ(printed_lines(std::string(err.begin(), err.end()), "err.txt"),
+              "png2pic: in.png is corrupt: Not enough image data\n");
     EXPECT_EQ(std::string(status.begin(), status.end()), "1\n");
     EXPECT_FALSE(exists("out.pic"));
 }
