@@ -10,17 +10,9 @@
 #include "companions/jpeg/pic2jpeg.h"
 #include "fuzz/fuzz_support.h"
 
-using namespace fuzz_support;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void fuzz_support::fuzz_one(std::span<const std::uint8_t> data)
 {
-    make_scratch_folder();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    FuzzedDataProvider input(data, size);
+    FuzzedDataProvider input(data.data(), data.size());
     const char* samplings[] = {"444", "422", "420"};
     const int quality = input.ConsumeIntegralInRange(0, 101);
     const std::string sampling = samplings[input.ConsumeIntegralInRange(0, 2)];
@@ -30,16 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bytes picture = input.ConsumeRemainingBytes<std::uint8_t>();
     const std::string in = scratch("in.pic");
     const std::string out = scratch("out.jpg");
-    write_file(in, picture);
-    remove_file(out);
 
-    std::vector<std::string> args{"pic2jpeg", "--quality", std::to_string(quality), "--subsampling", sampling};
+    std::vector<std::string> args{"pic2jpeg", "--quality", std::to_string(quality), "--subsampling",
+                                  sampling};
     if (mask) args.push_back("--mask");
     if (progressive) args.push_back("--progressive");
     if (optimize) args.push_back("--optimize");
     args.insert(args.end(), {in, out});
-    const int status = run_main(companions::run_pic2jpeg, args);
-    require(status == 0 || status == 1, "exit status");
+    const int status = run_main(companions::run_pic2jpeg, args, {{"in.pic", picture}});
     if (status == 0) {
         const bytes made = read_file(out);
         require(made.size() >= 4 && made[0] == 0xFF && made[1] == 0xD8 && made[made.size() - 2] == 0xFF &&
@@ -47,6 +37,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a success wrote a whole JPEG file");
         require(quality >= 1 && quality <= 100, "a quality out of range is refused");
     }
-    require(read_file(in) == picture, "the input changed");
-    return 0;
 }

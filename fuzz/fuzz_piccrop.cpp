@@ -11,17 +11,9 @@
 #include "companions/piccrop/piccrop.h"
 #include "fuzz/fuzz_support.h"
 
-using namespace fuzz_support;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void fuzz_support::fuzz_one(std::span<const std::uint8_t> data)
 {
-    make_scratch_folder();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    FuzzedDataProvider input(data, size);
+    FuzzedDataProvider input(data.data(), data.size());
     const bool mask = input.ConsumeBool();
     const std::size_t channels = mask ? 1 : 3;
     // Mostly a window of a few pixels anywhere near the picture, sometimes any text.
@@ -49,18 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bytes picture = input.ConsumeRemainingBytes<std::uint8_t>();
     const std::string in = scratch("in.pic");
     const std::string out = scratch("out.pic");
-    write_file(in, picture);
-    remove_file(out);
 
     args.insert(args.end(), {window_text, in, out});
-    const int status = run_main(companions::run_piccrop, args);
-    require(status == 0 || status == 1, "exit status");
+    const int status = run_main(companions::run_piccrop, args, {{"in.pic", picture}});
     if (status == 0 && window_text == window) {
         const bytes made = read_file(out);
-        require(made.size() == 4 + std::size_t(width * height) * channels, "a success wrote the window");
-        require((made[0] | made[1] << 8) == width && (made[2] | made[3] << 8) == height, "the window's size");
-        const std::int64_t from_width = picture[0] | picture[1] << 8;
-        const std::int64_t from_height = picture[2] | picture[3] << 8;
+        require(made.size() == pic::pic_header_bytes + std::size_t(width * height) * channels,
+                "a success wrote the window");
+        require(header_of(made)->width == width && header_of(made)->height == height, "the window's size");
+        const std::int64_t from_width = header_of(picture)->width;
+        const std::int64_t from_height = header_of(picture)->height;
         for (std::int64_t j = 0; j < height; ++j) {
             for (std::int64_t i = 0; i < width; ++i) {
                 const std::int64_t x = left + i, y = top + j;
@@ -74,6 +64,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
-    require(read_file(in) == picture, "the input changed");
-    return 0;
 }

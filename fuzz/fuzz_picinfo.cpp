@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "companions/picinfo/byte_source.h"
 #include "companions/picinfo/facts_text.h"
@@ -20,15 +21,16 @@
 #include "companions/picinfo/read_facts.h"
 #include "fuzz/fuzz_support.h"
 
-using namespace fuzz_support;
-
 namespace {
+
+using fuzz_support::bytes;
 
 bool fits_a_picture(const bytes& content)
 {
-    if (content.size() < 4) return false;
-    const std::uint64_t pixels = std::uint64_t(content[0] | content[1] << 8) * (content[2] | content[3] << 8);
-    return content.size() == 4 + pixels || content.size() == 4 + 3 * pixels;
+    if (!fuzz_support::header_of(content)) return false;
+    const std::size_t pixels = fuzz_support::pixels_of(content);
+    return content.size() == pic::pic_header_bytes + pixels ||
+           content.size() == pic::pic_header_bytes + 3 * pixels;
 }
 
 // Strictly UTF-8 (no overlong forms, surrogates or code points past U+10FFFF),
@@ -59,25 +61,19 @@ bool is_clean_utf8(std::string_view text)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void fuzz_support::fuzz_one(std::span<const std::uint8_t> data)
 {
-    make_scratch_folder();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    const bytes input(data, data + size);
+    const std::size_t size = data.size();
+    const bytes input(data.begin(), data.end());
     const std::string in = scratch("in.pic");
-    write_file(in, input);
-    const bool json = size > 0 && data[size - 1] % 2 == 1;
-    const int status =
-        run_main(companions::run_picinfo, json ? std::vector<std::string>{"picinfo", "--json", in}
-                                               : std::vector<std::string>{"picinfo", in});
+    const bool json = size > 0 && data.back() % 2 == 1;
+    const int status = run_main(
+        companions::run_picinfo,
+        json ? std::vector<std::string>{"picinfo", "--json", in} : std::vector<std::string>{"picinfo", in},
+        {{"in.pic", input}});
     require(status == (fits_a_picture(input) ? 0 : 1), "exit status 0 exactly for a complete picture");
-    require(read_file(in) == input, "the input changed");
 
-    const std::string_view name(reinterpret_cast<const char*>(data), size);
+    const std::string_view name(reinterpret_cast<const char*>(data.data()), size);
     companions::survey result = companions::survey_file(input, size);
     if (result.status == companions::survey_status::other_format) {
         companions::memory_source source(input);
@@ -105,5 +101,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(source.consumed() <= size, "no more bytes than the file holds");
         }
     }
-    return 0;
 }

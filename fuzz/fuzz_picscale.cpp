@@ -13,17 +13,9 @@
 #include "companions/picscale/picscale.h"
 #include "fuzz/fuzz_support.h"
 
-using namespace fuzz_support;
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void fuzz_support::fuzz_one(std::span<const std::uint8_t> data)
 {
-    make_scratch_folder();
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    FuzzedDataProvider input(data, size);
+    FuzzedDataProvider input(data.data(), data.size());
     const char* filters[] = {"lanczos3", "mitchell", "linear", "box", "nearest"};
     const std::string filter = filters[input.ConsumeIntegralInRange(0, 4)];
     const bool mask = input.ConsumeBool();
@@ -40,23 +32,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (constant && picture.size() > 5) std::fill(picture.begin() + 4, picture.end(), picture.back());
     const std::string in = scratch("in.pic");
     const std::string out = scratch("out.pic");
-    write_file(in, picture);
-    remove_file(out);
 
     std::vector<std::string> args{"picscale", "--filter", filter};
     if (mask) args.push_back("--mask");
     if (fit) args.push_back("--fit");
     if (shrink_only) args.push_back("--shrink-only");
     args.insert(args.end(), {size_text, in, out});
-    const int status = run_main(companions::run_picscale, args);
-    require(status == 0 || status == 1, "exit status");
+    const int status = run_main(companions::run_picscale, args, {{"in.pic", picture}});
     if (status == 0) {
         const bytes made = read_file(out);
-        require(made.size() >= 4, "a success wrote a header");
-        const std::size_t pixels = std::size_t(made[0] | made[1] << 8) * std::size_t(made[2] | made[3] << 8);
-        require(made.size() == 4 + pixels * (mask ? 1 : 3), "a success wrote every pixel");
-        const std::uint32_t made_width = made[0] + 256u * made[1];
-        const std::uint32_t made_height = made[2] + 256u * made[3];
+        const auto header = header_of(made);
+        require(header.has_value(), "a success wrote a header");
+        const std::size_t pixels = pixels_of(made);
+        require(made.size() == pic::pic_header_bytes + pixels * (mask ? 1 : 3),
+                "a success wrote every pixel");
+        const std::uint32_t made_width = header->width;
+        const std::uint32_t made_height = header->height;
         if (size_text == std::to_string(width) + "x" + std::to_string(height)) {
             if (fit) {
                 require(made_width <= width && made_height <= height, "within the box");
@@ -67,15 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         if (shrink_only) {
-            require(made_width <= std::uint32_t(picture[0] | picture[1] << 8) &&
-                        made_height <= std::uint32_t(picture[2] | picture[3] << 8),
-                    "no side grows");
+            const auto from = header_of(picture);
+            require(made_width <= from->width && made_height <= from->height, "no side grows");
         }
         if (constant && picture.size() > 5 && pixels > 0)
             require(std::all_of(made.begin() + 4, made.end(),
                                 [&](std::uint8_t b) { return b == picture.back(); }),
                     "a constant picture stays constant");
     }
-    require(read_file(in) == picture, "the input changed");
-    return 0;
 }

@@ -1,8 +1,8 @@
 #include "fuzz/fuzz_support.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,24 +13,8 @@
 namespace fuzz_support {
 
 namespace {
+
 std::string scratch_folder;
-}
-
-void make_scratch_folder()
-{
-    std::string folder = "/tmp/pictools-fuzz-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) std::abort();
-    scratch_folder = folder;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch_folder, ignored);
-    });
-}
-
-std::string scratch(const std::string& name)
-{
-    return scratch_folder + "/" + name;
-}
 
 void write_file(const std::string& path, const bytes& content)
 {
@@ -40,27 +24,63 @@ void write_file(const std::string& path, const bytes& content)
     std::fclose(file);
 }
 
+// What an earlier input's runs left, out pictures and inputs alike.
+void empty_scratch_folder()
+{
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_folder, failed))
+        std::filesystem::remove_all(entry.path(), failed);
+    if (failed) std::abort();
+}
+
+}  // namespace
+
+std::string scratch(const std::string& name)
+{
+    return scratch_folder + "/" + name;
+}
+
 bytes read_file(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void remove_file(const std::string& path)
+int run_main(int (*main_routine)(int, char**), std::vector<std::string> args,
+             const std::vector<input_file>& inputs)
 {
-    unlink(path.c_str());
-}
-
-int run_main(int (*main_routine)(int, char**), std::vector<std::string> args)
-{
+    for (const auto& [name, content] : inputs) write_file(scratch(name), content);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    int status;
     try {
-        return main_routine(static_cast<int>(args.size()), argv.data());
+        status = main_routine(static_cast<int>(args.size()), argv.data());
     } catch (const pic::process_exit& exit) {
-        return exit.status;
+        status = exit.status;
     }
+    require(status == 0 || status == 1, "exit status 0 or 1");
+    for (const auto& [name, content] : inputs)
+        require(read_file(scratch(name)) == content, "an input changed");
+    return status;
+}
+
+std::optional<pic::pic_header> header_of(const bytes& picture)
+{
+    if (picture.size() < pic::pic_header_bytes) return std::nullopt;
+    return pic::decode_pic_header(std::span(picture).first<pic::pic_header_bytes>());
+}
+
+std::size_t pixels_of(const bytes& picture)
+{
+    const auto header = header_of(picture);
+    return header ? std::size_t{header->width} * header->height : 0;
+}
+
+bytes header_bytes(std::uint16_t width, std::uint16_t height)
+{
+    const auto header = pic::encode_pic_header({width, height});
+    return bytes(header.begin(), header.end());
 }
 
 void require(bool holds, const char* what)
@@ -72,3 +92,22 @@ void require(bool holds, const char* what)
 }
 
 }  // namespace fuzz_support
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    std::string folder = "/tmp/pictools-fuzz-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) std::abort();
+    fuzz_support::scratch_folder = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(fuzz_support::scratch_folder, ignored);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz_support::empty_scratch_folder();
+    fuzz_support::fuzz_one(std::span(data, size));
+    return 0;
+}

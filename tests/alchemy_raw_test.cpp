@@ -26,6 +26,13 @@ bytes cut(const bytes& header, std::size_t length)
     return bytes(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
+TEST(alchemy_raw_header, holds_magic_version_and_big_endian_size)
+{
+    bytes expected{'m', 'h', 'w', 'a', 'n', 'h', 0x00, 0x04, 0x02, 0x80, 0x01, 0xE0};
+    expected.resize(32, 0x00);
+    EXPECT_EQ(raw_header(640, 480), expected);
+}
+
 TEST(alchemy_raw_header, reads_back_every_size_it_writes)
 {
     for (const pic::pic_header size :

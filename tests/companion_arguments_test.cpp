@@ -31,8 +31,8 @@ class companion_arguments : public temp_folder_test {
     const bytes pgm = concat(to_bytes("P5\n5 3\n255\n"), bytes(mask.begin() + 4, mask.end()));
 };
 
-// Before, an option after the names became the out file's name: "--bogus"
-// held the PPM, and --version among names did the same.
+// An unknown option after the names is refused, never taken for the out
+// file's name: no "--bogus" or "--version" file comes to hold the PPM.
 TEST_F(companion_arguments, pic2ppm_refuses_what_it_does_not_know_wherever_it_stands)
 {
     struct refusal {

@@ -135,7 +135,7 @@ TEST_F(filter_habit_on_a_terminal, refuses_to_write_a_picture_to_a_terminal)
 
 
 // Standard output on a terminal refuses only a picture sent there: a named out
-// file is written as ever.
+// file is written.
 TEST_F(filter_habit_on_a_terminal, writes_a_named_out_file_while_standard_output_is_a_terminal)
 {
     const pseudo_terminal terminal;

@@ -1,6 +1,7 @@
 // The companions' one vocabulary for a file that failed them: the file's name
-// (or "standard input", "standard output") and the system's reason. Before,
-// "unable to write out picture" named neither. (Read errors: read_errors_test.)
+// (or "standard input", "standard output") and the system's reason, never a
+// line such as "unable to write out picture" that names neither. (Read errors:
+// read_errors_test.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // Standard error that is the same file as an input: a message there would
 // change the input, so a run that has one ends with status 1 and writes
-// nothing; a run that succeeds is as silent as ever. --help and --version that
+// nothing; a run that succeeds prints nothing. --help and --version that
 // cannot be written say so in one line.
 #include <gtest/gtest.h>
 

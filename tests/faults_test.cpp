@@ -40,37 +40,38 @@ std::string combiner_truncation(const std::string& program, int which, std::size
     return program + ": " + message + "\n";
 }
 
-class truncation : public temp_folder_test {};
+class truncation : public temp_folder_test {
+   protected:
+    // Runs `program` with each input in `names` cut to every length short of
+    // whole in turn, the others whole: status 1 and the message for the cut.
+    void expect_every_cut_fails(const std::string& program, const std::vector<std::string>& names,
+                                const std::vector<bytes>& inputs, const std::vector<std::string>& args) const
+    {
+        const std::string name = std::filesystem::path(program).filename().string();
+        for (std::size_t which = 0; which < inputs.size(); ++which) {
+            for (std::size_t length = 0; length < inputs[which].size(); ++length) {
+                SCOPED_TRACE(names[which] + " cut to " + std::to_string(length));
+                for (std::size_t i = 0; i < inputs.size(); ++i)
+                    put(names[i], i == which ? first_bytes(inputs[i], length) : inputs[i]);
+                const program_result result = run(program, args);
+                EXPECT_EQ(result.exit_status, 1);
+                EXPECT_EQ(result.err, combiner_truncation(name, static_cast<int>(which), length));
+            }
+        }
+    }
+};
 
 TEST_F(truncation, every_length_of_every_wmerge_input_fails)
 {
-    const bytes inputs[2] = {make_picture(3, 2, 1), make_picture(3, 2, 2)};
-    for (int which = 0; which < 2; ++which) {
-        for (std::size_t length = 0; length < inputs[which].size(); ++length) {
-            SCOPED_TRACE("picture " + std::to_string(which + 1) + " cut to " + std::to_string(length));
-            put("a.pic", which == 0 ? first_bytes(inputs[0], length) : inputs[0]);
-            put("b.pic", which == 1 ? first_bytes(inputs[1], length) : inputs[1]);
-            const program_result result = run(wmerge, {"a.pic", "b.pic", "2", "3", "out.pic"});
-            EXPECT_EQ(result.exit_status, 1);
-            EXPECT_EQ(result.err, combiner_truncation("wmerge", which, length));
-        }
-    }
+    expect_every_cut_fails(wmerge, {"a.pic", "b.pic"}, {make_picture(3, 2, 1), make_picture(3, 2, 2)},
+                           {"a.pic", "b.pic", "2", "3", "out.pic"});
 }
 
 TEST_F(truncation, every_length_of_every_maskcomp_input_fails)
 {
-    const bytes inputs[3] = {make_picture(3, 2, 1), make_picture(3, 2, 2), make_mask(3, 2, 3)};
-    const char* names[3] = {"p.pic", "b.pic", "m.pic"};
-    for (int which = 0; which < 3; ++which) {
-        for (std::size_t length = 0; length < inputs[which].size(); ++length) {
-            SCOPED_TRACE(std::string(names[which]) + " cut to " + std::to_string(length));
-            for (int i = 0; i < 3; ++i)
-                put(names[i], i == which ? first_bytes(inputs[i], length) : inputs[i]);
-            const program_result result = run(maskcomp, {"p.pic", "b.pic", "m.pic", "out.pic"});
-            EXPECT_EQ(result.exit_status, 1);
-            EXPECT_EQ(result.err, combiner_truncation("maskcomp", which, length));
-        }
-    }
+    expect_every_cut_fails(maskcomp, {"p.pic", "b.pic", "m.pic"},
+                           {make_picture(3, 2, 1), make_picture(3, 2, 2), make_mask(3, 2, 3)},
+                           {"p.pic", "b.pic", "m.pic", "out.pic"});
 }
 
 TEST_F(truncation, every_length_of_a_converter_input_fails)

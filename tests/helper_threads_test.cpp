@@ -11,20 +11,9 @@
 #include <vector>
 
 #include "pic/threads.h"
+#include "tests/support/sanitized_build.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 constexpr std::size_t small_stack = std::size_t{64} << 10;
 
@@ -56,7 +45,8 @@ std::size_t address_space_bytes()
 // status tells.
 TEST(helper_threads, stacks_are_the_size_asked_and_one_that_cannot_start_leaves_fewer)
 {
-    if (sanitized) GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
+    if (testing_support::sanitized_build)
+        GTEST_SKIP() << "a sanitizer's shadow memory takes the address space";
 #ifdef PICTOOLS_TESTS_EMULATED
     GTEST_SKIP() << "the emulator's own address space would count";
 #endif

@@ -1,9 +1,8 @@
 // jpeg2pic end to end on files the test makes through libjpeg: its pixels
-// equal the library's own decoding at its defaults, and djpeg's.
-#include <fcntl.h>
+// equal the library's own decoding at its defaults, and djpeg's; the kinds of
+// file and the command lines it refuses. (Damaged and cut files:
+// jpeg_damage_test; the standard streams: jpeg2pic_streams_test.)
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -16,7 +15,6 @@
 #include "tests/support/programs.h"
 #include "tests/support/self_description.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/terminal.h"
 
 namespace {
 
@@ -56,47 +54,6 @@ class jpeg2pic_refusals : public temp_folder_test {};
 
 const bytes small_jpeg = encode_jpeg(jpeg_kind::baseline, 40, 24, scene(40, 24, 3));
 
-// A gray file keeps the cuts few (one set of tables) and its rows many.
-TEST_F(jpeg2pic_refusals, every_cut_of_the_file_fails_keeping_whole_rows)
-{
-    const bytes file = encode_jpeg(jpeg_kind::gray, 16, 32, scene(16, 32, 1));
-    const bytes whole = decode_jpeg_as_pic(file);
-    for (std::size_t length = 0; length < file.size(); ++length) {
-        SCOPED_TRACE("cut to " + std::to_string(length));
-        std::filesystem::remove(path("out.pic"));
-        put("in.jpg", first_bytes(file, length));
-        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err,
-                  length == 0 ? "jpeg2pic: in.jpg is not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n");
-        if (exists("out.pic")) {
-            const bytes out = get("out.pic");
-            EXPECT_EQ((out.size() - 4) % (16 * 3), 0u) << "a part of a row";
-            EXPECT_EQ(out, first_bytes(whole, out.size()));
-        }
-    }
-}
-
-// An end marker in the middle of the scan data, where the library finds the
-// data missing: one line, exit 1. (Damage that still decodes, the library
-// cannot see.)
-TEST_F(jpeg2pic_refusals, damaged_data_is_one_line_and_status_1)
-{
-    std::size_t scan = 2;
-    while (!(small_jpeg[scan] == 0xFF && small_jpeg[scan + 1] == 0xDA)) ++scan;
-    for (std::size_t at = scan + 14; at < small_jpeg.size() - 100; at += 37) {
-        bytes file = small_jpeg;
-        file[at] = 0xFF;
-        file[at + 1] = 0xD9;  // an end marker in the middle of the data
-        put("in.jpg", file);
-        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1) << at;
-        EXPECT_EQ(result.err.rfind("jpeg2pic: in.jpg is corrupt: ", 0), 0u) << result.err;
-        EXPECT_EQ(result.err.find("orrupt", 30), std::string::npos) << "the word once: " << result.err;
-        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    }
-}
-
 // A progressive file whose header says side x side pixels: at 30000 it
 // alone asks for gigabytes of coefficients.
 bytes progressive_of_side(std::uint16_t side)
@@ -104,46 +61,39 @@ bytes progressive_of_side(std::uint16_t side)
     return with_jpeg_size(encode_jpeg(jpeg_kind::progressive, 16, 16, scene(16, 16, 3)), side, side);
 }
 
-bytes huge_progressive()
-{
-    return progressive_of_side(30000);
-}
+const bytes huge_progressive = progressive_of_side(30000);
 
 TEST_F(jpeg2pic_refusals, kinds_and_names_it_refuses)
 {
     put("cmyk.jpg", encode_jpeg(jpeg_kind::cmyk, 8, 8, scene(8, 8, 4)));
-    put("huge.jpg", huge_progressive());
+    put("huge.jpg", huge_progressive);
     put("text.jpg", to_bytes("P6\n1 1\n255\nabc"));
     put("photo.png", to_bytes("\x89PNG\r\n\x1a\n"));
     put("anim.gif", to_bytes("GIF89a"));
     put("in.jpg", small_jpeg);
     const std::string usage = "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n";
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"cmyk.jpg", "out.pic"}, "jpeg2pic: cmyk.jpg: CMYK JPEG files are not supported\n"},
-        {{"huge.jpg", "out.pic"},
-         "jpeg2pic: huge.jpg: JPEG files of several scans that need more than 512 MiB to decode are not "
-         "supported\n"},
-        {{"text.jpg", "out.pic"},
-         "jpeg2pic: text.jpg is a netpbm file, not a JPEG file (ppm2pic turns it into one)\n"},
-        {{"photo.png", "out.pic"},
-         "jpeg2pic: photo.png is a PNG file, not a JPEG file (png2pic turns it into one)\n"},
-        {{"anim.gif", "out.pic"}, "jpeg2pic: anim.gif is a GIF file, not a JPEG file\n"},
-        {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
-        {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
-        {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
-        {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
-        {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
-        {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
-        {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
-        {{"--auto-orient", "in.jpg", "--auto-orient"},
-         usage + "jpeg2pic: option --auto-orient is given twice\n"},
-        {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
-        {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}};
-    for (const auto& [args, err] : cases) {
-        const program_result result = run(jpeg2pic, args);
-        EXPECT_EQ(result.exit_status, 1) << args[0];
-        EXPECT_EQ(result.err, err) << args[0];
-    }
+    expect_refused(
+        jpeg2pic,
+        {{{"cmyk.jpg", "out.pic"}, "jpeg2pic: cmyk.jpg: CMYK JPEG files are not supported\n"},
+         {{"huge.jpg", "out.pic"},
+          "jpeg2pic: huge.jpg: JPEG files of several scans that need more than 512 MiB to decode are not "
+          "supported\n"},
+         {{"text.jpg", "out.pic"},
+          "jpeg2pic: text.jpg is a netpbm file, not a JPEG file (ppm2pic turns it into one)\n"},
+         {{"photo.png", "out.pic"},
+          "jpeg2pic: photo.png is a PNG file, not a JPEG file (png2pic turns it into one)\n"},
+         {{"anim.gif", "out.pic"}, "jpeg2pic: anim.gif is a GIF file, not a JPEG file\n"},
+         {{"none.jpg", "out.pic"}, "jpeg2pic: cannot open none.jpg: No such file or directory\n"},
+         {{".", "out.pic"}, "jpeg2pic: cannot open .: Is a directory\n"},
+         {{"in.jpg", "in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
+         {{"in.jpg", "./in.jpg"}, "jpeg2pic: out picture is the same file as the input\n"},
+         {{"in.jpg", "no/out.pic"}, "jpeg2pic: cannot create no/out.pic: No such file or directory\n"},
+         {{"--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+         {{"--auto-orient", "--fancy", "in.jpg"}, usage + "jpeg2pic: unknown option --fancy\n"},
+         {{"--auto-orient", "in.jpg", "--auto-orient"},
+          usage + "jpeg2pic: option --auto-orient is given twice\n"},
+         {{"--auto-orient", "in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"},
+         {{"in.jpg", "a.pic", "b.pic"}, usage + "jpeg2pic: bad number of arguments\n"}});
     EXPECT_FALSE(exists("out.pic"));
     EXPECT_EQ(get("in.jpg"), small_jpeg);
     EXPECT_EQ(run(jpeg2pic, {"in.jpg", "/dev/full"}).err,
@@ -174,34 +124,11 @@ TEST_F(jpeg2pic_refusals, memory_the_system_refuses_is_out_of_memory)
     }
 }
 
-class jpeg2pic_on_a_terminal : public posix_only<jpeg2pic_refusals> {};
-
-TEST_F(jpeg2pic_on_a_terminal, gets_no_picture)
-{
-    const pseudo_terminal terminal;
-    NEEDS(terminal.missing());
-    put("in.jpg", small_jpeg);
-    expect_refused_on_terminal(terminal, {{jpeg2pic, {"in.jpg"}}}, folder_, picture_to_terminal_refusal);
-    expect_refused_on_terminal(terminal, {{jpeg2pic, {}}, {jpeg2pic, {"-", "out.pic"}}}, folder_,
-                               picture_from_terminal_refusal);
-}
-
 INSTANTIATE_TEST_SUITE_P(jpeg_companion, self_description,
                          ::testing::Values(described_program{
-                             "jpeg2pic", jpeg2pic, "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n",
+                             "jpeg2pic", jpeg2pic,
+                             "usage: jpeg2pic [--auto-orient] [--at-least WxH] [in.jpg|-] [out.pic|-]\n",
                              "unknown option --help", "EXIF orientation"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(jpeg2pic_refusals, standard_streams)
-{
-    put("in.jpg", small_jpeg);
-    const bytes whole = decode_jpeg_as_pic(small_jpeg);
-    const program_result one_name = run(jpeg2pic, {"in.jpg"});
-    EXPECT_EQ(one_name.exit_status, 0);
-    EXPECT_EQ(to_bytes(one_name.out), whole);
-    expect_run(run("/bin/sh", {"-c", "cat in.jpg | \"$0\" - out.pic", jpeg2pic}), "", whole);
-    std::filesystem::remove(path("out.pic"));
-    expect_run(run("/bin/sh", {"-c", "\"$0\" < in.jpg > out.pic", jpeg2pic}), "", whole);
-}
 
 }  // namespace

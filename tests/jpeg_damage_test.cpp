@@ -1,14 +1,18 @@
-// jpeg2pic on damaged, unsupported and costly files the test makes through
-// libjpeg and byte patches: one line, status 1, and no picture but whole rows.
+// jpeg2pic on damaged, cut, unsupported and costly files the test makes
+// through libjpeg and byte patches: one line, status 1, and no picture but
+// whole rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/damaged_files.h"
 #include "tests/support/jpeg_files.h"
+#include "tests/support/jpeg_kinds.h"
 #include "tests/support/programs.h"
 #include "tests/support/read_errors.h"
 #include "tests/support/run_program.h"
@@ -79,7 +83,7 @@ void PrintTo(const damage_case& c, std::ostream* os)
     *os << c.title;
 }
 
-class jpeg_damage : public temp_folder_test, public ::testing::WithParamInterface<damage_case> {};
+class jpeg_damage : public damaged_file_test, public ::testing::WithParamInterface<damage_case> {};
 
 // Whatever a cut file's run wrote is whole rows of the intact file's picture:
 // none of the rows made up from the missing data.
@@ -87,25 +91,13 @@ TEST_P(jpeg_damage, one_line_status_1_and_nothing_made_up)
 {
     const damage_case& c = GetParam();
     put("in.jpg", c.input);
-    // A named out picture, replaced whole, is never made of a damaged file.
-    const program_result named = run(jpeg2pic, {"in.jpg", "out.pic"});
-    EXPECT_EQ(named.exit_status, 1);
-    EXPECT_EQ(named.err, c.err);
-    EXPECT_FALSE(exists("out.pic"));
-    // On standard output the rows before the damage stay written.
-    const program_result result = run(jpeg2pic, {"in.jpg"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, c.err);
+    const bytes out = expect_both_runs_fail(jpeg2pic, "in.jpg", c.err);
     EXPECT_EQ(get("in.jpg"), c.input);
     if (!c.intact) {
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(out, bytes{});
         return;
     }
-    const bytes out = to_bytes(result.out);
-    ASSERT_GE(out.size(), 4u);
-    EXPECT_EQ((out.size() - 4) % 48, 0u) << "a part of a row";
-    EXPECT_LT(out.size(), c.intact->size() / 4) << "rows past the cut";
-    EXPECT_EQ(out, first_bytes(*c.intact, out.size()));
+    expect_whole_rows(out, *c.intact, 48, c.intact->size() / 4);
 }
 
 // A tall gray file: 150 rows of blocks, so that a cut leaves most of them.
@@ -238,6 +230,39 @@ class jpeg_read_errors : public posix_only<> {};
 TEST_F(jpeg_read_errors, are_named_as_such)
 {
     expect_read_errors_said(jpeg2pic, folder_);
+}
+
+class jpeg2pic_damage : public damaged_file_test {};
+
+const bytes small_jpeg = encode_jpeg(jpeg_kind::baseline, 40, 24, scene(40, 24, 3));
+
+// A gray file keeps the cuts few (one set of tables) and its rows many.
+TEST_F(jpeg2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
+{
+    const bytes file = encode_jpeg(jpeg_kind::gray, 16, 32, scene(16, 32, 1));
+    expect_every_cut_fails(
+        jpeg2pic, "in.jpg", file, decode_jpeg_as_pic(file), 16 * 3, [](std::size_t length) {
+            return length == 0 ? "jpeg2pic: in.jpg is not a JPEG file\n" : "jpeg2pic: in.jpg is truncated\n";
+        });
+}
+
+// An end marker in the middle of the scan data, where the library finds the
+// data missing: one line, exit 1. (Damage that still decodes, the library
+// cannot see.)
+TEST_F(jpeg2pic_damage, damaged_data_is_one_line_and_status_1)
+{
+    const std::size_t scan = jpeg_marker_offset(small_jpeg, 0xDA);
+    for (std::size_t at = scan + 14; at < small_jpeg.size() - 100; at += 37) {
+        bytes file = small_jpeg;
+        file[at] = 0xFF;
+        file[at + 1] = 0xD9;  // an end marker in the middle of the data
+        put("in.jpg", file);
+        const program_result result = run(jpeg2pic, {"in.jpg", "out.pic"});
+        EXPECT_EQ(result.exit_status, 1) << at;
+        EXPECT_EQ(result.err.rfind("jpeg2pic: in.jpg is corrupt: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.err.find("orrupt", 30), std::string::npos) << "the word once: " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_cases.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
@@ -36,33 +37,16 @@ const bytes back = make_picture(70, 3, 2);
 const bytes mask = make_mask(70, 3, 3);
 const bytes empty{};
 
-struct maskcomp_case {
-    std::string title;
-    bytes picture;     // p.pic
-    bytes background;  // b.pic
-    bytes mask;        // m.pic
-    std::vector<std::string> args;
-    std::string err;
-    std::optional<bytes> out;  // out.pic afterwards; none when it must not exist
-};
-
-void PrintTo(const maskcomp_case& c, std::ostream* os)
+// maskcomp with p.pic, b.pic and m.pic holding these pictures.
+file_case composite(std::string title, const bytes& picture, const bytes& background,
+                    const bytes& mask_picture, std::vector<std::string> args, std::string err,
+                    std::optional<bytes> out)
 {
-    *os << c.title;
-}
-
-class maskcomp_run : public temp_folder_test, public ::testing::WithParamInterface<maskcomp_case> {};
-
-TEST_P(maskcomp_run, exit_status_messages_and_out_picture)
-{
-    const maskcomp_case& c = GetParam();
-    put("p.pic", c.picture);
-    put("b.pic", c.background);
-    put("m.pic", c.mask);
-    expect_run(run(maskcomp, c.args), c.err, c.out);
-    EXPECT_EQ(get("p.pic"), c.picture);
-    EXPECT_EQ(get("b.pic"), c.background);
-    EXPECT_EQ(get("m.pic"), c.mask);
+    return {.title = std::move(title),
+            .args = std::move(args),
+            .inputs = {{"p.pic", picture}, {"b.pic", background}, {"m.pic", mask_picture}},
+            .err = std::move(err),
+            .out = std::move(out)};
 }
 
 const std::vector<std::string> usual{"p.pic", "b.pic", "m.pic", "out.pic"};
@@ -72,60 +56,45 @@ std::string error(const std::string& message)
     return "maskcomp: " + message + "\n";
 }
 
-maskcomp_case failure(const std::string& title, bytes picture, bytes background, bytes mask_picture,
-                      const std::string& message, std::optional<bytes> out = std::nullopt)
+// maskcomp on the usual pictures, refused before any out picture is made.
+file_case refused(std::string title, std::vector<std::string> args, std::string err)
 {
-    return {title, std::move(picture), std::move(background), std::move(mask_picture),
-            usual, error(message),     std::move(out)};
+    return composite(std::move(title), top, back, mask, std::move(args), std::move(err), std::nullopt);
+}
+
+file_case failure(std::string title, const bytes& picture, const bytes& background, const bytes& mask_picture,
+                  const std::string& message, std::optional<bytes> out = std::nullopt)
+{
+    return composite(std::move(title), picture, background, mask_picture, usual, error(message),
+                     std::move(out));
+}
+
+// A run on the usual names that succeeds.
+file_case composites(std::string title, const bytes& picture, const bytes& background,
+                     const bytes& mask_picture, bytes out)
+{
+    return composite(std::move(title), picture, background, mask_picture, usual, "", std::move(out));
+}
+
+class maskcomp_run : public file_case_test {};
+
+TEST_P(maskcomp_run, exit_status_messages_and_out_picture)
+{
+    run_case(maskcomp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, maskcomp_run,
     ::testing::Values(
-        maskcomp_case{"no_arguments", top, back, mask, {}, usage, std::nullopt},
-        maskcomp_case{"three_arguments", top, back, mask, {"p.pic", "b.pic", "m.pic"}, usage, std::nullopt},
-        maskcomp_case{"five_arguments",
-                      top,
-                      back,
-                      mask,
-                      {"p.pic", "b.pic", "m.pic", "out.pic", "x"},
-                      usage,
-                      std::nullopt},
-        maskcomp_case{"missing_picture",
-                      top,
-                      back,
-                      mask,
-                      {"none", "b.pic", "m.pic", "out.pic"},
-                      error("unable to open picture 1"),
-                      std::nullopt},
-        maskcomp_case{"missing_background",
-                      top,
-                      back,
-                      mask,
-                      {"p.pic", "none", "m.pic", "out.pic"},
-                      error("unable to open picture 2"),
-                      std::nullopt},
-        maskcomp_case{"missing_mask",
-                      top,
-                      back,
-                      mask,
-                      {"p.pic", "b.pic", "none", "out.pic"},
-                      error("unable to open mask picture"),
-                      std::nullopt},
-        maskcomp_case{"mask_is_a_folder",
-                      top,
-                      back,
-                      mask,
-                      {"p.pic", "b.pic", ".", "out.pic"},
-                      error("unable to open mask picture"),
-                      std::nullopt},
-        maskcomp_case{"out_folder_missing",
-                      top,
-                      back,
-                      mask,
-                      {"p.pic", "b.pic", "m.pic", "no/out.pic"},
-                      error("unable to open out picture"),
-                      std::nullopt},
+        refused("no_arguments", {}, usage), refused("three_arguments", {"p.pic", "b.pic", "m.pic"}, usage),
+        refused("five_arguments", {"p.pic", "b.pic", "m.pic", "out.pic", "x"}, usage),
+        refused("missing_picture", {"none", "b.pic", "m.pic", "out.pic"}, error("unable to open picture 1")),
+        refused("missing_background", {"p.pic", "none", "m.pic", "out.pic"},
+                error("unable to open picture 2")),
+        refused("missing_mask", {"p.pic", "b.pic", "none", "out.pic"}, error("unable to open mask picture")),
+        refused("mask_is_a_folder", {"p.pic", "b.pic", ".", "out.pic"}, error("unable to open mask picture")),
+        refused("out_folder_missing", {"p.pic", "b.pic", "m.pic", "no/out.pic"},
+                error("unable to open out picture")),
         failure("empty_picture", empty, back, mask, "too many colums"),
         failure("two_byte_picture", bytes{0x10, 0x00}, back, mask, "too many lines"),
         failure("width_2049", make_picture(2049, 1, 1), back, mask, "too many colums"),
@@ -141,23 +110,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "mask picture is a colour picture"),
         failure("colour_mask_after_the_header_checks", top, make_picture(70, 4, 2), top,
                 "different height pictures"),
-        maskcomp_case{"mask_with_one_stray_byte_is_taken", top, back, concat(mask, bytes{9}), usual, "",
-                      composited(top, back, mask)},
-        maskcomp_case{"colour_sized_mask_of_no_pixels_is_taken", pic_header_bytes(0, 5), pic_header_bytes(0, 5),
-                      pic_header_bytes(0, 5), usual, "", pic_header_bytes(0, 5)},
-        maskcomp_case{"soft_mask", top, back, mask, usual, "", composited(top, back, mask)},
-        maskcomp_case{"worked_examples", concat(pic_header_bytes(2, 1), {200, 200, 200, 255, 255, 255}),
-                      concat(pic_header_bytes(2, 1), {0, 0, 0, 255, 255, 255}),
-                      concat(pic_header_bytes(2, 1), {128, 1}), usual, "",
-                      concat(pic_header_bytes(2, 1), {99, 99, 99, 255, 255, 255})},
-        maskcomp_case{"mask_all_0_gives_the_picture", top, back, solid_mask(70, 3, 0), usual, "", top},
-        maskcomp_case{"mask_all_255_gives_the_background", top, back, solid_mask(70, 3, 255), usual, "",
-                      concat(pic_header_bytes(70, 3), bytes(back.begin() + 4, back.end()))},
-        maskcomp_case{"width_0", pic_header_bytes(0, 2048), pic_header_bytes(0, 2048),
-                      pic_header_bytes(0, 2048), usual, "", pic_header_bytes(0, 2048)},
-        maskcomp_case{"width_2048", make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3),
-                      usual, "",
-                      composited(make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3))},
+        composites("mask_with_one_stray_byte_is_taken", top, back, concat(mask, bytes{9}),
+                   composited(top, back, mask)),
+        composites("colour_sized_mask_of_no_pixels_is_taken", pic_header_bytes(0, 5), pic_header_bytes(0, 5),
+                   pic_header_bytes(0, 5), pic_header_bytes(0, 5)),
+        composites("soft_mask", top, back, mask, composited(top, back, mask)),
+        composites("worked_examples", concat(pic_header_bytes(2, 1), {200, 200, 200, 255, 255, 255}),
+                   concat(pic_header_bytes(2, 1), {0, 0, 0, 255, 255, 255}),
+                   concat(pic_header_bytes(2, 1), {128, 1}),
+                   concat(pic_header_bytes(2, 1), {99, 99, 99, 255, 255, 255})),
+        composites("mask_all_0_gives_the_picture", top, back, solid_mask(70, 3, 0), top),
+        composites("mask_all_255_gives_the_background", top, back, solid_mask(70, 3, 255),
+                   concat(pic_header_bytes(70, 3), bytes(back.begin() + 4, back.end()))),
+        composites("width_0", pic_header_bytes(0, 2048), pic_header_bytes(0, 2048), pic_header_bytes(0, 2048),
+                   pic_header_bytes(0, 2048)),
+        composites("width_2048", make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3),
+                   composited(make_picture(2048, 2, 1), make_picture(2048, 2, 2), make_mask(2048, 2, 3))),
         failure("picture_truncated", first_bytes(top, top.size() - 1), back, mask, "picture 1 is truncated",
                 first_bytes(composited(top, back, mask), 4 + 2 * 210)),
         failure("background_truncated", top, first_bytes(back, 4 + 100), mask, "picture 2 is truncated",

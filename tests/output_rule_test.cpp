@@ -1,7 +1,8 @@
 // The one rule for outputs, as the converters, rgbjoin and picscale meet it:
-// stored files and FIFOs can be one file, devices never clash, and a name that
-// shows what it is only once opened is refused then, leaving nothing this run
-// made.
+// stored files and FIFOs can be one file, devices never clash, a link to the
+// input is refused, and a name that shows what it is only once opened is
+// refused then, leaving nothing this run made. A full disk under an output is
+// a failure.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/converter_cases.h"
 #include "tests/support/fifo.h"
 #include "tests/support/file_cases.h"
 #include "tests/support/programs.h"
@@ -19,6 +21,8 @@
 namespace {
 
 using namespace testing_support;
+using converter_tests::raw_progress;
+using converter_tests::rgb_progress;
 
 const bytes picture = make_picture(4, 3, 1);
 
@@ -37,7 +41,7 @@ TEST_F(output_rule, plane_files_that_are_all_the_null_device_are_no_clash)
     link_planes_to("a", "/dev/null");
     const program_result split = run(rgbsplit, {"a"});
     EXPECT_EQ(split.exit_status, 0);
-    EXPECT_EQ(split.out, "PIC to RGB converter\nReading PIC a.pic\nWriting a (.R8 .G8 .B8)\n");
+    EXPECT_EQ(split.out, rgb_progress("a"));
     EXPECT_EQ(get("a.pic"), picture);
 
     link_planes_to("n", "/dev/null");
@@ -93,6 +97,38 @@ TEST_F(output_rule, an_input_and_an_output_on_one_fifo_are_refused)
     const ending end = child.wait();
     EXPECT_EQ(end.exit_status, 1);
     EXPECT_EQ(get("err.txt"), to_bytes("picscale: out picture is the same file as the input\n"));
+}
+
+// A converter's output that cannot take its bytes, or that would overwrite
+// the input, ends the run with the line that names it.
+class converter_files : public temp_folder_test {};
+
+TEST_F(converter_files, an_output_that_is_a_link_to_the_input_is_refused)
+{
+    put("photo.pic", picture);
+    std::filesystem::create_symlink("photo.pic", path("photo.g8"));
+    const program_result split = run(rgbsplit, {"photo"});
+    EXPECT_EQ(split.exit_status, 1);
+    EXPECT_EQ(split.out, "ERROR: cannot write photo.g8\n");
+    std::filesystem::create_hard_link(path("photo.pic"), path("photo.raw"));
+    const program_result raw = run(rawconv, {"photo"});
+    EXPECT_EQ(raw.exit_status, 1);
+    EXPECT_EQ(raw.out, "ERROR: cannot write photo.raw\n");
+    EXPECT_EQ(get("photo.pic"), picture);
+}
+
+TEST_F(converter_files, an_output_on_a_full_disk_is_reported)
+{
+    put("photo.pic", picture);
+    const std::vector<std::vector<std::string>> cases{{rgbsplit, "photo.g8", rgb_progress("photo")},
+                                                      {rawconv, "photo.raw", raw_progress("photo")}};
+    for (const auto& c : cases) {
+        const std::string& output = c[1];
+        std::filesystem::create_symlink("/dev/full", path(output));
+        const program_result result = run(c[0], {"photo"});
+        EXPECT_EQ(result.exit_status, 1) << output;
+        EXPECT_EQ(result.out, c[2] + "ERROR: cannot write " + output + "\n");
+    }
 }
 
 }  // namespace

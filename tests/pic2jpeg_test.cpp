@@ -138,41 +138,37 @@ TEST_F(pic2jpeg_runs, refusals_name_the_file_and_make_no_output)
     const std::string usage =
         "usage: pic2jpeg [--mask] [--quality N] [--subsampling 444|422|420] [--progressive] [--optimize] "
         "[in.pic|-] [out.jpg|-]\n";
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"empty.pic", "x.jpg"},
-         "pic2jpeg: empty.pic holds a picture of 0 x 7 pixels: a JPEG file holds 1 to 65500 a side\n"},
-        {{"wide.pic", "x.jpg"},
-         "pic2jpeg: wide.pic holds a picture of 65501 x 1 pixels: a JPEG file holds 1 to 65500 a side\n"},
-        {{"--mask", "tall.pic", "x.jpg"},
-         "pic2jpeg: tall.pic holds a picture of 1 x 65501 pixels: a JPEG file holds 1 to 65500 a side\n"},
-        {{"mask.pic", "x.jpg"},
-         "pic2jpeg: mask.pic holds a mask picture of 4 x 4, not a colour picture: give --mask\n"},
-        {{"--mask", "a.pic", "x.jpg"},
-         "pic2jpeg: a.pic holds a colour picture of 4 x 4, not a mask picture: leave out --mask\n"},
-        {{"none.pic", "x.jpg"}, "pic2jpeg: cannot open none.pic: No such file or directory\n"},
-        {{".", "x.jpg"}, "pic2jpeg: cannot open .: Is a directory\n"},
-        {{"a.pic", "a.pic"}, "pic2jpeg: out file is the same file as the picture\n"},
-        {{"a.pic", "./a.pic"}, "pic2jpeg: out file is the same file as the picture\n"},
-        {{"a.pic", "no/x.jpg"}, "pic2jpeg: cannot create no/x.jpg: No such file or directory\n"},
-        {{"a.pic", "/dev/full"}, "pic2jpeg: cannot write /dev/full: No space left on device\n"},
-        {{"--quality", "0", "a.pic", "x.jpg"}, usage + "pic2jpeg: --quality takes a number from 1 to 100\n"},
-        {{"--quality", "101", "a.pic", "x.jpg"},
-         usage + "pic2jpeg: --quality takes a number from 1 to 100\n"},
-        {{"--quality", "9x", "a.pic", "x.jpg"}, usage + "pic2jpeg: --quality takes a number from 1 to 100\n"},
-        {{"--quality=", "a.pic", "x.jpg"}, usage + "pic2jpeg: option --quality needs a number\n"},
-        {{"--subsampling", "411", "a.pic", "x.jpg"},
-         usage + "pic2jpeg: --subsampling takes 444, 422 or 420\n"},
-        {{"a.pic", "x.jpg", "--quality"}, usage + "pic2jpeg: option --quality needs a number\n"},
-        {{"--progressive", "a.pic", "--progressive", "x.jpg"},
-         usage + "pic2jpeg: option --progressive is given twice\n"},
-        {{"--baseline", "a.pic", "x.jpg"}, usage + "pic2jpeg: unknown option --baseline\n"},
-        {{"a.pic", "x.jpg", "y.jpg"}, usage + "pic2jpeg: bad number of arguments\n"}};
-    for (const auto& [args, err] : cases) {
-        const program_result result = run(pic2jpeg, args);
-        EXPECT_EQ(result.exit_status, 1) << args[0];
-        EXPECT_EQ(result.out, "") << args[0];
-        EXPECT_EQ(result.err, err) << args[0];
-    }
+    expect_refused(
+        pic2jpeg,
+        {{{"empty.pic", "x.jpg"},
+          "pic2jpeg: empty.pic holds a picture of 0 x 7 pixels: a JPEG file holds 1 to 65500 a side\n"},
+         {{"wide.pic", "x.jpg"},
+          "pic2jpeg: wide.pic holds a picture of 65501 x 1 pixels: a JPEG file holds 1 to 65500 a side\n"},
+         {{"--mask", "tall.pic", "x.jpg"},
+          "pic2jpeg: tall.pic holds a picture of 1 x 65501 pixels: a JPEG file holds 1 to 65500 a side\n"},
+         {{"mask.pic", "x.jpg"},
+          "pic2jpeg: mask.pic holds a mask picture of 4 x 4, not a colour picture: give --mask\n"},
+         {{"--mask", "a.pic", "x.jpg"},
+          "pic2jpeg: a.pic holds a colour picture of 4 x 4, not a mask picture: leave out --mask\n"},
+         {{"none.pic", "x.jpg"}, "pic2jpeg: cannot open none.pic: No such file or directory\n"},
+         {{".", "x.jpg"}, "pic2jpeg: cannot open .: Is a directory\n"},
+         {{"a.pic", "a.pic"}, "pic2jpeg: out file is the same file as the picture\n"},
+         {{"a.pic", "./a.pic"}, "pic2jpeg: out file is the same file as the picture\n"},
+         {{"a.pic", "no/x.jpg"}, "pic2jpeg: cannot create no/x.jpg: No such file or directory\n"},
+         {{"a.pic", "/dev/full"}, "pic2jpeg: cannot write /dev/full: No space left on device\n"},
+         {{"--quality", "0", "a.pic", "x.jpg"}, usage + "pic2jpeg: --quality takes a number from 1 to 100\n"},
+         {{"--quality", "101", "a.pic", "x.jpg"},
+          usage + "pic2jpeg: --quality takes a number from 1 to 100\n"},
+         {{"--quality", "9x", "a.pic", "x.jpg"},
+          usage + "pic2jpeg: --quality takes a number from 1 to 100\n"},
+         {{"--quality=", "a.pic", "x.jpg"}, usage + "pic2jpeg: option --quality needs a number\n"},
+         {{"--subsampling", "411", "a.pic", "x.jpg"},
+          usage + "pic2jpeg: --subsampling takes 444, 422 or 420\n"},
+         {{"a.pic", "x.jpg", "--quality"}, usage + "pic2jpeg: option --quality needs a number\n"},
+         {{"--progressive", "a.pic", "--progressive", "x.jpg"},
+          usage + "pic2jpeg: option --progressive is given twice\n"},
+         {{"--baseline", "a.pic", "x.jpg"}, usage + "pic2jpeg: unknown option --baseline\n"},
+         {{"a.pic", "x.jpg", "y.jpg"}, usage + "pic2jpeg: bad number of arguments\n"}});
     EXPECT_FALSE(exists("x.jpg"));
     EXPECT_EQ(get("a.pic"), make_picture(4, 4, 9));
 }

@@ -105,29 +105,25 @@ TEST_F(pic2png_runs, refusals)
     put("empty.pic", pic_header_bytes(0, 7));
     const std::string usage =
         "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n";
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"none.pic", "x.png"}, "pic2png: cannot open none.pic: No such file or directory\n"},
-        {{".", "x.png"}, "pic2png: cannot open .: Is a directory\n"},
-        {{"empty.pic", "x.png"},
-         "pic2png: empty.pic: a picture of 0 x 7 pixels is not supported: a PNG file holds 1 or more a "
-         "side\n"},
-        {{"a.pic", "a.pic"}, "pic2png: out file is the same file as the picture\n"},
-        {{"a.pic", "./a.pic"}, "pic2png: out file is the same file as the picture\n"},
-        {{"a.pic", "no/x.png"}, "pic2png: cannot create no/x.png: No such file or directory\n"},
-        {{"a.pic", "/dev/full"}, "pic2png: cannot write /dev/full: No space left on device\n"},
-        {{"--best", "a.pic", "x.png"}, usage + "pic2png: unknown option --best\n"},
-        {{"--level", "10", "a.pic", "x.png"}, usage + "pic2png: --level takes a number from 0 to 9\n"},
-        {{"--level=-1", "a.pic", "x.png"}, usage + "pic2png: --level takes a number from 0 to 9\n"},
-        {{"--level", "x", "a.pic", "x.png"}, usage + "pic2png: --level takes a number from 0 to 9\n"},
-        {{"a.pic", "x.png", "--level"}, usage + "pic2png: option --level needs a number\n"},
-        {{"--fast", "--level", "0", "a.pic", "x.png"},
-         usage + "pic2png: --fast is --level 0: give one of them\n"},
-        {{"a.pic", "x.png", "y.png"}, usage + "pic2png: bad number of arguments\n"}};
-    for (const auto& [args, err] : cases) {
-        const program_result result = run(pic2png, args);
-        EXPECT_EQ(result.exit_status, 1) << args[0];
-        EXPECT_EQ(result.err, err) << args[0];
-    }
+    expect_refused(
+        pic2png,
+        {{{"none.pic", "x.png"}, "pic2png: cannot open none.pic: No such file or directory\n"},
+         {{".", "x.png"}, "pic2png: cannot open .: Is a directory\n"},
+         {{"empty.pic", "x.png"},
+          "pic2png: empty.pic: a picture of 0 x 7 pixels is not supported: a PNG file holds 1 or more a "
+          "side\n"},
+         {{"a.pic", "a.pic"}, "pic2png: out file is the same file as the picture\n"},
+         {{"a.pic", "./a.pic"}, "pic2png: out file is the same file as the picture\n"},
+         {{"a.pic", "no/x.png"}, "pic2png: cannot create no/x.png: No such file or directory\n"},
+         {{"a.pic", "/dev/full"}, "pic2png: cannot write /dev/full: No space left on device\n"},
+         {{"--best", "a.pic", "x.png"}, usage + "pic2png: unknown option --best\n"},
+         {{"--level", "10", "a.pic", "x.png"}, usage + "pic2png: --level takes a number from 0 to 9\n"},
+         {{"--level=-1", "a.pic", "x.png"}, usage + "pic2png: --level takes a number from 0 to 9\n"},
+         {{"--level", "x", "a.pic", "x.png"}, usage + "pic2png: --level takes a number from 0 to 9\n"},
+         {{"a.pic", "x.png", "--level"}, usage + "pic2png: option --level needs a number\n"},
+         {{"--fast", "--level", "0", "a.pic", "x.png"},
+          usage + "pic2png: --fast is --level 0: give one of them\n"},
+         {{"a.pic", "x.png", "y.png"}, usage + "pic2png: bad number of arguments\n"}});
     EXPECT_EQ(get("a.pic"), make_picture(4, 4, 9));
     EXPECT_FALSE(exists("x.png"));
 }

@@ -157,9 +157,8 @@ TEST_F(piccrop_input, an_output_that_is_the_input_is_refused)
 {
     const bytes picture = make_picture(4, 3, 7);
     put("in.pic", picture);
-    const program_result result = run(piccrop, {"2x2", "in.pic", "in.pic"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "piccrop: out picture is the same file as the input\n");
+    expect_refused(piccrop,
+                   {{{"2x2", "in.pic", "in.pic"}, "piccrop: out picture is the same file as the input\n"}});
     EXPECT_EQ(get("in.pic"), picture);
 }
 

@@ -147,18 +147,10 @@ TEST_F(picinfo_lines, wrong_command_lines_print_the_usage)
 {
     const std::string usage = "usage: picinfo [--json] FILE...\n";
     put("--json", files[0].content);
-    const std::vector<std::pair<std::vector<std::string>, std::string>> refusals{
-        {{}, "picinfo: bad number of arguments\n"},
-        {{"--json"}, "picinfo: bad number of arguments\n"},
-        {{"--jsn", "--json"}, "picinfo: unknown option --jsn\n"},
-        {{"--help", "a.pic"}, "picinfo: unknown option --help\n"},
-    };
-    for (const auto& [args, err] : refusals) {
-        const program_result result = run(picinfo, args);
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, usage + err);
-    }
+    expect_refused(picinfo, {{{}, usage + "picinfo: bad number of arguments\n"},
+                             {{"--json"}, usage + "picinfo: bad number of arguments\n"},
+                             {{"--jsn", "--json"}, usage + "picinfo: unknown option --jsn\n"},
+                             {{"--help", "a.pic"}, usage + "picinfo: unknown option --help\n"}});
     const program_result named = run(picinfo, {"--", "--json"});
     EXPECT_EQ(named.exit_status, 0);
     EXPECT_EQ(named.out, "--json: 640 x 480 colour picture, 921604 bytes, complete\n");

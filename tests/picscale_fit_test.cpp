@@ -110,21 +110,18 @@ TEST_F(picscale_fit, refusals)
         "[out.pic|-]\n";
     put("in.pic", make_picture(4, 3, 7));
     put("tall.pic", make_picture(3, 4, 7));
-    const std::vector<std::pair<std::vector<std::string>, std::string>> refusals{
-        {{"--fit", "50%", "in.pic", "out.pic"},
-         "picscale: --fit takes a box (WIDTHxHEIGHT, WIDTHx or xHEIGHT), not 50%\n"},
-        {{"--fit", "--fit", "2x2", "in.pic", "out.pic"}, usage + "picscale: option --fit is given twice\n"},
-        {{"--shrink-only=yes", "2x2", "in.pic", "out.pic"},
-         usage + "picscale: option --shrink-only takes no value\n"},
-        // The box's sides are worked out before the limit applies.
-        {{"--fit", "65535x", "tall.pic", "out.pic"},
-         "picscale: tall.pic: size 65535 x 87380 is not supported: a PIC picture's sides are at most "
-         "65535\n"},
-    };
-    for (const auto& [args, err] : refusals) {
-        SCOPED_TRACE(args.front());
-        expect_run(run(picscale, args), err, std::nullopt);
-    }
+    expect_refused(
+        picscale,
+        {{{"--fit", "50%", "in.pic", "out.pic"},
+          "picscale: --fit takes a box (WIDTHxHEIGHT, WIDTHx or xHEIGHT), not 50%\n"},
+         {{"--fit", "--fit", "2x2", "in.pic", "out.pic"}, usage + "picscale: option --fit is given twice\n"},
+         {{"--shrink-only=yes", "2x2", "in.pic", "out.pic"},
+          usage + "picscale: option --shrink-only takes no value\n"},
+         // The box's sides are worked out before the limit applies.
+         {{"--fit", "65535x", "tall.pic", "out.pic"},
+          "picscale: tall.pic: size 65535 x 87380 is not supported: a PIC picture's sides are at most "
+          "65535\n"}});
+    EXPECT_FALSE(exists("out.pic"));
 }
 
 }  // namespace

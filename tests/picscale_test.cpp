@@ -1,24 +1,21 @@
-// picscale end to end: the size forms, every filter, the refusals and pipes.
+// picscale end to end: the size forms, every filter, pipes and an out file
+// behind links (its refusals: picscale_refusals_test).
 // Nearest's picks and a constant picture's colour are exact answers, so the
 // files compare to the byte; the filters' arithmetic is checked against a
 // model in resample_model_test.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "tests/support/file_cases.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace testing_support;
-
-const std::string usage =
-    "usage: picscale [--mask] [--filter NAME] [--fit] [--shrink-only] [--threads N] SIZE [in.pic|-] "
-    "[out.pic|-]\n";
 
 // What nearest makes of a picture: the source pixel floor((i + 0.5) * from / to) on each axis.
 bytes nearest_scaled(const bytes& picture, std::uint16_t width, std::uint16_t height, int channels = 3)
@@ -147,160 +144,33 @@ TEST_F(picscale_runs, standard_streams)
     }
 }
 
-const bytes small_picture = make_picture(4, 3, 7);
+// A named out file behind a chain of as many links as the system follows (40)
+// is replaced whole, as behind a shorter one: a new file takes its name, and
+// every link stays a link.
+class picscale_out_links : public posix_only<> {};
 
-class picscale_refusals : public file_case_test {};
-
-TEST_P(picscale_refusals, exit_1_with_one_line_and_no_picture)
+TEST_F(picscale_out_links, an_out_file_behind_forty_links_is_replaced_whole)
 {
-    run_case(picscale);
+    const bytes old_picture = make_picture(1, 1, 4);
+    put("o.pic", old_picture);
+    std::string next = "o.pic";
+    for (int i = 40; i >= 1; --i) {
+        std::string link_name = "l";
+        link_name += std::to_string(i);
+        std::filesystem::create_symlink(next, path(link_name));
+        next = link_name;
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(path("o.pic").c_str(), &before), 0);
+    const bytes picture = make_picture(8, 8, 9);
+    put("in.pic", picture);
+    expect_run(run(picscale, {"8x8", "in.pic", "l1"}), "", std::nullopt);
+    EXPECT_EQ(get("o.pic"), picture);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("l40")));
+    // A new file took the name; one written in place would keep its number.
+    struct stat after {};
+    ASSERT_EQ(stat(path("o.pic").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, picscale_refusals,
-    ::testing::Values(
-        file_case{
-            "side above 65535",
-            {"70000x10", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: in.pic: size 70000 x 10 is not supported: a PIC picture's sides are at most 65535\n",
-            std::nullopt},
-        file_case{
-            "a percentage above 65535",
-            {"200%", "in.pic", "out.pic"},
-            {{"in.pic", make_picture(40000, 1, 8)}},
-            {},
-            {},
-            "picscale: in.pic: size 80000 x 2 is not supported: a PIC picture's sides are at most 65535\n",
-            std::nullopt},
-        file_case{"an aspect ratio above 65535",
-                  {"x65535", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  "picscale: in.pic: size 87380 x 65535 is not supported: a PIC picture's sides are at most "
-                  "65535\n",
-                  std::nullopt},
-        file_case{"no pixels across",
-                  {"5x5", "in.pic", "out.pic"},
-                  {{"in.pic", pic_header_bytes(0, 7)}},
-                  {},
-                  {},
-                  "picscale: in.pic: a picture of 0 x 7 pixels is not supported: it has nothing to scale\n",
-                  std::nullopt},
-        file_case{"no rows",
-                  {"5x5", "in.pic", "out.pic"},
-                  {{"in.pic", pic_header_bytes(3, 0)}},
-                  {},
-                  {},
-                  "picscale: in.pic: a picture of 3 x 0 pixels is not supported: it has nothing to scale\n",
-                  std::nullopt},
-        file_case{
-            "side 0",
-            {"0x5", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size 0x5 (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{"no number",
-                  {"x", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  "picscale: bad size x (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-                  std::nullopt},
-        file_case{
-            "not a size",
-            {"big", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size big (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{
-            "three sides",
-            {"2x2x2", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size 2x2x2 (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{
-            "zero percent",
-            {"0%", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size 0% (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{
-            "a negative side",
-            {"-4x3", "in.pic", "out.pic"},
-            {{"in.pic", small_picture}},
-            {},
-            {},
-            "picscale: bad size -4x3 (WIDTHxHEIGHT, WIDTHx, xHEIGHT or PERCENT%, sides from 1 to 65535)\n",
-            std::nullopt},
-        file_case{"unknown filter",
-                  {"--filter", "bicubic", "2x2", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  "picscale: unknown filter bicubic (lanczos3, mitchell, linear, box, nearest)\n",
-                  std::nullopt},
-        file_case{"--filter with no name",
-                  {"--filter"},
-                  {},
-                  {},
-                  {},
-                  usage + "picscale: option --filter needs a filter name\n",
-                  std::nullopt},
-        file_case{
-            "no size", {"--mask"}, {}, {}, {}, usage + "picscale: bad number of arguments\n", std::nullopt},
-        file_case{"three names",
-                  {"2x2", "a.pic", "b.pic", "c.pic"},
-                  {},
-                  {},
-                  {},
-                  usage + "picscale: bad number of arguments\n",
-                  std::nullopt},
-        file_case{"unknown option",
-                  {"--fast", "2x2", "in.pic", "out.pic"},
-                  {{"in.pic", small_picture}},
-                  {},
-                  {},
-                  usage + "picscale: unknown option --fast\n",
-                  std::nullopt},
-        file_case{"missing input",
-                  {"2x2", "none.pic", "out.pic"},
-                  {},
-                  {},
-                  {},
-                  "picscale: cannot open none.pic: No such file or directory\n",
-                  std::nullopt},
-        file_case{"a folder as input",
-                  {"2x2", "folder", "out.pic"},
-                  {},
-                  {"folder"},
-                  {},
-                  "picscale: cannot open folder: Is a directory\n",
-                  std::nullopt},
-        file_case{"short header",
-                  {"2x2", "in.pic", "out.pic"},
-                  {{"in.pic", {4, 0, 3}}},
-                  {},
-                  {},
-                  "picscale: in.pic is truncated: it holds 3 bytes, a PIC header needs 4\n",
-                  std::nullopt},
-        file_case{"a mask picture without --mask",
-                  {"2x2", "in.pic", "out.pic"},
-                  {{"in.pic", bytes{2, 0, 1, 0, 7, 9}}},
-                  {},
-                  {},
-                  "picscale: in.pic holds a mask picture of 2 x 1, not a colour picture: give --mask\n",
-                  std::nullopt}));
 
 }  // namespace

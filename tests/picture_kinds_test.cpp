@@ -93,8 +93,9 @@ const std::vector<kind_case> kind_cases{
 
 class refused_kinds : public temp_folder_test, public ::testing::WithParamInterface<kind_case> {};
 
-// Before, pic2ppm wrote a PPM of what it had and said "picture is truncated";
-// with --mask a colour picture passed with garbage.
+// A file of the wrong kind is named before any output: pic2ppm writes no PPM
+// of what it had under "picture is truncated", and --mask lets no colour
+// picture through as garbage.
 TEST_P(refused_kinds, are_named_before_any_output_is_made)
 {
     const kind_case& c = GetParam();

@@ -1,8 +1,7 @@
 // png2pic's two outputs under the one rule: the picture and the mask are never
 // one file by any name, a mask that cannot be opened or is a terminal leaves
 // the out picture as it was, and devices never clash; standard output and a
-// name for it on one pipe or socket are one file. pic2png and png2pic
-// with standard error on an input, and their --help onto a full device.
+// name for it on one pipe or socket are one file.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/socket.h>
@@ -171,7 +170,7 @@ TEST_F(png2pic_mask_refused, a_mask_on_a_terminal_leaves_the_out_picture_as_it_w
     put("out.pic", kept);
     const program_result result = run(png2pic, {"--alpha-mask", terminal.name, "in.png", "out.pic"});
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "png2pic: will not write a picture to a terminal; name an out file or redirect\n");
+    EXPECT_EQ(result.err, "png2pic: " + picture_to_terminal_refusal + "\n");
     EXPECT_EQ(get("out.pic"), kept);
 }
 
@@ -181,53 +180,6 @@ TEST_F(png2pic_mask_refused, the_null_device_for_both_is_no_clash)
     const program_result result = run(png2pic, {"--alpha-mask", "/dev/null", "in.png", "/dev/null"});
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "");
-}
-
-class png_errors_into_an_input : public posix_only<> {};
-
-TEST_F(png_errors_into_an_input, end_the_run_with_1_and_write_nothing)
-{
-    put("in.png", rgba_png);
-    put("a.pic", make_picture(2, 2, 1));
-    EXPECT_EQ(run_redirected(png2pic, {"in.png", "nodir/o.pic"}, folder_, {"", "", "in.png"}).exit_status, 1);
-    EXPECT_EQ(get("in.png"), rgba_png);
-    EXPECT_EQ(run_redirected(pic2png, {"a.pic", "nodir/o.png"}, folder_, {"", "", "a.pic"}).exit_status, 1);
-    EXPECT_EQ(get("a.pic"), make_picture(2, 2, 1));
-    // Succeeding, they are as silent as ever.
-    EXPECT_EQ(run_redirected(png2pic, {"in.png", "o.pic"}, folder_, {"", "", "in.png"}).exit_status, 0);
-    EXPECT_EQ(get("in.png"), rgba_png);
-}
-
-TEST_F(png_errors_into_an_input, help_onto_a_full_device_is_one_line_and_status_1)
-{
-    for (const auto& [program, name] : {std::pair{png2pic, "png2pic"}, std::pair{pic2png, "pic2png"}}) {
-        for (const char* word : {"--help", "--version"}) {
-            std::filesystem::remove(path("err.txt"));
-            EXPECT_EQ(run_redirected(program, {word}, folder_, {"", "/dev/full", "err.txt"}).exit_status, 1);
-            EXPECT_EQ(get("err.txt"), to_bytes(std::string(name) + ": cannot write standard output: No space left on device\n"));
-        }
-    }
-}
-
-// Standard output closed: the picture and the answers would reach no one.
-TEST_F(png_errors_into_an_input, a_closed_standard_output_fails_the_run)
-{
-    put("in.png", rgba_png);
-    put("a.pic", make_picture(2, 2, 1));
-    const program_options closed{
-        .descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}};
-    for (const auto& [program, args, name] :
-         {std::tuple{png2pic, std::vector<std::string>{"in.png"}, "png2pic"},
-          std::tuple{png2pic, std::vector<std::string>{"--alpha-mask", "m.pic", "in.png", "-"}, "png2pic"},
-          std::tuple{pic2png, std::vector<std::string>{"a.pic", "-"}, "pic2png"},
-          std::tuple{png2pic, std::vector<std::string>{"--version"}, "png2pic"},
-          std::tuple{pic2png, std::vector<std::string>{"--help"}, "pic2png"}}) {
-        const program_result result = run(program, args, closed);
-        EXPECT_EQ(result.exit_status, 1) << name << " " << args.front();
-        EXPECT_EQ(result.err, std::string(name) + ": cannot write standard output: Bad file descriptor\n")
-            << name << " " << args.front();
-    }
-    EXPECT_FALSE(exists("m.pic"));
 }
 
 }  // namespace

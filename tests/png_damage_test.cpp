@@ -1,13 +1,16 @@
-// png2pic on damage in the chunks the picture is made of, which libpng lets
-// pass or calls benign: one line, status 1, and only whole rows of the picture
-// before the damage. Damage in a chunk png2pic has no use for refuses nothing.
+// png2pic on damaged and cut files: damage in the chunks the picture is made
+// of, libpng's own finds and what it lets pass or calls benign, and a file cut
+// anywhere. One line, status 1, and only whole rows of the picture before the
+// damage. Damage in a chunk png2pic has no use for refuses nothing.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/damaged_files.h"
 #include "tests/support/png_files.h"
 #include "tests/support/programs.h"
 #include "tests/support/read_errors.h"
@@ -60,31 +63,19 @@ void PrintTo(const damage_case& c, std::ostream* os)
     *os << c.title;
 }
 
-class png_damage : public temp_folder_test, public ::testing::WithParamInterface<damage_case> {};
+class png_damage : public damaged_file_test, public ::testing::WithParamInterface<damage_case> {};
 
 TEST_P(png_damage, one_line_status_1_and_only_rows_before_the_damage)
 {
     const damage_case& c = GetParam();
     put("in.png", c.input);
-    // A named out picture, replaced whole, is never made of a damaged file.
-    const program_result named = run(png2pic, {"in.png", "out.pic"});
-    EXPECT_EQ(named.exit_status, 1);
-    EXPECT_EQ(named.err, "png2pic: " + c.err + "\n");
-    EXPECT_FALSE(exists("out.pic"));
-    // On standard output the rows before the damage stay written.
-    const program_result result = run(png2pic, {"in.png"});
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.err, "png2pic: " + c.err + "\n");
+    const bytes out = expect_both_runs_fail(png2pic, "in.png", "png2pic: " + c.err + "\n");
     EXPECT_EQ(get("in.png"), c.input);
     if (!c.intact) {
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(out, bytes{});
         return;
     }
-    const bytes out = to_bytes(result.out);
-    ASSERT_GE(out.size(), 4u);
-    EXPECT_EQ((out.size() - 4) % 12, 0u) << "a part of a row";
-    EXPECT_LT(out.size(), c.intact->size()) << "a damaged file's every row";
-    EXPECT_EQ(out, first_bytes(*c.intact, out.size()));
+    expect_whole_rows(out, *c.intact, 12, c.intact->size());
 }
 
 bytes with_index(bytes rows, std::size_t at, std::uint8_t index)
@@ -163,6 +154,72 @@ class png_read_errors : public posix_only<> {};
 TEST_F(png_read_errors, are_named_as_such)
 {
     for (const std::string& program : {png2pic, pic2png}) expect_read_errors_said(program, folder_);
+}
+
+// A small RGB file, three rows, and its picture.
+const bytes rgb_pic = make_picture(6, 3, 4);
+const bytes rgb_png = rgb_png_of(rgb_pic);
+
+// The IDAT chunk's compressed data damaged, its CRC made to match again.
+bytes with_bad_compressed_data()
+{
+    bytes file = rgb_png;
+    const std::size_t idat = chunk_offset(file, "IDAT");
+    file[idat + 8 + 3] ^= 0xFF;
+    fix_crc(file, idat);
+    return file;
+}
+
+class png2pic_damage : public damaged_file_test {};
+
+// A file cut anywhere fails; the rows decoded before the cut stay written,
+// never more, and never as a success.
+TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
+{
+    expect_every_cut_fails(png2pic, "in.png", rgb_png, rgb_pic, 18, [](std::size_t length) {
+        return length < 8 ? "png2pic: in.png is not a PNG file\n" : "png2pic: in.png is truncated\n";
+    });
+}
+
+// A picture of many rows, whose pixels libpng writes in many IDAT chunks.
+const bytes tall_pic = make_picture(300, 400, 8);
+const bytes tall_png = rgb_png_of(tall_pic);
+
+// Exactly the rows libpng decodes before the damage are written, each as it
+// was, and the run fails all the same.
+TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
+{
+    const std::size_t idat_crc = crc_offset(rgb_png, chunk_offset(rgb_png, "IDAT"));
+    struct damage {
+        const char* title;
+        bytes file;
+        const bytes& picture;
+        std::string err;
+        bool some_rows = false;  // the damage comes after the first rows
+    };
+    const std::vector<damage> cases{
+        {"compressed data", with_bad_compressed_data(), rgb_pic,
+         "png2pic: in.png is corrupt: IDAT: invalid stored block lengths\n"},
+        {"pixels' CRC", with_byte_flipped(rgb_png, idat_crc), rgb_pic,
+         "png2pic: in.png is corrupt: IDAT: CRC error\n"},
+        {"end's CRC", with_byte_flipped(rgb_png, rgb_png.size() - 2), rgb_pic,
+         "png2pic: in.png is corrupt: IEND: CRC error\n"},
+        {"CRC of a later chunk of pixels",
+         with_byte_flipped(tall_png, crc_offset(tall_png, chunk_offset(tall_png, "IDAT", 20))), tall_pic,
+         "png2pic: in.png is corrupt: IDAT: CRC error\n", true},
+        {"a cut in the pixels", first_bytes(tall_png, tall_png.size() / 2), tall_pic,
+         "png2pic: in.png is truncated\n", true}};
+    for (const damage& c : cases) {
+        SCOPED_TRACE(c.title);
+        put("in.png", c.file);
+        const bytes out = expect_both_runs_fail(png2pic, "in.png", c.err);
+        const std::uint32_t rows = rows_decoded(c.file);
+        const std::size_t row_bytes = (c.picture.size() - 4) / (c.picture[2] | c.picture[3] << 8);
+        if (c.some_rows) {
+            EXPECT_GT(rows, 0u) << "the case shows nothing";
+        }
+        EXPECT_EQ(out, first_bytes(c.picture, 4 + rows * row_bytes));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// png2pic's refusals, end to end: damaged, cut, oversized and mistaken inputs,
-// and outputs that would clobber an input. Each is one line and status 1, and
-// no input changes.
+// png2pic's refusals, end to end: inputs that are no PNG file, a damaged or
+// oversized header, mistaken options and names, and outputs that would clobber
+// an input. Each is one line and status 1, and no input changes. (Damaged and
+// cut pixels: png_damage_test.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -22,33 +23,12 @@ using namespace testing_support;
 
 const std::string usage = "usage: png2pic [--alpha-mask mask.pic | --as-mask] [in.png|-] [out.pic|-]\n";
 
-// A small RGB file, three rows, and its picture.
-const bytes rgb_samples = first_bytes(make_picture(6, 3, 4), 4 + 54);
-const png_fixture rgb_fixture{
-    PNG_COLOR_TYPE_RGB, 8, false, 6, 3, bytes(rgb_samples.begin() + 4, rgb_samples.end())};
-const bytes rgb_png = encode_png(rgb_fixture);
-const bytes rgb_pic = rgb_samples;
-
-bytes with_byte_flipped(bytes file, std::size_t offset)
-{
-    file[offset] ^= 0x40;
-    return file;
-}
-
-// The IDAT chunk's compressed data damaged, its CRC made to match again.
-bytes with_bad_compressed_data()
-{
-    bytes file = rgb_png;
-    const std::size_t idat = chunk_offset(file, "IDAT");
-    file[idat + 8 + 3] ^= 0xFF;
-    fix_crc(file, idat);
-    return file;
-}
+// A small RGB file, three rows.
+const bytes rgb_png = rgb_png_of(make_picture(6, 3, 4));
 
 bytes with_text_chunk_crc_damaged()
 {
-    png_fixture fixture = rgb_fixture;
-    bytes file = encode_png(fixture);
+    bytes file = rgb_png;
     // A tEXt chunk before the pixels; its CRC is then spoilt.
     const std::size_t idat = chunk_offset(file, "IDAT");
     const bytes text{0, 0, 0, 5, 't', 'E', 'X', 't', 'a', 0, 'b', 'c', 'd', 0, 0, 0, 0};
@@ -60,7 +40,7 @@ bytes with_text_chunk_crc_damaged()
 // the header chunk.
 bytes with_chunk_before_the_header(const char* type, const bytes& data)
 {
-    bytes file = encode_png(rgb_fixture);
+    bytes file = rgb_png;
     bytes chunk{0, 0, 0, static_cast<std::uint8_t>(data.size())};
     chunk.insert(chunk.end(), type, type + 4);
     chunk.insert(chunk.end(), data.begin(), data.end());
@@ -242,8 +222,6 @@ TEST_F(png2pic_refusals, memory_the_system_refuses_is_out_of_memory)
     EXPECT_EQ(names(), (std::vector<std::string>{"in.png", "large.png"}));
 }
 
-class png2pic_damage : public temp_folder_test {};
-
 // A file of 21846 x 65535 in RGB with no pixels: its rows pass 4 GiB by less
 // than a row, which counted in a 32-bit size_t would leave no whole row to
 // decode, round and round without end. It fails at once, within a time limit.
@@ -253,87 +231,10 @@ TEST_F(png2pic_refusals, a_picture_past_4_gib_with_no_pixels_fails_at_once)
     const std::string command = "timeout 60 \"$0\" in.png out.pic 2>err.txt; echo $? > status.txt";
     ASSERT_EQ(run("/bin/sh", {"-c", command, png2pic}).exit_status, 0);
     const bytes err = get("err.txt"), status = get("status.txt");
-    EXPECT_EQ(std::string(err.begin(), err.end()), "png2pic: in.png is corrupt: Not enough image data\n");
+    EXPECT_EQ(printed_lines(std::string(err.begin(), err.end()), "err.txt"),
+              "png2pic: in.png is corrupt: Not enough image data\n");
     EXPECT_EQ(std::string(status.begin(), status.end()), "1\n");
     EXPECT_FALSE(exists("out.pic"));
-}
-
-// A file cut anywhere fails; the rows decoded before the cut stay written,
-// never more, and never as a success.
-TEST_F(png2pic_damage, every_cut_of_the_file_fails_keeping_whole_rows)
-{
-    for (std::size_t length = 0; length < rgb_png.size(); ++length) {
-        SCOPED_TRACE("cut to " + std::to_string(length));
-        std::filesystem::remove(path("out.pic"));
-        put("in.png", first_bytes(rgb_png, length));
-        const program_result result = run(png2pic, {"in.png", "out.pic"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err,
-                  length < 8 ? "png2pic: in.png is not a PNG file\n" : "png2pic: in.png is truncated\n");
-        if (exists("out.pic")) {
-            const bytes out = get("out.pic");
-            ASSERT_GE(out.size(), 4u);
-            EXPECT_EQ((out.size() - 4) % 18, 0u) << "a part of a row";
-            EXPECT_EQ(out, first_bytes(rgb_pic, out.size()));
-        }
-    }
-}
-
-std::size_t crc_offset(const bytes& png, std::size_t chunk)
-{
-    return chunk + 8 +
-           (std::size_t{png[chunk]} << 24 | std::size_t{png[chunk + 1]} << 16 |
-            std::size_t{png[chunk + 2]} << 8 | png[chunk + 3]);
-}
-
-// A picture of many rows, whose pixels libpng writes in many IDAT chunks.
-const bytes tall_pic = make_picture(300, 400, 8);
-const bytes tall_png =
-    encode_png({PNG_COLOR_TYPE_RGB, 8, false, 300, 400, bytes(tall_pic.begin() + 4, tall_pic.end())});
-
-// Exactly the rows libpng decodes before the damage are written, each as it
-// was, and the run fails all the same.
-TEST_F(png2pic_damage, damaged_pixels_or_their_crc_fail_after_the_rows_before)
-{
-    const std::size_t idat_crc = crc_offset(rgb_png, chunk_offset(rgb_png, "IDAT"));
-    struct damage {
-        const char* title;
-        bytes file;
-        const bytes& picture;
-        std::string err;
-        bool some_rows = false;  // the damage comes after the first rows
-    };
-    const std::vector<damage> cases{
-        {"compressed data", with_bad_compressed_data(), rgb_pic,
-         "png2pic: in.png is corrupt: IDAT: invalid stored block lengths\n"},
-        {"pixels' CRC", with_byte_flipped(rgb_png, idat_crc), rgb_pic,
-         "png2pic: in.png is corrupt: IDAT: CRC error\n"},
-        {"end's CRC", with_byte_flipped(rgb_png, rgb_png.size() - 2), rgb_pic,
-         "png2pic: in.png is corrupt: IEND: CRC error\n"},
-        {"CRC of a later chunk of pixels",
-         with_byte_flipped(tall_png, crc_offset(tall_png, chunk_offset(tall_png, "IDAT", 20))), tall_pic,
-         "png2pic: in.png is corrupt: IDAT: CRC error\n", true},
-        {"a cut in the pixels", first_bytes(tall_png, tall_png.size() / 2), tall_pic,
-         "png2pic: in.png is truncated\n", true}};
-    for (const damage& c : cases) {
-        SCOPED_TRACE(c.title);
-        put("in.png", c.file);
-        // A named out picture, replaced whole, is not made; on standard output
-        // the rows decoded stay written.
-        const program_result named = run(png2pic, {"in.png", "out.pic"});
-        EXPECT_EQ(named.exit_status, 1);
-        EXPECT_EQ(named.err, c.err);
-        EXPECT_FALSE(exists("out.pic"));
-        const program_result result = run(png2pic, {"in.png"});
-        EXPECT_EQ(result.exit_status, 1);
-        EXPECT_EQ(result.err, c.err);
-        const std::uint32_t rows = rows_decoded(c.file);
-        const std::size_t row_bytes = (c.picture.size() - 4) / (c.picture[2] | c.picture[3] << 8);
-        if (c.some_rows) {
-            EXPECT_GT(rows, 0u) << "the case shows nothing";
-        }
-        EXPECT_EQ(to_bytes(result.out), first_bytes(c.picture, 4 + rows * row_bytes));
-    }
 }
 
 }  // namespace

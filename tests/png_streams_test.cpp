@@ -1,17 +1,19 @@
 // png2pic and pic2png between the standard streams, links and devices: "-",
 // one name or none, an output that is the input by any name, a terminal, a
-// full disk, and --help.
+// full disk, standard error on an input, and --help, onto a full device too.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "tests/support/needs.h"
 #include "tests/support/png_files.h"
 #include "tests/support/programs.h"
+#include "tests/support/redirected_run.h"
 #include "tests/support/self_description.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/terminal.h"
@@ -24,8 +26,7 @@ const std::string usage = "usage: png2pic [--alpha-mask mask.pic | --as-mask] [i
 
 // A small RGB file, three rows, and its picture.
 const bytes rgb_pic = make_picture(6, 3, 4);
-const bytes rgb_png =
-    encode_png({PNG_COLOR_TYPE_RGB, 8, false, 6, 3, bytes(rgb_pic.begin() + 4, rgb_pic.end())});
+const bytes rgb_png = rgb_png_of(rgb_pic);
 
 class png2pic_streams : public temp_folder_test {};
 
@@ -111,13 +112,66 @@ TEST_F(png2pic_streams, a_full_disk_is_a_failure)
               "png2pic: cannot write /dev/full: No space left on device\n");
 }
 
+const bytes rgba_png = encode_png({PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 2, 2, bytes(16, 100)});
+
+// Standard error on an input would change it: a run that would say something
+// there ends with 1 and writes nothing.
+class png_errors_into_an_input : public posix_only<> {};
+
+TEST_F(png_errors_into_an_input, end_the_run_with_1_and_write_nothing)
+{
+    put("in.png", rgba_png);
+    put("a.pic", make_picture(2, 2, 1));
+    EXPECT_EQ(run_redirected(png2pic, {"in.png", "nodir/o.pic"}, folder_, {"", "", "in.png"}).exit_status, 1);
+    EXPECT_EQ(get("in.png"), rgba_png);
+    EXPECT_EQ(run_redirected(pic2png, {"a.pic", "nodir/o.png"}, folder_, {"", "", "a.pic"}).exit_status, 1);
+    EXPECT_EQ(get("a.pic"), make_picture(2, 2, 1));
+    // Succeeding, they print nothing.
+    EXPECT_EQ(run_redirected(png2pic, {"in.png", "o.pic"}, folder_, {"", "", "in.png"}).exit_status, 0);
+    EXPECT_EQ(get("in.png"), rgba_png);
+}
+
+TEST_F(png_errors_into_an_input, help_onto_a_full_device_is_one_line_and_status_1)
+{
+    for (const auto& [program, name] : {std::pair{png2pic, "png2pic"}, std::pair{pic2png, "pic2png"}}) {
+        for (const char* word : {"--help", "--version"}) {
+            std::filesystem::remove(path("err.txt"));
+            EXPECT_EQ(run_redirected(program, {word}, folder_, {"", "/dev/full", "err.txt"}).exit_status, 1);
+            EXPECT_EQ(get("err.txt"), to_bytes(std::string(name) +
+                                               ": cannot write standard output: No space left on device\n"));
+        }
+    }
+}
+
+// Standard output closed: the picture and the answers would reach no one.
+TEST_F(png_errors_into_an_input, a_closed_standard_output_fails_the_run)
+{
+    put("in.png", rgba_png);
+    put("a.pic", make_picture(2, 2, 1));
+    const program_options closed{
+        .descriptors = {inherited_descriptor, closed_descriptor, inherited_descriptor}};
+    for (const auto& [program, args, name] :
+         {std::tuple{png2pic, std::vector<std::string>{"in.png"}, "png2pic"},
+          std::tuple{png2pic, std::vector<std::string>{"--alpha-mask", "m.pic", "in.png", "-"}, "png2pic"},
+          std::tuple{pic2png, std::vector<std::string>{"a.pic", "-"}, "pic2png"},
+          std::tuple{png2pic, std::vector<std::string>{"--version"}, "png2pic"},
+          std::tuple{pic2png, std::vector<std::string>{"--help"}, "pic2png"}}) {
+        const program_result result = run(program, args, closed);
+        EXPECT_EQ(result.exit_status, 1) << name << " " << args.front();
+        EXPECT_EQ(result.err, std::string(name) + ": cannot write standard output: Bad file descriptor\n")
+            << name << " " << args.front();
+    }
+    EXPECT_FALSE(exists("m.pic"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     png_companions, self_description,
-    ::testing::Values(described_program{"png2pic", png2pic, usage, "unknown option --help"},
-                      described_program{
-                          "pic2png", pic2png,
-                          "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n",
-                          "unknown option --help"}),
+    ::testing::Values(
+        described_program{"png2pic", png2pic, usage, "unknown option --help"},
+        described_program{
+            "pic2png", pic2png,
+            "usage: pic2png [--mask] [--fast | --level N] [--threads N] [in.pic|-] [out.png|-]\n",
+            "unknown option --help"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

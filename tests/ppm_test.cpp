@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_cases.h"
 #include "tests/support/needs.h"
 #include "tests/support/programs.h"
 #include "tests/support/temp_folder.h"
@@ -35,87 +36,83 @@ bytes spaced_by(char space)
     return netpbm_file("P6" + s + "5" + s + "3" + s + "255" + s, raster);
 }
 
-struct ppm2pic_case {
-    std::string title;
-    bytes input;
-    std::string err;           // empty on success
-    std::optional<bytes> out;  // out.pic afterwards; none when it must not exist
-};
-
-void PrintTo(const ppm2pic_case& c, std::ostream* os)
+// ppm2pic in.ppm out.pic on a file holding `input`: status 0 and the out
+// picture `out`, or status 1 and one line that says `err`.
+file_case ppm2pic_row(std::string title, const bytes& input, const std::string& err, std::optional<bytes> out)
 {
-    *os << c.title;
+    return {.title = std::move(title),
+            .args = {"in.ppm", "out.pic"},
+            .inputs = {{"in.ppm", input}},
+            .err = err.empty() ? "" : "ppm2pic: " + err + "\n",
+            .out = std::move(out)};
 }
 
-class ppm2pic_run : public temp_folder_test, public ::testing::WithParamInterface<ppm2pic_case> {};
+class ppm2pic_run : public file_case_test {};
 
 TEST_P(ppm2pic_run, exit_status_message_and_picture)
 {
-    const ppm2pic_case& c = GetParam();
-    put("in.ppm", c.input);
-    expect_run(run(ppm2pic, {"in.ppm", "out.pic"}), c.err.empty() ? "" : "ppm2pic: " + c.err + "\n", c.out);
+    run_case(ppm2pic);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, ppm2pic_run,
     ::testing::Values(
-        ppm2pic_case{"plain_header", netpbm_file("P6\n5 3\n255\n", raster), "", picture},
-        ppm2pic_case{"comments_and_white_space",
-                     netpbm_file("P6 # made by hand\n\t5#width\n 3\r\n#max\n255\t", raster), "", picture},
-        ppm2pic_case{"pgm_becomes_a_mask", netpbm_file("P5\n5 3\n255\n", bytes(15, 0x80)), "",
-                     concat(pic_header_bytes(5, 3), bytes(15, 0x80))},
-        ppm2pic_case{"space_between_fields", spaced_by(' '), "", picture},
-        ppm2pic_case{"tab_between_fields", spaced_by('\t'), "", picture},
-        ppm2pic_case{"newline_between_fields", spaced_by('\n'), "", picture},
-        ppm2pic_case{"vertical_tab_between_fields", spaced_by('\v'), "", picture},
-        ppm2pic_case{"form_feed_between_fields", spaced_by('\f'), "", picture},
-        ppm2pic_case{"carriage_return_between_fields", spaced_by('\r'), "", picture},
-        ppm2pic_case{"every_digit_9", netpbm_file("P6\n9 19\n255\n", pixel_area(picture_9_19)), "",
-                     picture_9_19},
-        ppm2pic_case{"surplus_ignored", netpbm_file("P6\n5 3\n255\n", concat(raster, {1, 2})), "", picture},
-        ppm2pic_case{"size_0", netpbm_file("P6\n0 7\n255\n", {}), "", pic_header_bytes(0, 7)},
-        ppm2pic_case{"largest_width", netpbm_file("P6\n65535 1\n255\n", bytes(65535 * 3, 9)), "",
-                     concat(pic_header_bytes(65535, 1), bytes(65535 * 3, 9))},
-        ppm2pic_case{"plain_ppm", to_bytes("P3\n1 1\n255\n1 2 3\n"),
-                     "in.ppm: plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt},
-        ppm2pic_case{"plain_pgm", to_bytes("P2\n1 1\n255\n1\n"),
-                     "in.ppm: plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt},
-        ppm2pic_case{"pam", to_bytes("P7\nWIDTH 1\n"),
-                     "in.ppm: netpbm files other than binary PPM (P6) and PGM (P5) are not supported",
-                     std::nullopt},
-        ppm2pic_case{"not_netpbm", to_bytes("GIF89a"), "in.ppm is a GIF file, not a netpbm file",
-                     std::nullopt},
-        ppm2pic_case{"empty", {}, "in.ppm is not a netpbm file", std::nullopt},
-        ppm2pic_case{
+        ppm2pic_row("plain_header", netpbm_file("P6\n5 3\n255\n", raster), "", picture),
+        ppm2pic_row("comments_and_white_space",
+                    netpbm_file("P6 # made by hand\n\t5#width\n 3\r\n#max\n255\t", raster), "", picture),
+        ppm2pic_row("pgm_becomes_a_mask", netpbm_file("P5\n5 3\n255\n", bytes(15, 0x80)), "",
+                    concat(pic_header_bytes(5, 3), bytes(15, 0x80))),
+        ppm2pic_row("space_between_fields", spaced_by(' '), "", picture),
+        ppm2pic_row("tab_between_fields", spaced_by('\t'), "", picture),
+        ppm2pic_row("newline_between_fields", spaced_by('\n'), "", picture),
+        ppm2pic_row("vertical_tab_between_fields", spaced_by('\v'), "", picture),
+        ppm2pic_row("form_feed_between_fields", spaced_by('\f'), "", picture),
+        ppm2pic_row("carriage_return_between_fields", spaced_by('\r'), "", picture),
+        ppm2pic_row("every_digit_9", netpbm_file("P6\n9 19\n255\n", pixel_area(picture_9_19)), "",
+                    picture_9_19),
+        ppm2pic_row("surplus_ignored", netpbm_file("P6\n5 3\n255\n", concat(raster, {1, 2})), "", picture),
+        ppm2pic_row("size_0", netpbm_file("P6\n0 7\n255\n", {}), "", pic_header_bytes(0, 7)),
+        ppm2pic_row("largest_width", netpbm_file("P6\n65535 1\n255\n", bytes(65535 * 3, 9)), "",
+                    concat(pic_header_bytes(65535, 1), bytes(65535 * 3, 9))),
+        ppm2pic_row("plain_ppm", to_bytes("P3\n1 1\n255\n1 2 3\n"),
+                    "in.ppm: plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt),
+        ppm2pic_row("plain_pgm", to_bytes("P2\n1 1\n255\n1\n"),
+                    "in.ppm: plain (P3/P2) files are not supported; convert to P6 or P5", std::nullopt),
+        ppm2pic_row("pam", to_bytes("P7\nWIDTH 1\n"),
+                    "in.ppm: netpbm files other than binary PPM (P6) and PGM (P5) are not supported",
+                    std::nullopt),
+        ppm2pic_row("not_netpbm", to_bytes("GIF89a"), "in.ppm is a GIF file, not a netpbm file",
+                    std::nullopt),
+        ppm2pic_row("empty", {}, "in.ppm is not a netpbm file", std::nullopt),
+        ppm2pic_row(
             "maxval_65535", netpbm_file("P6\n1 1\n65535\n", bytes(6)),
             "in.ppm: maxval 65535 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
             "netpbm's pamdepth 255)",
-            std::nullopt},
-        ppm2pic_case{
-            "maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)),
-            "in.ppm: maxval 15 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
-            "netpbm's pamdepth 255)",
-            std::nullopt},
-        ppm2pic_case{"too_wide", netpbm_file("P6\n65536 1\n255\n", {}),
-                     "in.ppm: size 65536 x 1 is not supported: a PIC picture's sides are at most 65535",
-                     std::nullopt},
-        ppm2pic_case{"largest_height", netpbm_file("P5\n1 65535\n255\n", bytes(65535, 7)), "",
-                     concat(pic_header_bytes(1, 65535), bytes(65535, 7))},
-        ppm2pic_case{"one_too_high", netpbm_file("P5\n1 65536\n255\n", {}),
-                     "in.ppm: size 1 x 65536 is not supported: a PIC picture's sides are at most 65535",
-                     std::nullopt},
-        ppm2pic_case{"largest_header_number", netpbm_file("P6\n4294967295 1\n255\n", {}),
-                     "in.ppm: size 4294967295 x 1 is not supported: a PIC picture's sides are at most 65535",
-                     std::nullopt},
-        ppm2pic_case{"header_number_above_32_bits", netpbm_file("P6\n1 4294967296\n255\n", {}),
-                     "in.ppm is corrupt: bad header", std::nullopt},
-        ppm2pic_case{"too_high", netpbm_file("P5\n1 99999999999\n255\n", {}), "in.ppm is corrupt: bad header",
-                     std::nullopt},
-        ppm2pic_case{"header_cut_short", to_bytes("P6\n5 3"), "in.ppm is corrupt: bad header", std::nullopt},
-        ppm2pic_case{"no_separator_before_raster", to_bytes("P6\n5 3\n255"), "in.ppm is corrupt: bad header",
-                     std::nullopt},
-        ppm2pic_case{"truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)),
-                     "in.ppm is truncated", std::nullopt}),
+            std::nullopt),
+        ppm2pic_row("maxval_15", netpbm_file("P5\n1 1\n15\n", bytes(1)),
+                    "in.ppm: maxval 15 is not supported; only 255 is (convert with ImageMagick's -depth 8 or "
+                    "netpbm's pamdepth 255)",
+                    std::nullopt),
+        ppm2pic_row("too_wide", netpbm_file("P6\n65536 1\n255\n", {}),
+                    "in.ppm: size 65536 x 1 is not supported: a PIC picture's sides are at most 65535",
+                    std::nullopt),
+        ppm2pic_row("largest_height", netpbm_file("P5\n1 65535\n255\n", bytes(65535, 7)), "",
+                    concat(pic_header_bytes(1, 65535), bytes(65535, 7))),
+        ppm2pic_row("one_too_high", netpbm_file("P5\n1 65536\n255\n", {}),
+                    "in.ppm: size 1 x 65536 is not supported: a PIC picture's sides are at most 65535",
+                    std::nullopt),
+        ppm2pic_row("largest_header_number", netpbm_file("P6\n4294967295 1\n255\n", {}),
+                    "in.ppm: size 4294967295 x 1 is not supported: a PIC picture's sides are at most 65535",
+                    std::nullopt),
+        ppm2pic_row("header_number_above_32_bits", netpbm_file("P6\n1 4294967296\n255\n", {}),
+                    "in.ppm is corrupt: bad header", std::nullopt),
+        ppm2pic_row("too_high", netpbm_file("P5\n1 99999999999\n255\n", {}), "in.ppm is corrupt: bad header",
+                    std::nullopt),
+        ppm2pic_row("header_cut_short", to_bytes("P6\n5 3"), "in.ppm is corrupt: bad header", std::nullopt),
+        ppm2pic_row("no_separator_before_raster", to_bytes("P6\n5 3\n255"), "in.ppm is corrupt: bad header",
+                    std::nullopt),
+        ppm2pic_row("truncated_raster", netpbm_file("P6\n5 3\n255\n", first_bytes(raster, 40)),
+                    "in.ppm is truncated", std::nullopt)),
     [](const auto& info) { return info.param.title; });
 
 class ppm_files : public temp_folder_test {};
@@ -140,23 +137,19 @@ TEST_F(ppm_files, pic2ppm_failures)
     put("short.pic", first_bytes(picture, 20));
     put("stub.pic", {5, 0, 3});
     put("a.pic", picture);
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"a.pic", "x.ppm", "y.ppm"},
-         "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: bad number of arguments\n"},
-        {{"--gray", "a.pic", "x.ppm"},
-         "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: unknown option --gray\n"},
-        {{"none.pic", "x.ppm"}, "pic2ppm: cannot open none.pic: No such file or directory\n"},
-        {{"stub.pic", "x.ppm"}, "pic2ppm: stub.pic is truncated: it holds 3 bytes, a PIC header needs 4\n"},
-        {{"short.pic", "x.ppm"},
-         "pic2ppm: short.pic is truncated: it holds 20 bytes, a picture of 5 x 3 needs 49\n"},
-        {{"a.pic", "a.pic"}, "pic2ppm: out file is the same file as the picture\n"},
-        {{"a.pic", "no/x.ppm"}, "pic2ppm: cannot create no/x.ppm: No such file or directory\n"},
-        {{"a.pic", "/dev/full"}, "pic2ppm: cannot write /dev/full: No space left on device\n"}};
-    for (const auto& [args, err] : cases) {
-        const program_result result = run(pic2ppm, args);
-        EXPECT_EQ(result.exit_status, 1) << args[0];
-        EXPECT_EQ(result.err, err) << args[0];
-    }
+    expect_refused(
+        pic2ppm,
+        {{{"a.pic", "x.ppm", "y.ppm"},
+          "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: bad number of arguments\n"},
+         {{"--gray", "a.pic", "x.ppm"},
+          "usage: pic2ppm [--mask] [in.pic|-] [out.ppm|-]\npic2ppm: unknown option --gray\n"},
+         {{"none.pic", "x.ppm"}, "pic2ppm: cannot open none.pic: No such file or directory\n"},
+         {{"stub.pic", "x.ppm"}, "pic2ppm: stub.pic is truncated: it holds 3 bytes, a PIC header needs 4\n"},
+         {{"short.pic", "x.ppm"},
+          "pic2ppm: short.pic is truncated: it holds 20 bytes, a picture of 5 x 3 needs 49\n"},
+         {{"a.pic", "a.pic"}, "pic2ppm: out file is the same file as the picture\n"},
+         {{"a.pic", "no/x.ppm"}, "pic2ppm: cannot create no/x.ppm: No such file or directory\n"},
+         {{"a.pic", "/dev/full"}, "pic2ppm: cannot write /dev/full: No space left on device\n"}});
     EXPECT_EQ(get("a.pic"), picture);
 }
 
@@ -181,18 +174,13 @@ TEST_F(ppm_files, mask_round_trip_through_pgm)
 TEST_F(ppm_files, ppm2pic_refusals)
 {
     put("in.ppm", netpbm_file("P6\n5 3\n255\n", raster));
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"in.ppm", "x.pic", "y.pic"},
-         "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\nppm2pic: bad number of arguments\n"},
-        {{"none.ppm", "x.pic"}, "ppm2pic: cannot open none.ppm: No such file or directory\n"},
-        {{"in.ppm", "in.ppm"}, "ppm2pic: out picture is the same file as the input\n"},
-        {{"in.ppm", "no/x.pic"}, "ppm2pic: cannot create no/x.pic: No such file or directory\n"},
-        {{"in.ppm", "/dev/full"}, "ppm2pic: cannot write /dev/full: No space left on device\n"}};
-    for (const auto& [args, err] : cases) {
-        const program_result result = run(ppm2pic, args);
-        EXPECT_EQ(result.exit_status, 1) << args.back();
-        EXPECT_EQ(result.err, err) << args.back();
-    }
+    expect_refused(ppm2pic,
+                   {{{"in.ppm", "x.pic", "y.pic"},
+                     "usage: ppm2pic [in.ppm|in.pgm|-] [out.pic|-]\nppm2pic: bad number of arguments\n"},
+                    {{"none.ppm", "x.pic"}, "ppm2pic: cannot open none.ppm: No such file or directory\n"},
+                    {{"in.ppm", "in.ppm"}, "ppm2pic: out picture is the same file as the input\n"},
+                    {{"in.ppm", "no/x.pic"}, "ppm2pic: cannot create no/x.pic: No such file or directory\n"},
+                    {{"in.ppm", "/dev/full"}, "ppm2pic: cannot write /dev/full: No space left on device\n"}});
     EXPECT_EQ(get("in.ppm"), netpbm_file("P6\n5 3\n255\n", raster));
 }
 

@@ -201,8 +201,8 @@ TEST_P(converter_lines_lost_down_a_pipe, is_an_error_or_the_broken_pipe_signal)
 }
 
 // Each ERROR line that standard output could not take goes to standard error
-// as it stands; the title and progress lines are not repeated there. Before,
-// the run ended with 1 and nothing said.
+// as it stands, so that a failed run still says why; the title and progress
+// lines are not repeated there.
 TEST_P(converter_lines_lost_down_a_pipe, leave_each_error_line_on_standard_error)
 {
     const std::string name = GetParam().title;

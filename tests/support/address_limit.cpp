@@ -1,22 +1,11 @@
 #include "tests/support/address_limit.h"
 
+#include "tests/support/sanitized_build.h"
 #include "tests/support/target.h"
 
 namespace testing_support {
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 constexpr long step_kib = 4 * 1024;
 constexpr long most_kib = 1024 * 1024;
@@ -25,7 +14,7 @@ constexpr long most_kib = 1024 * 1024;
 
 std::optional<std::string> address_limit_unavailable()
 {
-    if (sanitized) return "a sanitizer's shadow memory takes the address space";
+    if (sanitized_build) return "a sanitizer's shadow memory takes the address space";
     if (target().windows) return "Windows has no limit on a process's address space";
     if (!target().emulator.empty()) return "the emulator's own address space would count";
     return std::nullopt;
@@ -34,7 +23,8 @@ std::optional<std::string> address_limit_unavailable()
 program_result run_with_address_limit(const std::string& folder, long kib, const std::string& program,
                                       const std::vector<std::string>& args)
 {
-    std::vector<std::string> words{"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"", program};
+    std::vector<std::string> words{"-c", "ulimit -v " + std::to_string(kib) + " && exec \"$0\" \"$@\"",
+                                   program};
     words.insert(words.end(), args.begin(), args.end());
     program_options options;
     options.folder = folder;

@@ -42,17 +42,22 @@ inline const std::string long_base = std::string(80, 'n');
 std::string rgb_progress(const std::string& base);
 std::string raw_progress(const std::string& base);
 
+// A row names only what differs from a run of the program on photo.pic that
+// succeeds and leaves nothing but its input.
 struct converter_case {
     std::string title;
     std::string program;
-    std::vector<std::string> args;
-    file_map inputs;                   // written before the run
-    std::vector<std::string> folders;  // made before the run
-    std::string out;                   // standard output, to the byte
-    int exit_status;
-    file_map outputs;  // every other file there afterwards
+    std::vector<std::string> args = {"photo"};
+    file_map inputs = {};                   // written before the run
+    std::vector<std::string> folders = {};  // made before the run
+    std::string out = {};                   // standard output, to the byte
+    int exit_status = 0;
+    file_map outputs = {};  // every other file there afterwards
     std::string invocation_name = {};
 };
+
+// What both converters print after their progress lines when the pixels end early.
+inline const std::string premature_eof = "ERROR: premature EOF\n";
 
 void PrintTo(const converter_case& c, std::ostream* os);
 

@@ -21,12 +21,12 @@ struct link {
 // One run of a companion program in a fresh folder, as a table row.
 struct file_case {
     std::string title;
-    std::vector<std::string> args;
-    file_map inputs;                   // written before the run (folders made as needed)
-    std::vector<std::string> folders;  // made before the run
-    std::vector<link> links;
-    std::string err;           // all of standard error; empty on success
-    std::optional<bytes> out;  // out.pic afterwards; none when it must not exist
+    std::vector<std::string> args = {};
+    file_map inputs = {};                   // written before the run (folders made as needed)
+    std::vector<std::string> folders = {};  // made before the run
+    std::vector<link> links = {};
+    std::string err = {};           // all of standard error; empty on success
+    std::optional<bytes> out = {};  // out.pic afterwards; none when it must not exist
 };
 
 void PrintTo(const file_case& c, std::ostream* os);

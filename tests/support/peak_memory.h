@@ -10,21 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sanitized_build.h"
 #include "tests/support/temp_folder.h"
 
 namespace testing_support {
-
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool sanitized_build = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool sanitized_build = true;
-#else
-inline constexpr bool sanitized_build = false;
-#endif
-#else
-inline constexpr bool sanitized_build = false;
-#endif
 
 class peak_memory_test : public temp_folder_test {
    protected:

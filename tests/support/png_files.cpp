@@ -113,6 +113,13 @@ bytes signature_and_header(std::uint32_t width, std::uint32_t height, int bit_de
 
 }  // namespace
 
+bytes rgb_png_of(const bytes& picture)
+{
+    return encode_png({PNG_COLOR_TYPE_RGB, 8, false, static_cast<std::uint32_t>(picture[0] | picture[1] << 8),
+                       static_cast<std::uint32_t>(picture[2] | picture[3] << 8),
+                       bytes(picture.begin() + 4, picture.end())});
+}
+
 bytes png_header_only(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
                       bool interlaced)
 {
@@ -142,10 +149,20 @@ bytes zlib_stream(const bytes& data)
     return stream;
 }
 
+namespace {
+
+// The length field of the chunk at `offset`, big-endian.
+std::size_t chunk_length(const bytes& png, std::size_t offset)
+{
+    return std::size_t{png[offset]} << 24 | std::size_t{png[offset + 1]} << 16 |
+           std::size_t{png[offset + 2]} << 8 | png[offset + 3];
+}
+
+}  // namespace
+
 void fix_crc(bytes& png, std::size_t offset)
 {
-    const std::size_t length = std::size_t{png[offset]} << 24 | std::size_t{png[offset + 1]} << 16 |
-                               std::size_t{png[offset + 2]} << 8 | png[offset + 3];
+    const std::size_t length = chunk_length(png, offset);
     const auto crc = static_cast<std::uint32_t>(crc32(0, &png[offset + 4], static_cast<uInt>(length + 4)));
     for (int i = 0; i < 4; ++i)
         png[offset + 8 + length + static_cast<std::size_t>(i)] =
@@ -155,12 +172,21 @@ void fix_crc(bytes& png, std::size_t offset)
 std::size_t chunk_offset(const bytes& png, const char* type, std::size_t skipped)
 {
     for (std::size_t at = 8; at + 8 <= png.size();) {
-        const std::size_t length = std::size_t{png[at]} << 24 | std::size_t{png[at + 1]} << 16 |
-                                   std::size_t{png[at + 2]} << 8 | png[at + 3];
         if (std::memcmp(&png[at + 4], type, 4) == 0 && skipped-- == 0) return at;
-        at += 12 + length;
+        at += 12 + chunk_length(png, at);
     }
     throw std::runtime_error(std::string("no chunk ") + type);
+}
+
+std::size_t crc_offset(const bytes& png, std::size_t chunk)
+{
+    return chunk + 8 + chunk_length(png, chunk);
+}
+
+bytes with_byte_flipped(bytes file, std::size_t offset)
+{
+    file[offset] ^= 0x40;
+    return file;
 }
 
 namespace {

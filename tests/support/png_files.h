@@ -28,6 +28,8 @@ struct png_fixture {
 std::size_t samples_per_pixel(int colour_type);
 
 bytes encode_png(const png_fixture& fixture);
+// The 8-bit RGB file of a colour picture.
+bytes rgb_png_of(const bytes& picture);
 
 // A signature, a header chunk of these fields, an empty IDAT and the end
 // chunk: enough for a reader to judge the header.
@@ -52,6 +54,12 @@ void fix_crc(bytes& png, std::size_t offset);
 // The offset of the first chunk of this type ("IDAT", ...), or of the one
 // after `skipped` others of it, at its length field.
 std::size_t chunk_offset(const bytes& png, const char* type, std::size_t skipped = 0);
+
+// The offset of the CRC of the chunk at `chunk`.
+std::size_t crc_offset(const bytes& png, std::size_t chunk);
+
+// The file with the byte at `offset` damaged (a bit of it flipped).
+bytes with_byte_flipped(bytes file, std::size_t offset);
 
 // How many rows libpng itself decodes of a file, row by row, before it fails
 // (all of them when it does not).

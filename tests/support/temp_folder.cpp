@@ -41,4 +41,17 @@ void temp_folder_test::expect_run(const program_result& result, const std::strin
     }
 }
 
+void temp_folder_test::expect_refused(const std::string& program, const std::vector<refused_run>& runs) const
+{
+    for (const auto& [args, err] : runs) {
+        std::string words;
+        for (const std::string& arg : args) words += " " + arg;
+        SCOPED_TRACE(std::filesystem::path(program).filename().string() + words);
+        const program_result result = run(program, args);
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, err);
+    }
+}
+
 }  // namespace testing_support

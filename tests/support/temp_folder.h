@@ -13,6 +13,12 @@
 
 namespace testing_support {
 
+// A command line a program refuses, and all it prints on standard error then.
+struct refused_run {
+    std::vector<std::string> args;
+    std::string err;
+};
+
 // Each test runs the programs in a fresh folder of its own, removed afterwards.
 class temp_folder_test : public ::testing::Test {
    protected:
@@ -30,6 +36,9 @@ class temp_folder_test : public ::testing::Test {
     // afterwards as `out` says, or absent.
     void expect_run(const program_result& result, const std::string& err,
                     const std::optional<bytes>& out) const;
+    // Runs `program` on each command line: status 1, nothing on standard
+    // output and exactly its `err` on standard error.
+    void expect_refused(const std::string& program, const std::vector<refused_run>& runs) const;
 
     // Runs program in the folder (options.folder is filled in).
     program_result run(const std::filesystem::path& program, const std::vector<std::string>& args,
