@@ -73,7 +73,8 @@ class output_file {
         while (done < bytes) {
             const std::span<std::uint8_t> room =
                 buffer_.room().first(buffer_.to_boundary(bytes - done, unit));
-            const std::size_t made = producer(done, room);
+            // Never more than the room holds, whatever type the producer counts in.
+            const auto made = static_cast<std::size_t>(producer(done, room));
             commit(made);
             done += made;
             if (made < room.size()) break;
@@ -96,7 +97,7 @@ class output_file {
             std::array<std::span<std::uint8_t>, count> rooms;
             for (std::size_t i = 0; i < count; ++i)
                 rooms[i] = outputs[i]->buffer_.room().first(static_cast<std::size_t>(part));
-            const std::size_t made = producer(done, rooms);
+            const auto made = static_cast<std::size_t>(producer(done, rooms));
             for (output_file* output : outputs) output->commit(made);
             done += made;
             if (made < part) break;

@@ -1,7 +1,9 @@
 #include "companions/jpeg/jpeg_reader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -213,6 +215,38 @@ bool failed(const jpeg_reader::state& s, std::string& failure)
 
 }  // namespace
 
+namespace {
+
+// What the library holds of a file of several scans: a coefficient of two
+// bytes for each of the 64 of every block of every component, the blocks
+// padded to whole MCUs as the library pads them.
+std::uint64_t coefficient_bytes(const jpeg_decompress_struct& decoder)
+{
+    std::uint64_t total = 0;
+    const auto blocks_across = [](std::uint64_t side, int sampling, int most, int mcu_blocks) {
+        const std::uint64_t blocks = (side * static_cast<std::uint64_t>(sampling) +
+                                      static_cast<std::uint64_t>(most) * 8 - 1) /
+                                     (static_cast<std::uint64_t>(most) * 8);
+        const auto unit = static_cast<std::uint64_t>(mcu_blocks);
+        return (blocks + unit - 1) / unit * unit;
+    };
+    int most_h = 1;
+    int most_v = 1;
+    for (int c = 0; c < decoder.num_components; ++c) {
+        most_h = std::max(most_h, decoder.comp_info[c].h_samp_factor);
+        most_v = std::max(most_v, decoder.comp_info[c].v_samp_factor);
+    }
+    for (int c = 0; c < decoder.num_components; ++c) {
+        const jpeg_component_info& component = decoder.comp_info[c];
+        total += blocks_across(decoder.image_width, component.h_samp_factor, most_h, component.h_samp_factor) *
+                 blocks_across(decoder.image_height, component.v_samp_factor, most_v, component.v_samp_factor) *
+                 64 * sizeof(JCOEF);
+    }
+    return total;
+}
+
+}  // namespace
+
 bool jpeg_reader::read_header()
 {
     state& s = *state_;
@@ -226,7 +260,17 @@ bool jpeg_reader::read_header()
             filters::not_supported(filters::input_name_of(s.input_name), "CMYK JPEG files are not supported");
         return false;
     }
-    if (jpeg_has_multiple_scans(&s.decoder) && !hold_whole_file()) return false;
+    if (jpeg_has_multiple_scans(&s.decoder)) {
+        // The coefficients of every block are held whole: where they alone
+        // pass the bound the file is refused here, counted in 64 bits, since a
+        // 32-bit library's own count of them can wrap and read as a refusal of
+        // the system's.
+        if (coefficient_bytes(s.decoder) > static_cast<std::uint64_t>(whole_file_memory_bytes)) {
+            failure_ = several_scans_need_more_memory(filters::input_name_of(s.input_name));
+            return false;
+        }
+        if (!hold_whole_file()) return false;
+    }
     return true;
 }
 
