@@ -44,7 +44,9 @@ int run_rgbsplit(int argc, char** argv)
         // A plane's bytes may be cut anywhere.
         pic::output_file::produce_together(
             std::array{&red, &green, &blue}, count, 1,
-            [&](std::size_t done, const std::array<std::span<std::uint8_t>, 3>& planes) {
+            [&](std::uint64_t offset, const std::array<std::span<std::uint8_t>, 3>& planes) {
+                // Within one block of pixels: a size.
+                const auto done = static_cast<std::size_t>(offset);
                 const std::size_t part = planes[0].size();
                 convert::split_planes(
                     std::span(pixels).subspan(done * pic::bytes_per_pixel, part * pic::bytes_per_pixel),

@@ -85,7 +85,9 @@ int run_maskcomp(int argc, char** argv)
             combine::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
         // Pixels composite alone, so a block may be cut between any two.
         out.produce(block.rows * row_bytes, pic::bytes_per_pixel,
-                    [&](std::size_t done, std::span<std::uint8_t> room) {
+                    [&](std::uint64_t offset, std::span<std::uint8_t> room) {
+                        // Within one block of rows: a size.
+                        const auto done = static_cast<std::size_t>(offset);
                         const std::size_t pixel = done / pic::bytes_per_pixel;
                         maskcomp::composite_row(
                             std::span(picture_rows).subspan(done, room.size()),

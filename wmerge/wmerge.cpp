@@ -82,7 +82,9 @@ int run_wmerge(int argc, char** argv)
         const auto block =
             combine::read_row_block(sources, std::min<std::size_t>(block_rows, header.height - row));
         // Each byte blends alone, so a block may be cut anywhere.
-        out.produce(block.rows * row_bytes, 1, [&](std::size_t done, std::span<std::uint8_t> room) {
+        out.produce(block.rows * row_bytes, 1, [&](std::uint64_t offset, std::span<std::uint8_t> room) {
+            // Within one block of rows: a size.
+            const auto done = static_cast<std::size_t>(offset);
             wmerge::blend_row(plan, std::span(rows1).subspan(done, room.size()),
                               std::span(rows2).subspan(done, room.size()), room);
             return room.size();

@@ -122,7 +122,7 @@ int run_piccrop(int argc, char** argv)
                                                       ? rows.row(static_cast<std::uint32_t>(y))
                                                       : std::span<const std::uint8_t>{};
         // Pixels are cut whole at the out picture's write boundaries.
-        out.produce(out_row_bytes, channels, [&](std::size_t done, std::span<std::uint8_t> room) {
+        out.produce(out_row_bytes, channels, [&](std::uint64_t done, std::span<std::uint8_t> room) {
             window_pixels(row, window.left + static_cast<std::int64_t>(done / channels), options.fill, room);
             return room.size();
         });
