@@ -84,8 +84,9 @@ int run_rgbjoin(int argc, char** argv)
         const convert::plane_block block = convert::read_plane_block(files, done, buffers, wanted);
         // Pixels are cut whole at the out picture's write boundaries.
         out.produce(block.pixels * pic::bytes_per_pixel, pic::bytes_per_pixel,
-                    [&](std::size_t joined_bytes, std::span<std::uint8_t> room) {
-                        const std::size_t from = joined_bytes / pic::bytes_per_pixel;
+                    [&](std::uint64_t joined_bytes, std::span<std::uint8_t> room) {
+                        // Within one block of pixels: a size.
+                        const auto from = static_cast<std::size_t>(joined_bytes / pic::bytes_per_pixel);
                         const std::size_t count = room.size() / pic::bytes_per_pixel;
                         convert::join_planes(std::span(planes[0]).subspan(from, count),
                                              std::span(planes[1]).subspan(from, count),
