@@ -67,6 +67,17 @@ bool seek_to_start(std::FILE* stream);
 // system's error number of a seek that failed.
 int seek_forward(std::FILE* stream, std::uint64_t bytes);
 
+// Where a stored file's stream stands, its buffered bytes counted as read;
+// nothing where the system cannot tell, as on a pipe.
+std::optional<std::uint64_t> stream_offset(std::FILE* stream);
+// Reads up to `size` bytes of a stored file from `offset` on, without moving
+// its stream and from any thread at once: the bytes read, fewer at the end of
+// the file or on a read error (`error`, the system's error number; 0 at the end).
+struct bytes_read {
+    std::size_t bytes;
+    int error;
+};
+bytes_read read_at(std::FILE* stream, std::uint64_t offset, std::uint8_t* into, std::size_t size);
 bool is_terminal(std::FILE* stream);
 
 // Opens path for writing without changing what it holds, creating the file (or

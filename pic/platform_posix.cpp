@@ -95,6 +95,29 @@ int seek_forward(std::FILE* stream, std::uint64_t bytes)
     return errno != 0 ? errno : EIO;
 }
 
+std::optional<std::uint64_t> stream_offset(std::FILE* stream)
+{
+    const off_t offset = ftello(stream);
+    if (offset < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(offset);
+}
+
+bytes_read read_at(std::FILE* stream, std::uint64_t offset, std::uint8_t* into, std::size_t size)
+{
+    const int descriptor = fileno(stream);
+    std::size_t done = 0;
+    while (done < size) {
+        const std::uint64_t at = offset + done;
+        if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return {done, EOVERFLOW};
+        const ssize_t got = pread(descriptor, into + done, size - done, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {done, errno};
+        if (got == 0) return {done, 0};
+        done += static_cast<std::size_t>(got);
+    }
+    return {done, 0};
+}
+
 bool is_terminal(std::FILE* stream)
 {
     return isatty(fileno(stream)) == 1;

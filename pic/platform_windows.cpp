@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -123,6 +124,34 @@ int seek_forward(std::FILE* stream, std::uint64_t bytes)
     if (bytes > static_cast<std::uint64_t>(std::numeric_limits<__int64>::max())) return EOVERFLOW;
     if (_fseeki64(stream, static_cast<__int64>(bytes), SEEK_CUR) == 0) return 0;
     return errno != 0 ? errno : EIO;
+}
+
+std::optional<std::uint64_t> stream_offset(std::FILE* stream)
+{
+    const __int64 offset = _ftelli64(stream);
+    if (offset < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(offset);
+}
+
+bytes_read read_at(std::FILE* stream, std::uint64_t offset, std::uint8_t* into, std::size_t size)
+{
+    const int descriptor = _fileno(stream);
+    const HANDLE handle = descriptor < 0 ? INVALID_HANDLE_VALUE : handle_of(descriptor);
+    if (handle == INVALID_HANDLE_VALUE) return {0, EBADF};
+    std::size_t done = 0;
+    while (done < size) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED place{};
+        place.Offset = static_cast<DWORD>(at);
+        place.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size - done, DWORD{1} << 30));
+        DWORD got = 0;
+        if (ReadFile(handle, into + done, wanted, &got, &place) == 0)
+            return {done, GetLastError() == ERROR_HANDLE_EOF ? 0 : EIO};
+        if (got == 0) return {done, 0};
+        done += got;
+    }
+    return {done, 0};
 }
 
 bool is_terminal(std::FILE* stream)

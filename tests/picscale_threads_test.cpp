@@ -1,9 +1,12 @@
 // picscale on threads: the same picture for every thread count, at odd sizes
-// where slices end between a quad's pixels and threads outnumber columns, and
-// the same bytes as before threads (the hashes were taken from the build
-// before them). The order of the passes is chosen by the shape, so a tall
-// column made a wide row is quick; and where the system cannot start every
-// thread asked, fewer make the same picture.
+// where threads outnumber rows and columns, and the same bytes as before
+// threads (the hashes were taken from the build before them). Pictures large
+// enough for the helpers take either order of work: bands of output rows, each
+// helper reading its own source rows, or source rows summed once and shared;
+// from a stored file, from a pipe, and from standard input standing inside a
+// file. The order of the passes is chosen by the shape, so a tall column made
+// a wide row is quick; and where the system cannot start every thread asked,
+// fewer make the same picture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,6 +51,14 @@ const std::vector<threads_case>& cases()
         {"linear mask", 613, 211, true, {"--mask", "--filter", "linear", "307x421"}, 0xed994fdae682f9c7ull},
         {"nearest", 211, 307, false, {"--filter", "nearest", "1013x59"}, 0x789c5a274b2109fdull},
         {"lanczos3 shrinking by 20", 1999, 61, false, {"97x3"}, 0x54aafa5b70bad84dull},
+        // Large enough for the helpers: bands of output rows where the height
+        // grows or stays, shared rows of sums where few output rows are made.
+        {"bands, enlarged down the columns", 200, 300, false, {"200x1200"}, 0xeb74445b3d994cecull},
+        {"bands, the height kept", 100, 2000, false, {"60x2000"}, 0x0bf42f536977510dull},
+        {"bands, linear, one row more", 96, 1600, false, {"--filter", "linear", "100x1601"}, 0xa17553a1d81875eaull},
+        {"shared sums, a mask shrunk to three rows", 2000, 200, true, {"--mask", "--filter", "mitchell", "97x3"},
+         0xb94d3ae81f011f96ull},
+        {"shared sums, two rows", 1999, 300, false, {"300x2"}, 0x0e268cb52ecd709cull},
     };
     return all;
 }
@@ -80,6 +91,68 @@ TEST_F(picscale_threads, every_thread_count_makes_the_picture_made_before_thread
         EXPECT_EQ(fnv1a(one), c.before_threads);
         for (const char* threads : {"", "2", "3", "8", "64"})
             EXPECT_EQ(scaled(c, threads), one) << "--threads " << threads;
+    }
+}
+
+std::vector<std::string> arguments(const threads_case& c, const std::string& threads)
+{
+    std::vector<std::string> args = c.options;
+    args.insert(args.begin(), {"--threads", threads});
+    return args;
+}
+
+// Down a pipe the rows come in order, read by the calling thread into the
+// helpers' ring; standard input standing inside a file is read where its
+// rows lie, from where it stands.
+TEST_F(picscale_threads, a_pipe_and_standard_input_inside_a_file_give_the_same_picture)
+{
+    for (const threads_case& c : cases()) {
+        SCOPED_TRACE(c.title);
+        put_input(c);
+        const bytes one = scaled(c, "1");
+        const bytes input = get("in.pic");
+        bytes inside(5, 'x');
+        inside.insert(inside.end(), input.begin(), input.end());
+        put("inside.pic", inside);
+        for (const char* threads : {"2", "8"}) {
+            program_options piped;
+            piped.input = std::string(input.begin(), input.end());
+            const program_result from_pipe = run(picscale, arguments(c, threads), piped);
+            EXPECT_EQ(from_pipe.exit_status, 0) << from_pipe.err;
+            EXPECT_EQ(bytes(from_pipe.out.begin(), from_pipe.out.end()), one) << "a pipe, --threads " << threads;
+
+            std::vector<std::string> shell{"-c",
+                                           "{ dd bs=5 count=1 of=/dev/null 2>/dev/null; exec \"$0\" \"$@\"; } "
+                                           "< inside.pic > out.pic",
+                                           picscale};
+            for (const std::string& argument : arguments(c, threads)) shell.push_back(argument);
+            const program_result inside_file = run("/bin/sh", shell);
+            EXPECT_EQ(inside_file.exit_status, 0) << inside_file.err;
+            EXPECT_EQ(get("out.pic"), one) << "inside a file, --threads " << threads;
+        }
+    }
+}
+
+// A pipe that ends early: the output rows its whole rows complete are written,
+// then the run fails, whatever the threads.
+TEST_F(picscale_threads, a_pipe_that_ends_early_gives_what_one_thread_gives)
+{
+    for (const threads_case& c : cases()) {
+        SCOPED_TRACE(c.title);
+        put_input(c);
+        const bytes input = get("in.pic");
+        for (const std::size_t kept : {input.size() / 2 + 1, input.size() - 1}) {
+            program_options piped;
+            piped.input = std::string(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(kept));
+            const program_result one = run(picscale, arguments(c, "1"), piped);
+            EXPECT_EQ(one.exit_status, 1);
+            for (const char* threads : {"3", "8"}) {
+                const program_result many = run(picscale, arguments(c, threads), piped);
+                EXPECT_EQ(many.exit_status, 1) << "--threads " << threads;
+                EXPECT_EQ(many.err, one.err) << "--threads " << threads;
+                EXPECT_EQ(many.out, one.out) << "--threads " << threads;
+            }
+        }
     }
 }
 

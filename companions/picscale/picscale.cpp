@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "companions/formats/picture_input.h"
 #include "companions/formats/thread_count.h"
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/scale_size.h"
-#include "companions/picscale/sliced_scaling.h"
+#include "companions/picscale/banded_scaling.h"
+#include "companions/picscale/threaded_scaling.h"
 #include "companions/picscale/vertical_first_scaler.h"
 #include "filters/command_line.h"
 #include "filters/file_messages.h"
@@ -23,6 +26,7 @@
 #include "filters/program_start.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
+#include "pic/platform.h"
 #include "pic/run.h"
 
 namespace companions {
@@ -132,23 +136,49 @@ void scale_on_this_thread(const source_rows& source, const Take& take)
     }
 }
 
-// The same with the rows handed to the slices' helpers, block after block.
-void scale_on_helpers(const source_rows& source, sliced_scaling& sliced, const picture_scaler::row_sink& to_out)
+// Where the source rows can be read where they lie (a stored file, whole),
+// the offset of its first row.
+std::optional<std::uint64_t> rows_offset(const source_rows& source)
 {
-    for (std::size_t y = 0; y < source.height;) {
-        const std::span<std::uint8_t> room = sliced.block_room(to_out);
-        const std::size_t wanted =
-            std::min<std::size_t>(sliced.block_rows(), source.height - y) * source.row_bytes;
-        const pic::read_result read = pic::read_bytes(source.in, room.first(wanted));
-        const std::size_t whole = read.bytes / source.row_bytes;
-        sliced.hand_on(whole);
-        y += whole;
-        if (read.bytes < wanted) {
-            sliced.finish(to_out);
-            pic::fail_keeping_written(program, filters::short_input(source.name, read.error).c_str());
+    const std::optional<std::uint64_t> size = pic::platform::regular_file_size(source.in);
+    const std::optional<std::uint64_t> offset = pic::platform::stream_offset(source.in);
+    if (!size || !offset || *size < *offset || (*size - *offset) / source.row_bytes < source.height)
+        return std::nullopt;
+    return offset;
+}
+
+// The same on helpers: those of a stored file read their own rows; otherwise
+// the rows are read in order into the helpers' ring.
+template <typename Scaling>
+void scale_on_helpers(const source_rows& source, std::optional<std::uint64_t> offset, Scaling& scaling,
+                      const picture_scaler::row_sink& to_out)
+{
+    std::atomic<int> error{0};
+    std::uint32_t whole = 0;
+    const auto read_at = [&](std::uint32_t first_row, std::span<std::uint8_t> room) {
+        const pic::platform::bytes_read read = pic::platform::read_at(
+            source.in, *offset + std::uint64_t{first_row} * source.row_bytes, room.data(), room.size());
+        if (read.bytes < room.size()) {
+            int none = 0;
+            error.compare_exchange_strong(none, read.error);
         }
+        return read.bytes / source.row_bytes;
+    };
+    if constexpr (std::is_same_v<Scaling, banded_scaling>) {
+        whole = scaling.run(read_at, to_out);
+    } else if (offset) {
+        whole = scaling.run_reading_at(read_at, to_out);
+    } else {
+        whole = scaling.run(
+            [&](std::span<std::uint8_t> room) {
+                const pic::read_result read = pic::read_bytes(source.in, room);
+                if (read.bytes < room.size()) error.store(read.error);
+                return read.bytes / source.row_bytes;
+            },
+            to_out);
     }
-    sliced.finish(to_out);
+    if (whole < source.height)
+        pic::fail_keeping_written(program, filters::short_input(source.name, error.load()).c_str());
 }
 
 }  // namespace
@@ -206,14 +236,24 @@ int run_picscale(int argc, char** argv)
         scale_on_this_thread(source, [&](std::span<const std::uint8_t> row) { scaler.take_row(row, to_out); });
     } else {
         const unsigned threads = threads_to_use(options.threads);
-        const std::size_t slices =
-            threads > 1 ? sliced_scaling::slices_for(options.filter, from, to, channels, threads) : 1;
-        std::unique_ptr<sliced_scaling> sliced;
-        if (slices > 1) sliced = std::make_unique<sliced_scaling>(options.filter, from, to, channels, slices);
-        if (sliced && sliced->running()) {
-            scale_on_helpers(source, *sliced, to_out);
+        const std::optional<std::uint64_t> offset = rows_offset(source);
+        const std::optional<std::uint32_t> band_rows =
+            offset ? banded_scaling::band_rows(options.filter, from, to, channels, threads) : std::nullopt;
+        std::unique_ptr<banded_scaling> banded;
+        if (band_rows)
+            banded = std::make_unique<banded_scaling>(options.filter, from, to, channels, threads, *band_rows);
+        if (banded && !banded->running()) banded.reset();
+        std::unique_ptr<threaded_scaling> threaded;
+        if (!banded)
+            threaded = std::make_unique<threaded_scaling>(
+                options.filter, from, to, channels, threads,
+                offset ? threaded_scaling::reading::where_they_lie : threaded_scaling::reading::in_order);
+        if (banded) {
+            scale_on_helpers(source, offset, *banded, to_out);
+        } else if (threaded->running()) {
+            scale_on_helpers(source, offset, *threaded, to_out);
         } else {
-            sliced.reset();
+            threaded.reset();
             const split_axis horizontal = split_weights(make_axis_weights(options.filter, from.width, to.width),
                                                         from.width);
             picture_scaler scaler(options.filter, from, to, channels, horizontal, {0, to.width});

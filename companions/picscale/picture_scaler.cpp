@@ -34,6 +34,12 @@ vertical_extent measure_vertical(filter_kind filter, std::uint32_t from, std::ui
 
 picture_scaler::picture_scaler(filter_kind filter, size from, size to, int channels,
                                const split_axis& horizontal, columns slice)
+    : picture_scaler(filter, from, to, channels, horizontal, slice, measure_vertical(filter, from.height, to.height))
+{
+}
+
+picture_scaler::picture_scaler(filter_kind filter, size from, size to, int channels,
+                               const split_axis& horizontal, columns slice, const vertical_extent& extent)
     : channels_(channels),
       filter_(filter),
       from_(from),
@@ -41,9 +47,9 @@ picture_scaler::picture_scaler(filter_kind filter, size from, size to, int chann
       horizontal_(horizontal),
       slice_(slice),
       out_samples_(std::size_t{slice.count} * static_cast<std::size_t>(channels)),
+      end_output_(to.height),
       out_row_(out_samples_)
 {
-    const vertical_extent extent = measure_vertical(filter, from.height, to.height);
     gathering_ = (to.height >= from.height || extent.widest <= gathered_when_shrinking) &&
                  extent.widest <= most_gathered_rows;
     row_count_ = gathering_ ? extent.widest : extent.most_open;
@@ -71,11 +77,19 @@ void picture_scaler::take_row(std::span<const std::uint8_t> row, const row_sink&
     if (gathering_) {
         horizontal_sums(horizontal_, slice_.first, channels_, row, ring_row(y));
         gather(y, sink);
-    } else if (next_output_ < to_.height && taps_of(next_output_).first <= y) {
+    } else if (next_output_ < end_output_ && taps_of(next_output_).first <= y) {
         // A source row that no output row reads (nearest, shrinking) is passed over.
         horizontal_sums(horizontal_, slice_.first, channels_, row, horizontal_row_);
         accumulate(y, sink);
     }
+}
+
+void picture_scaler::start_band(std::uint32_t first, std::uint32_t end)
+{
+    next_output_ = first;
+    end_output_ = end;
+    made_taps_ = first;
+    next_source_ = taps_of(first).first;
 }
 
 std::span<std::int64_t> picture_scaler::ring_row(std::size_t index)
@@ -93,7 +107,7 @@ const pixel_taps& picture_scaler::taps_of(std::uint32_t j)
 
 void picture_scaler::gather(std::uint32_t source_row, const row_sink& sink)
 {
-    while (next_output_ < to_.height && taps_of(next_output_).last() <= source_row) {
+    while (next_output_ < end_output_ && taps_of(next_output_).last() <= source_row) {
         const pixel_taps& taps = taps_of(next_output_);
         const std::int64_t* rows[most_gathered_rows];
         for (std::size_t k = 0; k < taps.weights.size(); ++k) rows[k] = ring_row(taps.first + k).data();
@@ -106,14 +120,14 @@ void picture_scaler::gather(std::uint32_t source_row, const row_sink& sink)
 
 void picture_scaler::accumulate(std::uint32_t source_row, const row_sink& sink)
 {
-    for (std::uint32_t j = next_output_; j < to_.height && taps_of(j).first <= source_row; ++j) {
+    for (std::uint32_t j = next_output_; j < end_output_ && taps_of(j).first <= source_row; ++j) {
         const pixel_taps& taps = taps_of(j);
         const std::span<std::int64_t> sums = ring_row(j);
         const std::uint32_t tap = source_row - taps.first;
         if (tap == 0) std::fill(sums.begin(), sums.end(), 0);
         vertical_add(sums, horizontal_row_, taps.weights[tap]);
     }
-    while (next_output_ < to_.height && taps_of(next_output_).last() <= source_row) {
+    while (next_output_ < end_output_ && taps_of(next_output_).last() <= source_row) {
         round_to_bytes(ring_row(next_output_), out_row_);
         sink(out_row_);
         ++next_output_;

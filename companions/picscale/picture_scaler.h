@@ -10,6 +10,14 @@
 
 namespace companions {
 
+// The most taps of one output row in the vertical pass, and the most output
+// rows that one source row adds into: what a scaler of either order holds.
+struct vertical_extent {
+    std::uint32_t widest = 0;
+    std::size_t most_open = 1;
+};
+vertical_extent measure_vertical(filter_kind filter, std::uint32_t from, std::uint32_t to);
+
 // Scales a picture that arrives a row at a time, holding only the rows that
 // the vertical filter needs: when enlarging or nearly keeping the height, the
 // horizontal sums of the last few source rows; when shrinking, the output rows
@@ -35,10 +43,19 @@ class picture_scaler {
     // scaler reads and does not keep a copy of.
     picture_scaler(filter_kind filter, size from, size to, int channels, const split_axis& horizontal,
                    columns slice);
+    // The same, with the vertical pass's extent already measured.
+    picture_scaler(filter_kind filter, size from, size to, int channels, const split_axis& horizontal,
+                   columns slice, const vertical_extent& extent);
 
     // The next source row, whole; each output row it completes goes to `sink`,
     // in order, as the slice's columns. Allocates nothing.
     void take_row(std::span<const std::uint8_t> row, const row_sink& sink);
+
+    // Starts over on output rows [first, end) alone, whose source rows come
+    // next from band_source() on: threads can each scale a band of rows.
+    void start_band(std::uint32_t first, std::uint32_t end);
+    std::uint32_t band_source() const { return next_source_; }
+    bool band_done() const { return next_output_ == end_output_; }
 
     // The bytes it holds past its own size.
     std::size_t held_bytes() const;
@@ -60,6 +77,7 @@ class picture_scaler {
     std::size_t out_samples_;
     std::uint32_t next_source_ = 0;
     std::uint32_t next_output_ = 0;
+    std::uint32_t end_output_;
     // Ring of row_count_ rows of out_samples_ sums: horizontal sums of source
     // rows when gathering, output rows being summed when shrinking.
     std::size_t row_count_ = 0;
@@ -70,13 +88,5 @@ class picture_scaler {
     std::vector<std::int64_t> horizontal_row_;
     std::vector<std::uint8_t> out_row_;
 };
-
-// The most taps of one output row in the vertical pass, and the most output
-// rows that one source row adds into: what a scaler of either order holds.
-struct vertical_extent {
-    std::uint32_t widest = 0;
-    std::size_t most_open = 1;
-};
-vertical_extent measure_vertical(filter_kind filter, std::uint32_t from, std::uint32_t to);
 
 }  // namespace companions

@@ -1,0 +1,236 @@
+#include "companions/picscale/banded_scaling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace companions {
+
+namespace {
+
+// A helper runs the kernels on rows it reads; its own frames are small.
+constexpr std::size_t helper_stack_bytes = std::size_t{256} << 10;
+// A band's edge rows, summed by two bands, add at most about this share to
+// the picture's work.
+constexpr double most_edge_share = 0.08;
+// Each helper has at least two bands to take, so that they end together.
+constexpr std::uint32_t bands_a_helper = 2;
+// A helper is started for each this many multiply-adds of the whole picture
+// at most, as for the other order.
+constexpr double helper_multiply_adds = 1 << 20;
+// The ring of output rows stays within this; a helper reads this much at a time.
+constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
+constexpr std::size_t block_bytes = std::size_t{1} << 18;
+
+// About how many taps an output pixel of the axis reads.
+double taps_of_axis(filter_kind filter, std::uint32_t from, std::uint32_t to)
+{
+    const double widening = std::max(1.0, static_cast<double>(from) / static_cast<double>(to));
+    const double taps = filter == filter_kind::nearest ? 1.0 : 2.0 * filter_support(filter) * widening + 1.0;
+    return std::min(taps, static_cast<double>(from));
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> banded_scaling::band_rows(filter_kind filter, picture_scaler::size from,
+                                                       picture_scaler::size to, int channels, unsigned threads)
+{
+    if (threads < 2) return std::nullopt;
+    // A band of b output rows sums b * rows_a_row source rows and, at its
+    // edge, the vertical taps' reach again; its output rows each take the
+    // vertical taps.
+    const double horizontal_taps = taps_of_axis(filter, from.width, to.width);
+    const double vertical_taps = taps_of_axis(filter, from.height, to.height);
+    const double rows_a_row = static_cast<double>(from.height) / to.height;
+    const double least = vertical_taps * horizontal_taps /
+                         (most_edge_share * (rows_a_row * horizontal_taps + vertical_taps));
+    const double most = static_cast<double>(to.height) / (bands_a_helper * threads);
+    const double work = static_cast<double>(to.width) * channels *
+                        (horizontal_taps * from.height + vertical_taps * to.height);
+    if (least > most || work < 2 * helper_multiply_adds) return std::nullopt;
+    const auto rows = static_cast<std::uint32_t>(std::max(1.0, std::ceil(least)));
+    const std::size_t ring_rows = std::size_t{rows} * (threads + 2);
+    if (ring_rows * to.width * static_cast<std::size_t>(channels) > ring_budget_bytes) return std::nullopt;
+    return rows;
+}
+
+banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to,
+                               int channels, unsigned threads, std::uint32_t rows)
+    : filter_(filter),
+      from_(from),
+      to_(to),
+      channels_(channels),
+      row_bytes_(std::size_t{from.width} * static_cast<std::size_t>(channels)),
+      out_row_bytes_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
+      band_rows_(rows),
+      bands_((to.height + rows - 1) / rows),
+      // No more than a band's source rows: a narrow picture's block would
+      // otherwise hold many rows for each helper.
+      block_rows_(std::clamp<std::size_t>(block_bytes / row_bytes_, 1,
+                                          std::size_t{rows} * ((from.height + to.height - 1) / to.height) +
+                                              static_cast<std::size_t>(taps_of_axis(filter, from.height, to.height)) + 1)),
+      whole_rows_(from.height)
+{
+    unsigned helpers = std::min(threads, bands_);
+    try {
+        horizontal_ = split_weights(make_axis_weights(filter, from.width, to.width), from.width);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    // What the helpers hold is made before any starts, for half as many where
+    // memory is short.
+    while (helpers >= 2 && !make_helpers(helpers)) helpers /= 2;
+    if (helpers < 2) return;
+    helpers_.start(helpers, helper_stack_bytes, [this](std::size_t helper) { serve(helper); });
+}
+
+bool banded_scaling::make_helpers(unsigned count)
+{
+    try {
+        // Enough output rows for every helper's band, the one being written
+        // and one more, so that a helper seldom waits for room.
+        out_slots_ = std::size_t{band_rows_} * (count + 2);
+        out_ring_.assign(out_slots_ * out_row_bytes_, 0);
+        rows_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(out_slots_);
+        states_.clear();
+        states_.reserve(count);
+        const vertical_extent extent = measure_vertical(filter_, from_.height, to_.height);
+        for (unsigned i = 0; i < count; ++i) {
+            states_.push_back({std::make_unique<picture_scaler>(filter_, from_, to_, channels_, horizontal_,
+                                                                picture_scaler::columns{0, to_.width}, extent),
+                               std::vector<std::uint8_t>(block_rows_ * row_bytes_)});
+        }
+    } catch (const std::bad_alloc&) {
+        out_ring_ = {};
+        rows_made_.reset();
+        states_.clear();
+        return false;
+    }
+    return true;
+}
+
+banded_scaling::~banded_scaling()
+{
+    stop();
+}
+
+void banded_scaling::stop()
+{
+    stopping_.store(true);
+    ready_.store(true);
+    helper_wake_.wake();
+    helpers_.join();
+}
+
+void banded_scaling::note_end(std::uint32_t rows)
+{
+    std::uint32_t whole = whole_rows_.load();
+    while (rows < whole && !whole_rows_.compare_exchange_weak(whole, rows)) {
+    }
+    main_wake_.wake();
+}
+
+std::uint32_t banded_scaling::rows_complete(std::uint32_t rows) const
+{
+    // The rows' last source rows only grow: the first that reaches `rows`
+    // ends the run of complete ones.
+    std::uint32_t low = 0;
+    std::uint32_t high = to_.height;
+    pixel_taps taps;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        make_pixel_taps(filter_, from_.height, to_.height, middle, taps);
+        if (taps.last() < rows) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+void banded_scaling::serve(std::size_t helper)
+{
+    helper_wake_.wait_until([&] { return ready_.load(); });
+    if (helper >= states_.size()) return;
+    while (!stopping_.load(std::memory_order_relaxed)) {
+        const std::uint32_t band = next_band_.fetch_add(1);
+        if (band >= bands_ || !scale_band(band, states_[helper])) return;
+    }
+}
+
+bool banded_scaling::scale_band(std::uint32_t band, helper_state& state)
+{
+    const std::uint32_t first = band * band_rows_;
+    const std::uint32_t end = std::min(to_.height, first + band_rows_);
+    // Its rows' slots are free once the rows out_slots_ before them are out.
+    helper_wake_.wait_until([&] {
+        return stopping_.load(std::memory_order_relaxed) || written_.load(std::memory_order_acquire) + out_slots_ >= end;
+    });
+    if (stopping_.load(std::memory_order_relaxed)) return false;
+    picture_scaler& scaler = *state.scaler;
+    scaler.start_band(first, end);
+    std::uint32_t next = first;
+    const row_sink to_ring = [&](std::span<const std::uint8_t> row) {
+        std::memcpy(out_row(next), row.data(), out_row_bytes_);
+        rows_made_[next % out_slots_].store(next + 1, std::memory_order_release);
+        ++next;
+    };
+    for (std::uint32_t y = scaler.band_source(); !scaler.band_done();) {
+        const std::size_t wanted = std::min<std::size_t>(block_rows_, from_.height - y);
+        const std::size_t got = (*read_at_)(y, std::span(state.block).first(wanted * row_bytes_));
+        for (std::size_t r = 0; r < got && !scaler.band_done(); ++r)
+            scaler.take_row(std::span(state.block).subspan(r * row_bytes_, row_bytes_), to_ring);
+        if (got < wanted && !scaler.band_done()) {
+            main_wake_.wake();
+            note_end(y + static_cast<std::uint32_t>(got));
+            return false;
+        }
+        y += static_cast<std::uint32_t>(got);
+    }
+    // The calling thread is woken once a band, not once a row: a wake that
+    // finds it asleep costs a system call.
+    main_wake_.wake();
+    return true;
+}
+
+std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
+{
+    read_at_ = &read_at;
+    ready_.store(true);
+    helper_wake_.wake();
+    std::uint32_t written = 0;
+    std::uint32_t to_write = to_.height;
+    std::uint32_t whole_seen = from_.height;
+    const auto made = [&](std::uint32_t j) {
+        return rows_made_[j % out_slots_].load(std::memory_order_acquire) == j + 1;
+    };
+    while (written < to_write) {
+        bool moved = false;
+        while (written < to_write && made(written)) {
+            std::uint32_t end = written + 1;
+            while (end < to_write && end % out_slots_ != 0 && made(end)) ++end;
+            sink({out_row(written), (end - written) * out_row_bytes_});
+            // A helper waits for room for a whole band: it is woken as a
+            // band's rows are out.
+            const bool band_out = end / band_rows_ != written / band_rows_ || end == to_.height;
+            written = end;
+            written_.store(written, std::memory_order_release);
+            if (band_out) helper_wake_.wake();
+            moved = true;
+        }
+        // Rows written before a row was found short stay written.
+        if (whole_rows_.load() != whole_seen) {
+            whole_seen = whole_rows_.load();
+            to_write = std::max(written, rows_complete(whole_seen));
+            moved = true;
+        }
+        if (!moved && written < to_write)
+            main_wake_.wait_until([&] { return made(written) || whole_rows_.load() != whole_seen; });
+    }
+    stop();
+    return whole_rows_.load();
+}
+
+}  // namespace companions

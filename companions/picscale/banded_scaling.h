@@ -1,0 +1,96 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "companions/picscale/picture_scaler.h"
+#include "companions/picscale/resample_weights.h"
+#include "companions/picscale/wake_point.h"
+#include "pic/threads.h"
+
+namespace companions {
+
+// A picture of a stored file scaled on helper threads, a band of output rows
+// at a time: each helper reads its band's source rows where they lie and runs
+// a scaler of its own over them, so that its rows of sums never leave its
+// processor's cache, and puts the band's rows in a ring that the calling
+// thread writes out in order. The source rows at a band's edges are read and
+// summed by both bands they serve: bands are made long enough that this costs
+// little, and where that would leave too few bands for the helpers, another
+// order serves (threaded_scaling). A band's bytes are those of the whole
+// picture's scaler, so the picture is the same for any number of threads.
+class banded_scaling {
+   public:
+    using row_sink = picture_scaler::row_sink;
+    // Reads whole source rows from `first_row` on into `room`, from any helper
+    // at once; the rows read, fewer where the source ends or fails.
+    using rows_at = std::function<std::size_t(std::uint32_t first_row, std::span<std::uint8_t> room)>;
+
+    // The rows a band, where bands suit the shape and `threads` helpers; none
+    // where they do not.
+    static std::optional<std::uint32_t> band_rows(filter_kind filter, picture_scaler::size from,
+                                                  picture_scaler::size to, int channels, unsigned threads);
+
+    // `threads` helpers asked, bands of `rows`; fewer helpers where memory is
+    // short or the system cannot start them all.
+    banded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to, int channels,
+                   unsigned threads, std::uint32_t rows);
+    ~banded_scaling();
+    banded_scaling(const banded_scaling&) = delete;
+    banded_scaling& operator=(const banded_scaling&) = delete;
+
+    // Whether helpers run: with none, the caller scales on its own.
+    bool running() const { return helpers_.started() > 0; }
+
+    // Every output row goes to `sink`, in order. Where a source row is found
+    // short, the output rows the whole rows before it complete go out and the
+    // helpers stop; returns the source rows known whole.
+    std::uint32_t run(const rows_at& read_at, const row_sink& sink);
+
+   private:
+    struct helper_state {
+        std::unique_ptr<picture_scaler> scaler;
+        std::vector<std::uint8_t> block;
+    };
+
+    bool make_helpers(unsigned count);
+    void serve(std::size_t helper);
+    bool scale_band(std::uint32_t band, helper_state& state);
+    void note_end(std::uint32_t rows);
+    void stop();
+    std::uint32_t rows_complete(std::uint32_t rows) const;
+    std::uint8_t* out_row(std::uint32_t j) { return out_ring_.data() + j % out_slots_ * out_row_bytes_; }
+
+    filter_kind filter_;
+    picture_scaler::size from_;
+    picture_scaler::size to_;
+    int channels_;
+    std::size_t row_bytes_;
+    std::size_t out_row_bytes_;
+    std::uint32_t band_rows_;
+    std::uint32_t bands_;
+    std::size_t block_rows_;
+    std::size_t out_slots_ = 0;
+    split_axis horizontal_;
+    std::vector<std::uint8_t> out_ring_;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> rows_made_;  // a slot's output row plus one, once made
+    std::vector<helper_state> states_;
+    const rows_at* read_at_ = nullptr;
+
+    std::atomic<std::uint32_t> next_band_{0};
+    std::atomic<std::uint32_t> written_{0};
+    std::atomic<std::uint32_t> whole_rows_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> ready_{false};
+    wake_point helper_wake_;
+    wake_point main_wake_;
+    // Last, so that everything the helpers use is there before they start.
+    pic::helper_threads helpers_;
+};
+
+}  // namespace companions

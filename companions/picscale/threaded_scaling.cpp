@@ -1,0 +1,461 @@
+#include "companions/picscale/threaded_scaling.h"
+
+#include <algorithm>
+#include <new>
+
+namespace companions {
+
+namespace {
+
+// A helper runs the kernels on rows it is handed; its own frames are small.
+constexpr std::size_t helper_stack_bytes = std::size_t{256} << 10;
+// A task is at least this many multiply-adds where its rows allow (tens of
+// microseconds), so that claiming it costs little beside its work, and at
+// most this many rows.
+constexpr double task_multiply_adds = 65536.0;
+constexpr std::uint32_t most_task_rows = 64;
+// A helper is started for each this many multiply-adds of the whole picture
+// at most: fewer keep the rest busy, and starting one costs tens of
+// microseconds.
+constexpr double helper_multiply_adds = 1 << 20;
+// The rings of all helpers together stay within this.
+constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
+// An output task goes down the columns in blocks whose rows of sums take
+// about this much, within a processor's own cache.
+constexpr std::size_t block_sums_bytes = std::size_t{256} << 10;
+// The calling thread reads at most this much a call.
+constexpr std::size_t read_bytes = std::size_t{1} << 18;
+// The source rows read ahead of the helpers: at least this much.
+constexpr std::size_t read_ahead_bytes = std::size_t{2} << 20;
+
+std::uint32_t task_rows(double multiply_adds_a_row)
+{
+    const double rows = task_multiply_adds / std::max(multiply_adds_a_row, 1.0);
+    return static_cast<std::uint32_t>(std::clamp(rows, 1.0, static_cast<double>(most_task_rows)));
+}
+
+}  // namespace
+
+threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to,
+                                   int channels, unsigned threads, reading source)
+    : filter_(filter),
+      from_(from),
+      to_(to),
+      channels_(channels),
+      row_bytes_(std::size_t{from.width} * static_cast<std::size_t>(channels)),
+      sum_samples_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
+      out_row_bytes_(sum_samples_),
+      reads_where_they_lie_(source == reading::where_they_lie),
+      whole_rows_(from.height)
+{
+    if (threads < 2) return;
+    try {
+        horizontal_ = split_weights(make_axis_weights(filter, from.width, to.width), from.width);
+        // Only where each output row's taps start and how many: their weights
+        // are made by the task that takes the row, so that what is held for
+        // the height stays 8 bytes a row.
+        vertical_first_.resize(to.height);
+        vertical_count_.resize(to.height);
+        pixel_taps taps;
+        for (std::uint32_t j = 0; j < to.height; ++j) {
+            make_pixel_taps(filter, from.height, to.height, j, taps);
+            vertical_first_[j] = taps.first;
+            vertical_count_[j] = static_cast<std::uint32_t>(taps.weights.size());
+            vertical_widest_ = std::max(vertical_widest_, vertical_count_[j]);
+            vertical_weights_ += taps.weights.size();
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const double horizontal_taps = static_cast<double>(horizontal_.halves.size()) / 2.0 / to.width;
+    const double vertical_taps = static_cast<double>(vertical_weights_) / to.height;
+    const double row_samples = static_cast<double>(sum_samples_);
+    horizontal_rows_ = task_rows(row_samples * horizontal_taps);
+    // Output rows next to each other read mostly the same rows of sums, which
+    // a task of several takes from its own cache: more of them when
+    // enlarging, where each row of sums serves more output rows. Enough tasks
+    // are left for the helpers to share evenly.
+    const std::uint32_t sharing_rows = to.height > from.height ? 16 : 8;
+    vertical_rows_ = std::max(task_rows(row_samples * vertical_taps),
+                              std::min(sharing_rows, std::max(1u, to.height / (4 * threads))));
+    const double work = row_samples * (horizontal_taps * from.height + vertical_taps * to.height);
+    const auto vertical_tasks = (to.height + vertical_rows_ - 1) / vertical_rows_;
+    unsigned helpers = std::min<unsigned>(
+        {threads, vertical_tasks, static_cast<unsigned>(std::min(work / helper_multiply_adds, 1024.0))});
+    for (; helpers >= 2; --helpers) {
+        size_rings(helpers);
+        if (ring_bytes() <= ring_budget_bytes) break;
+    }
+    // What the helpers hold is made before any starts, for half as many where
+    // memory is short; then they are held to those the system started.
+    while (helpers >= 2 && !make_rings(helpers)) helpers /= 2;
+    if (helpers < 2) return;
+    helpers_.start(helpers, helper_stack_bytes, [this](std::size_t helper) { serve(helper); });
+}
+
+threaded_scaling::~threaded_scaling()
+{
+    stop();
+}
+
+void threaded_scaling::stop()
+{
+    stopping_.store(true);
+    ready_.store(true);
+    helper_wake_.wake();
+    helpers_.join();
+}
+
+void threaded_scaling::size_rings(unsigned helpers)
+{
+    // Source rows: those the helpers' tasks take, and as many again read
+    // ahead. Sums: the vertical filter's reach, and the source rows that the
+    // helpers' tasks span twice over, so that a task seldom waits for its
+    // slot. Output rows: the helpers' tasks twice over, written in runs.
+    ring_helpers_ = helpers;
+    const std::size_t spread = std::size_t{helpers} + 1;
+    const std::size_t rows_a_output_row = (std::size_t{from_.height} + to_.height - 1) / to_.height;
+    lag_rows_ = static_cast<std::uint32_t>(spread * horizontal_rows_);
+    source_slots_ =
+        reads_where_they_lie_ ? 0 : std::max(4 * spread * horizontal_rows_, read_ahead_bytes / row_bytes_);
+    sum_slots_ = vertical_widest_ + lag_rows_ + 2 * spread * horizontal_rows_ +
+                 (spread + 1) * vertical_rows_ * rows_a_output_row;
+    out_slots_ = 4 * spread * vertical_rows_;
+    wake_rows_ = std::max<std::size_t>(1, source_slots_ / 4);
+}
+
+std::size_t threaded_scaling::ring_bytes() const
+{
+    const std::size_t helpers = ring_helpers_;
+    const std::size_t helper_sums = vertical_widest_ > most_gathered_rows ? helpers : 0;
+    const std::size_t helper_rows = reads_where_they_lie_ ? helpers * horizontal_rows_ : 0;
+    return (source_slots_ + helper_rows) * row_bytes_ +
+           (sum_slots_ + helper_sums) * sum_samples_ * sizeof(std::int64_t) + out_slots_ * out_row_bytes_ +
+           taps_bytes();
+}
+
+std::size_t threaded_scaling::taps_bytes() const
+{
+    return std::size_t{ring_helpers_} * vertical_rows_ * vertical_widest_ * (sizeof(std::int32_t) + sizeof(double));
+}
+
+std::size_t threaded_scaling::held_bytes() const
+{
+    std::size_t helper_sums = 0;
+    for (const std::vector<std::int64_t>& sums : helper_sums_) helper_sums += sums.size();
+    std::size_t helper_rows = 0;
+    for (const std::vector<std::uint8_t>& rows : helper_rows_) helper_rows += rows.size();
+    return source_ring_.size() + helper_rows + (sum_ring_.size() + helper_sums) * sizeof(std::int64_t) +
+           out_ring_.size() + taps_bytes() +
+           (horizontal_.first.size() * 4 + vertical_first_.size() * 2) * sizeof(std::uint32_t) +
+           horizontal_.halves.size() * sizeof(std::int16_t);
+}
+
+bool threaded_scaling::make_rings(unsigned helpers)
+{
+    size_rings(helpers);
+    try {
+        source_ring_.assign(source_slots_ * row_bytes_, 0);
+        sum_ring_.assign(sum_slots_ * sum_samples_, 0);
+        out_ring_.assign(out_slots_ * out_row_bytes_, 0);
+        source_taken_ = std::make_unique<std::atomic<std::uint32_t>[]>(source_slots_);
+        sums_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(sum_slots_);
+        rows_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(out_slots_);
+        helper_sums_.assign(helpers, std::vector<std::int64_t>(
+                                         vertical_widest_ > most_gathered_rows ? sum_samples_ : 0));
+        helper_rows_.assign(helpers,
+                            std::vector<std::uint8_t>(reads_where_they_lie_ ? horizontal_rows_ * row_bytes_ : 0));
+        helper_taps_.assign(helpers, std::vector<pixel_taps>(vertical_rows_));
+        for (std::vector<pixel_taps>& rows : helper_taps_) {
+            for (pixel_taps& taps : rows) {
+                taps.weights.reserve(vertical_widest_);
+                taps.folded.reserve(vertical_widest_);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        source_ring_ = {};
+        sum_ring_ = {};
+        out_ring_ = {};
+        helper_sums_ = {};
+        helper_rows_ = {};
+        helper_taps_ = {};
+        return false;
+    }
+    return true;
+}
+
+std::int64_t threaded_scaling::last_output_from(std::uint32_t source_row) const
+{
+    const auto after = std::upper_bound(vertical_first_.begin(), vertical_first_.end(), source_row);
+    return (after - vertical_first_.begin()) - 1;
+}
+
+std::uint32_t threaded_scaling::last_source_of(std::uint32_t j) const
+{
+    return vertical_first_[j] + vertical_count_[j] - 1;
+}
+
+bool threaded_scaling::row_needed(std::uint32_t source_row) const
+{
+    // The rows' last source rows only grow, so the last output row starting
+    // at or before this row reaches furthest.
+    const std::int64_t j = last_output_from(source_row);
+    return j >= 0 && source_row <= last_source_of(static_cast<std::uint32_t>(j));
+}
+
+std::uint32_t threaded_scaling::rows_complete(std::uint32_t rows) const
+{
+    std::uint32_t j = 0;
+    while (j < to_.height && last_source_of(j) < rows) ++j;
+    return j;
+}
+
+template <typename Ready>
+bool threaded_scaling::wait_for(wake_point& point, const Ready& ready)
+{
+    point.wait_until([&] { return stopping_.load(std::memory_order_relaxed) || ready(); });
+    return !stopping_.load(std::memory_order_relaxed);
+}
+
+// The fixed order: each run of output rows comes once the runs of source rows
+// listed before it hold all it reads and a helper's share more, so that those
+// are mostly made by the time it is taken; the runs of source rows
+// that no output row reads still come, so that their slots are given back.
+bool threaded_scaling::claim(task& next)
+{
+    const std::lock_guard lock(claim_mutex_);
+    if (vertical_listed_ < to_.height) {
+        const std::uint32_t end = std::min(to_.height, vertical_listed_ + vertical_rows_);
+        if (horizontal_listed_ > last_source_of(end - 1) + lag_rows_ || horizontal_listed_ == from_.height) {
+            next = {false, vertical_listed_, end};
+            vertical_listed_ = end;
+            return true;
+        }
+    }
+    if (horizontal_listed_ == from_.height) return false;
+    const std::uint32_t end = std::min(from_.height, horizontal_listed_ + horizontal_rows_);
+    next = {true, horizontal_listed_, end};
+    horizontal_listed_ = end;
+    return true;
+}
+
+void threaded_scaling::serve(std::size_t helper)
+{
+    helper_wake_.wait_until([&] { return ready_.load(); });
+    task next{};
+    while (!stopping_.load(std::memory_order_relaxed) && claim(next)) {
+        if (!(next.horizontal ? run_horizontal(next, helper_rows_[helper])
+                              : run_vertical(next, helper_sums_[helper], helper_taps_[helper])))
+            return;
+    }
+}
+
+void threaded_scaling::note_end(std::uint32_t rows)
+{
+    std::uint32_t whole = whole_rows_.load();
+    while (rows < whole && !whole_rows_.compare_exchange_weak(whole, rows)) {
+    }
+    main_wake_.wake();
+}
+
+bool threaded_scaling::run_horizontal(const task& rows, std::vector<std::uint8_t>& source_rows)
+{
+    // Where they lie, the task's rows that an output row reads are read in one
+    // go; in order, each waits for the calling thread to have read it.
+    std::uint32_t first = rows.first;
+    std::uint32_t end = rows.end;
+    if (reads_where_they_lie_) {
+        while (first < end && !row_needed(first)) ++first;
+        while (end > first && !row_needed(end - 1)) --end;
+        if (first < end) {
+            const std::size_t got = (*read_at_)(first, {source_rows.data(), (end - first) * row_bytes_});
+            if (got < end - first) {
+                end = first + static_cast<std::uint32_t>(got);
+                note_end(end);
+            }
+        }
+    }
+    for (std::uint32_t y = first; y < end; ++y) {
+        // Rows past where the source ended are never read: the task passes
+        // over them, so that the output rows listed after it are made.
+        if (!reads_where_they_lie_) {
+            if (!wait_for(helper_wake_, [&] {
+                    return read_.load(std::memory_order_acquire) > y || whole_rows_.load() <= y;
+                }))
+                return false;
+            if (whole_rows_.load() <= y) return true;
+        }
+        if (row_needed(y)) {
+            // The slot's earlier rows are free once every output row that
+            // reads them is out.
+            if (y >= sum_slots_) {
+                const std::int64_t reader = last_output_from(static_cast<std::uint32_t>(y - sum_slots_));
+                if (!wait_for(helper_wake_, [&] {
+                        return static_cast<std::int64_t>(written_.load(std::memory_order_acquire)) > reader;
+                    }))
+                    return false;
+            }
+            const std::uint8_t* source =
+                reads_where_they_lie_ ? source_rows.data() + (y - first) * row_bytes_ : source_row(y);
+            horizontal_sums(horizontal_, 0, channels_, std::span<const std::uint8_t>(source, row_bytes_),
+                            std::span<std::int64_t>(sum_row(y), sum_samples_));
+            sums_made_[y % sum_slots_].store(y + 1, std::memory_order_release);
+            helper_wake_.wake();
+        }
+        // The calling thread, reading ahead, needs waking only now and then.
+        if (!reads_where_they_lie_) {
+            source_taken_[y % source_slots_].store(y + 1, std::memory_order_release);
+            if ((y + 1) % wake_rows_ == 0 || y + 1 == from_.height) main_wake_.wake();
+        }
+    }
+    return true;
+}
+
+bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int64_t>& sums,
+                                    std::vector<pixel_taps>& taps)
+{
+    task rows = task_rows;
+    const std::uint32_t last_slot = rows.end - 1;
+    if (last_slot >= out_slots_ && !wait_for(helper_wake_, [&] {
+            return written_.load(std::memory_order_acquire) > last_slot - out_slots_;
+        }))
+        return false;
+    const std::uint32_t first_source = vertical_first_[rows.first];
+    for (std::uint32_t y = first_source; y <= last_source_of(rows.end - 1); ++y) {
+        if (!row_needed(y)) continue;
+        if (!wait_for(helper_wake_, [&] {
+                return sums_made_[y % sum_slots_].load(std::memory_order_acquire) == y + 1 ||
+                       whole_rows_.load() <= y;
+            }))
+            return false;
+        // Where the source ended before this row, the task's rows that the
+        // rows before it complete are still made.
+        if (sums_made_[y % sum_slots_].load(std::memory_order_acquire) != y + 1) {
+            while (rows.end > rows.first && last_source_of(rows.end - 1) >= y) --rows.end;
+            if (rows.end == rows.first) return true;
+        }
+    }
+    const std::uint32_t last = rows.end - 1;
+    for (std::uint32_t j = rows.first; j < rows.end; ++j)
+        make_pixel_taps(filter_, from_.height, to_.height, j, taps[j - rows.first]);
+    // Down the columns a block at a time, so that the rows of sums the task
+    // reads stay in the cache from one output row to the next.
+    const std::size_t span_rows = last_source_of(last) - first_source + 1;
+    const std::size_t block = std::max<std::size_t>(64, block_sums_bytes / (span_rows * sizeof(std::int64_t))) / 64 * 64;
+    for (std::size_t x = 0; x < sum_samples_; x += block) {
+        const std::size_t samples = std::min(block, sum_samples_ - x);
+        for (std::uint32_t j = rows.first; j < rows.end; ++j) {
+            const std::uint32_t first = vertical_first_[j];
+            const std::uint32_t count = vertical_count_[j];
+            const std::span<const std::int32_t> weights(taps[j - rows.first].weights);
+            const std::span<std::uint8_t> out(out_row(j) + x, samples);
+            if (count <= most_gathered_rows) {
+                const std::int64_t* taps[most_gathered_rows];
+                for (std::uint32_t k = 0; k < count; ++k) taps[k] = sum_row(first + k) + x;
+                vertical_bytes(std::span<const std::int64_t* const>(taps, count), weights, out);
+            } else {
+                const std::span<std::int64_t> part = std::span(sums).first(samples);
+                std::fill(part.begin(), part.end(), 0);
+                for (std::uint32_t k = 0; k < count; ++k)
+                    vertical_add(part, std::span<const std::int64_t>(sum_row(first + k) + x, samples), weights[k]);
+                round_to_bytes(part, out);
+            }
+        }
+    }
+    for (std::uint32_t j = rows.first; j < rows.end; ++j)
+        rows_made_[j % out_slots_].store(j + 1, std::memory_order_release);
+    main_wake_.wake();
+    return true;
+}
+
+std::uint32_t threaded_scaling::run(const row_source& read, const row_sink& sink)
+{
+    std::uint32_t read_rows = 0;
+    std::uint32_t written = 0;
+    std::uint32_t to_write = to_.height;
+    bool ended = false;
+    const std::size_t most_read = std::max<std::size_t>(1, std::min(source_slots_ / 2, read_bytes / row_bytes_));
+    const auto slot_free = [&](std::uint32_t y) {
+        return y < source_slots_ || source_taken_[y % source_slots_].load(std::memory_order_acquire) ==
+                                        y - source_slots_ + 1;
+    };
+    const auto made = [&](std::uint32_t j) {
+        return rows_made_[j % out_slots_].load(std::memory_order_acquire) == j + 1;
+    };
+    const auto more_to_read = [&] { return !ended && read_rows < from_.height; };
+    ready_.store(true);
+    helper_wake_.wake();
+    while (written < to_write || more_to_read()) {
+        bool moved = false;
+        // The output rows made, in runs that do not pass the ring's end.
+        while (written < to_write && made(written)) {
+            std::uint32_t end = written + 1;
+            while (end < to_write && end % out_slots_ != 0 && made(end)) ++end;
+            sink({out_row(written), (end - written) * out_row_bytes_});
+            written = end;
+            written_.store(written, std::memory_order_release);
+            helper_wake_.wake();
+            moved = true;
+        }
+        if (more_to_read() && slot_free(read_rows)) {
+            std::uint32_t end = read_rows + 1;
+            while (end < from_.height && end % source_slots_ != 0 && end - read_rows < most_read && slot_free(end))
+                ++end;
+            const std::size_t wanted = end - read_rows;
+            const std::size_t got = read({source_row(read_rows), wanted * row_bytes_});
+            read_rows += static_cast<std::uint32_t>(got);
+            read_.store(read_rows, std::memory_order_release);
+            if (got < wanted) {
+                ended = true;
+                to_write = rows_complete(read_rows);
+                whole_rows_.store(read_rows);
+            }
+            helper_wake_.wake();
+            moved = true;
+        }
+        if (!moved) {
+            main_wake_.wait_until([&] {
+                return (written < to_write && made(written)) || (more_to_read() && slot_free(read_rows));
+            });
+        }
+    }
+    stop();
+    return read_rows;
+}
+
+std::uint32_t threaded_scaling::run_reading_at(const rows_at& read_at, const row_sink& sink)
+{
+    read_at_ = &read_at;
+    ready_.store(true);
+    helper_wake_.wake();
+    std::uint32_t written = 0;
+    std::uint32_t to_write = to_.height;
+    std::uint32_t whole_seen = from_.height;
+    const auto made = [&](std::uint32_t j) {
+        return rows_made_[j % out_slots_].load(std::memory_order_acquire) == j + 1;
+    };
+    while (written < to_write) {
+        bool moved = false;
+        while (written < to_write && made(written)) {
+            std::uint32_t end = written + 1;
+            while (end < to_write && end % out_slots_ != 0 && made(end)) ++end;
+            sink({out_row(written), (end - written) * out_row_bytes_});
+            written = end;
+            written_.store(written, std::memory_order_release);
+            helper_wake_.wake();
+            moved = true;
+        }
+        // Rows written before a row was found short stay written.
+        if (whole_rows_.load() != whole_seen) {
+            whole_seen = whole_rows_.load();
+            to_write = std::max(written, rows_complete(whole_seen));
+            moved = true;
+        }
+        if (!moved && written < to_write)
+            main_wake_.wait_until([&] { return made(written) || whole_rows_.load() != whole_seen; });
+    }
+    stop();
+    return whole_rows_.load();
+}
+
+}  // namespace companions
