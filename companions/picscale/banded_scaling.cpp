@@ -19,8 +19,8 @@ constexpr std::uint32_t bands_a_helper = 2;
 // A helper is started for each this many multiply-adds of the whole picture
 // at most, as for the other order.
 constexpr double helper_multiply_adds = 1 << 20;
-// The ring of output rows stays within this; a helper reads this much at a time.
-constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
+// What all helpers hold stays within this; a helper reads this much at a time.
+constexpr std::size_t ring_budget_bytes = std::size_t{24} << 20;
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 // About how many taps an output pixel of the axis reads.
@@ -49,10 +49,7 @@ std::optional<std::uint32_t> banded_scaling::band_rows(filter_kind filter, pictu
     const double work = static_cast<double>(to.width) * channels *
                         (horizontal_taps * from.height + vertical_taps * to.height);
     if (least > most || work < 2 * helper_multiply_adds) return std::nullopt;
-    const auto rows = static_cast<std::uint32_t>(std::max(1.0, std::ceil(least)));
-    const std::size_t ring_rows = std::size_t{rows} * (threads + 2);
-    if (ring_rows * to.width * static_cast<std::size_t>(channels) > ring_budget_bytes) return std::nullopt;
-    return rows;
+    return static_cast<std::uint32_t>(std::max(1.0, std::ceil(least)));
 }
 
 banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to,
@@ -81,6 +78,7 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
     // What the helpers hold is made before any starts, for half as many where
     // memory is short.
     while (helpers >= 2 && !make_helpers(helpers)) helpers /= 2;
+    helpers = static_cast<unsigned>(states_.size());
     if (helpers < 2) return;
     helpers_.start(helpers, helper_stack_bytes, [this](std::size_t helper) { serve(helper); });
 }
@@ -88,19 +86,31 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
 bool banded_scaling::make_helpers(unsigned count)
 {
     try {
+        states_.clear();
+        states_.reserve(count);
+        const vertical_extent extent = measure_vertical(filter_, from_.height, to_.height);
+        const auto make_state = [&] {
+            states_.push_back({std::make_unique<picture_scaler>(filter_, from_, to_, channels_, horizontal_,
+                                                                picture_scaler::columns{0, to_.width}, extent),
+                               std::vector<std::uint8_t>(block_rows_ * row_bytes_)});
+        };
+        // Each helper holds its scaler's rows, its block and a band of the
+        // ring; all of them together stay within the budget.
+        make_state();
+        const std::size_t band_bytes = std::size_t{band_rows_} * out_row_bytes_;
+        const std::size_t each = states_.front().scaler->held_bytes() + block_rows_ * row_bytes_ + band_bytes;
+        const std::size_t fitting = ring_budget_bytes > 2 * band_bytes ? (ring_budget_bytes - 2 * band_bytes) / each : 0;
+        count = static_cast<unsigned>(std::min<std::size_t>(count, fitting));
+        if (count < 2) {
+            states_.clear();
+            return true;
+        }
+        for (unsigned i = 1; i < count; ++i) make_state();
         // Enough output rows for every helper's band, the one being written
         // and one more, so that a helper seldom waits for room.
         out_slots_ = std::size_t{band_rows_} * (count + 2);
         out_ring_.assign(out_slots_ * out_row_bytes_, 0);
         rows_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(out_slots_);
-        states_.clear();
-        states_.reserve(count);
-        const vertical_extent extent = measure_vertical(filter_, from_.height, to_.height);
-        for (unsigned i = 0; i < count; ++i) {
-            states_.push_back({std::make_unique<picture_scaler>(filter_, from_, to_, channels_, horizontal_,
-                                                                picture_scaler::columns{0, to_.width}, extent),
-                               std::vector<std::uint8_t>(block_rows_ * row_bytes_)});
-        }
     } catch (const std::bad_alloc&) {
         out_ring_ = {};
         rows_made_.reset();

@@ -19,7 +19,7 @@ constexpr std::uint32_t most_task_rows = 64;
 // microseconds.
 constexpr double helper_multiply_adds = 1 << 20;
 // The rings of all helpers together stay within this.
-constexpr std::size_t ring_budget_bytes = std::size_t{32} << 20;
+constexpr std::size_t ring_budget_bytes = std::size_t{24} << 20;
 // An output task goes down the columns in blocks whose rows of sums take
 // about this much, within a processor's own cache.
 constexpr std::size_t block_sums_bytes = std::size_t{256} << 10;
@@ -121,7 +121,6 @@ void threaded_scaling::size_rings(unsigned helpers)
     sum_slots_ = vertical_widest_ + lag_rows_ + 2 * spread * horizontal_rows_ +
                  (spread + 1) * vertical_rows_ * rows_a_output_row;
     out_slots_ = 4 * spread * vertical_rows_;
-    wake_rows_ = std::max<std::size_t>(1, source_slots_ / 4);
 }
 
 std::size_t threaded_scaling::ring_bytes() const
@@ -302,10 +301,11 @@ bool threaded_scaling::run_horizontal(const task& rows, std::vector<std::uint8_t
             sums_made_[y % sum_slots_].store(y + 1, std::memory_order_release);
             helper_wake_.wake();
         }
-        // The calling thread, reading ahead, needs waking only now and then.
+        // The calling thread, reading ahead, is woken only when the row it
+        // waits for is taken: it tells which before it sleeps.
         if (!reads_where_they_lie_) {
-            source_taken_[y % source_slots_].store(y + 1, std::memory_order_release);
-            if ((y + 1) % wake_rows_ == 0 || y + 1 == from_.height) main_wake_.wake();
+            source_taken_[y % source_slots_].store(y + 1, std::memory_order_seq_cst);
+            if (awaited_row_.load() == y) main_wake_.wake();
         }
     }
     return true;
@@ -376,8 +376,7 @@ std::uint32_t threaded_scaling::run(const row_source& read, const row_sink& sink
     bool ended = false;
     const std::size_t most_read = std::max<std::size_t>(1, std::min(source_slots_ / 2, read_bytes / row_bytes_));
     const auto slot_free = [&](std::uint32_t y) {
-        return y < source_slots_ || source_taken_[y % source_slots_].load(std::memory_order_acquire) ==
-                                        y - source_slots_ + 1;
+        return y < source_slots_ || source_taken_[y % source_slots_].load() == y - source_slots_ + 1;
     };
     const auto made = [&](std::uint32_t j) {
         return rows_made_[j % out_slots_].load(std::memory_order_acquire) == j + 1;
@@ -414,9 +413,12 @@ std::uint32_t threaded_scaling::run(const row_source& read, const row_sink& sink
             moved = true;
         }
         if (!moved) {
+            const bool slot_awaited = more_to_read() && read_rows >= source_slots_;
+            awaited_row_.store(slot_awaited ? static_cast<std::uint32_t>(read_rows - source_slots_) : no_row);
             main_wake_.wait_until([&] {
                 return (written < to_write && made(written)) || (more_to_read() && slot_free(read_rows));
             });
+            awaited_row_.store(no_row);
         }
     }
     stop();

@@ -113,7 +113,6 @@ class threaded_scaling {
     std::size_t sum_slots_ = 0;
     std::size_t out_slots_ = 0;
     unsigned ring_helpers_ = 0;  // the helpers the rings are sized for
-    std::size_t wake_rows_ = 1;  // the calling thread is woken each time this many source rows are taken
     split_axis horizontal_;
     std::vector<std::uint32_t> vertical_first_;  // each output row's first source row
     std::vector<std::uint32_t> vertical_count_;  // and how many it reads
@@ -141,6 +140,9 @@ class threaded_scaling {
     std::atomic<std::uint32_t> read_{0};
     std::atomic<std::uint32_t> whole_rows_;  // the source rows known whole, all until one is found short
     std::atomic<std::uint32_t> written_{0};
+    // The source row whose taking frees the slot the calling thread waits for.
+    static constexpr std::uint32_t no_row = ~std::uint32_t{0};
+    std::atomic<std::uint32_t> awaited_row_{no_row};
     std::atomic<bool> stopping_{false};
     std::atomic<bool> ready_{false};
     wake_point helper_wake_;
