@@ -5,22 +5,18 @@
 #include <cstring>
 #include <new>
 
+#include "companions/picscale/thread_budget.h"
+
 namespace companions {
 
 namespace {
 
-// A helper runs the kernels on rows it reads; its own frames are small.
-constexpr std::size_t helper_stack_bytes = std::size_t{256} << 10;
 // A band's edge rows, summed by two bands, add at most about this share to
 // the picture's work.
 constexpr double most_edge_share = 0.08;
 // Each helper has at least two bands to take, so that they end together.
 constexpr std::uint32_t bands_a_helper = 2;
-// A helper is started for each this many multiply-adds of the whole picture
-// at most, as for the other order.
-constexpr double helper_multiply_adds = 1 << 20;
-// What all helpers hold stays within this; a helper reads this much at a time.
-constexpr std::size_t ring_budget_bytes = std::size_t{24} << 20;
+// A helper reads this much at a time.
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
 // About how many taps an output pixel of the axis reads.
@@ -61,7 +57,6 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
       row_bytes_(std::size_t{from.width} * static_cast<std::size_t>(channels)),
       out_row_bytes_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
       band_rows_(rows),
-      bands_((to.height + rows - 1) / rows),
       // No more than a band's source rows: a narrow picture's block would
       // otherwise hold many rows for each helper.
       block_rows_(std::clamp<std::size_t>(block_bytes / row_bytes_, 1,
@@ -69,7 +64,7 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
                                               static_cast<std::size_t>(taps_of_axis(filter, from.height, to.height)) + 1)),
       whole_rows_(from.height)
 {
-    unsigned helpers = std::min(threads, bands_);
+    unsigned helpers = std::min(threads, (to.height + rows - 1) / rows);
     try {
         horizontal_ = split_weights(make_axis_weights(filter, from.width, to.width), from.width);
     } catch (const std::bad_alloc&) {
@@ -83,36 +78,48 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
     helpers_.start(helpers, helper_stack_bytes, [this](std::size_t helper) { serve(helper); });
 }
 
+bool banded_scaling::make_state(helper_state& state)
+{
+    try {
+        state.scaler = std::make_unique<picture_scaler>(filter_, from_, to_, channels_, horizontal_,
+                                                        picture_scaler::columns{0, to_.width}, extent_);
+        state.block.resize(block_rows_ * row_bytes_);
+    } catch (const std::bad_alloc&) {
+        state = {};
+        return false;
+    }
+    return true;
+}
+
 bool banded_scaling::make_helpers(unsigned count)
 {
     try {
+        extent_ = measure_vertical(filter_, from_.height, to_.height);
         states_.clear();
-        states_.reserve(count);
-        const vertical_extent extent = measure_vertical(filter_, from_.height, to_.height);
-        const auto make_state = [&] {
-            states_.push_back({std::make_unique<picture_scaler>(filter_, from_, to_, channels_, horizontal_,
-                                                                picture_scaler::columns{0, to_.width}, extent),
-                               std::vector<std::uint8_t>(block_rows_ * row_bytes_)});
-        };
+        states_.resize(1);
         // Each helper holds its scaler's rows, its block and a band of the
-        // ring; all of them together stay within the budget.
-        make_state();
+        // ring; all of them together stay within the budget. The first
+        // helper's state is made here, to count it, the others' by each helper
+        // as it starts, side by side.
+        if (!make_state(states_.front())) return false;
         const std::size_t band_bytes = std::size_t{band_rows_} * out_row_bytes_;
         const std::size_t each = states_.front().scaler->held_bytes() + block_rows_ * row_bytes_ + band_bytes;
-        const std::size_t fitting = ring_budget_bytes > 2 * band_bytes ? (ring_budget_bytes - 2 * band_bytes) / each : 0;
+        const std::size_t fitting = each > most_helper_bytes || most_helpers_bytes <= 2 * band_bytes
+                                        ? 0
+                                        : (most_helpers_bytes - 2 * band_bytes) / each;
         count = static_cast<unsigned>(std::min<std::size_t>(count, fitting));
         if (count < 2) {
             states_.clear();
             return true;
         }
-        for (unsigned i = 1; i < count; ++i) make_state();
+        states_.resize(count);
         // Enough output rows for every helper's band, the one being written
         // and one more, so that a helper seldom waits for room.
         out_slots_ = std::size_t{band_rows_} * (count + 2);
-        out_ring_.assign(out_slots_ * out_row_bytes_, 0);
+        out_ring_.reset(new std::uint8_t[out_slots_ * out_row_bytes_]);
         rows_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(out_slots_);
     } catch (const std::bad_alloc&) {
-        out_ring_ = {};
+        out_ring_.reset();
         rows_made_.reset();
         states_.clear();
         return false;
@@ -163,17 +170,34 @@ std::uint32_t banded_scaling::rows_complete(std::uint32_t rows) const
 void banded_scaling::serve(std::size_t helper)
 {
     helper_wake_.wait_until([&] { return ready_.load(); });
-    if (helper >= states_.size()) return;
-    while (!stopping_.load(std::memory_order_relaxed)) {
-        const std::uint32_t band = next_band_.fetch_add(1);
-        if (band >= bands_ || !scale_band(band, states_[helper])) return;
+    // A helper whose state cannot be made takes no band: the first one's was
+    // made before any started.
+    if (helper >= states_.size() || (states_[helper].scaler == nullptr && !make_state(states_[helper]))) return;
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    while (!stopping_.load(std::memory_order_relaxed) && claim(first, end)) {
+        if (!scale_band(first, end, states_[helper])) return;
     }
 }
 
-bool banded_scaling::scale_band(std::uint32_t band, helper_state& state)
+// Bands of band_rows_ while many rows are left, shorter towards the end (down
+// to a quarter), so that the helpers end about together.
+bool banded_scaling::claim(std::uint32_t& first, std::uint32_t& end)
 {
-    const std::uint32_t first = band * band_rows_;
-    const std::uint32_t end = std::min(to_.height, first + band_rows_);
+    const std::lock_guard lock(claim_mutex_);
+    if (next_row_ >= to_.height) return false;
+    const std::uint32_t left = to_.height - next_row_;
+    const auto helpers = static_cast<std::uint32_t>(states_.size());
+    const std::uint32_t rows =
+        std::clamp((left + helpers - 1) / helpers, std::max(1u, band_rows_ / 4), band_rows_);
+    first = next_row_;
+    end = std::min(to_.height, first + rows);
+    next_row_ = end;
+    return true;
+}
+
+bool banded_scaling::scale_band(std::uint32_t first, std::uint32_t end, helper_state& state)
+{
     // Its rows' slots are free once the rows out_slots_ before them are out.
     helper_wake_.wait_until([&] {
         return stopping_.load(std::memory_order_relaxed) || written_.load(std::memory_order_acquire) + out_slots_ >= end;
@@ -222,12 +246,9 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
             std::uint32_t end = written + 1;
             while (end < to_write && end % out_slots_ != 0 && made(end)) ++end;
             sink({out_row(written), (end - written) * out_row_bytes_});
-            // A helper waits for room for a whole band: it is woken as a
-            // band's rows are out.
-            const bool band_out = end / band_rows_ != written / band_rows_ || end == to_.height;
             written = end;
             written_.store(written, std::memory_order_release);
-            if (band_out) helper_wake_.wake();
+            helper_wake_.wake();
             moved = true;
         }
         // Rows written before a row was found short stay written.

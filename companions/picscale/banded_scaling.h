@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -60,11 +61,13 @@ class banded_scaling {
 
     bool make_helpers(unsigned count);
     void serve(std::size_t helper);
-    bool scale_band(std::uint32_t band, helper_state& state);
+    bool claim(std::uint32_t& first, std::uint32_t& end);
+    bool scale_band(std::uint32_t first, std::uint32_t end, helper_state& state);
     void note_end(std::uint32_t rows);
     void stop();
     std::uint32_t rows_complete(std::uint32_t rows) const;
-    std::uint8_t* out_row(std::uint32_t j) { return out_ring_.data() + j % out_slots_ * out_row_bytes_; }
+    std::uint8_t* out_row(std::uint32_t j) { return out_ring_.get() + j % out_slots_ * out_row_bytes_; }
+    bool make_state(helper_state& state);
 
     filter_kind filter_;
     picture_scaler::size from_;
@@ -72,17 +75,19 @@ class banded_scaling {
     int channels_;
     std::size_t row_bytes_;
     std::size_t out_row_bytes_;
-    std::uint32_t band_rows_;
-    std::uint32_t bands_;
+    std::uint32_t band_rows_;  // the longest band
     std::size_t block_rows_;
     std::size_t out_slots_ = 0;
     split_axis horizontal_;
-    std::vector<std::uint8_t> out_ring_;
+    // Left unset: every row is written before it is read.
+    std::unique_ptr<std::uint8_t[]> out_ring_;
+    vertical_extent extent_;
     std::unique_ptr<std::atomic<std::uint32_t>[]> rows_made_;  // a slot's output row plus one, once made
     std::vector<helper_state> states_;
     const rows_at* read_at_ = nullptr;
 
-    std::atomic<std::uint32_t> next_band_{0};
+    std::mutex claim_mutex_;
+    std::uint32_t next_row_ = 0;  // the first output row no band has taken
     std::atomic<std::uint32_t> written_{0};
     std::atomic<std::uint32_t> whole_rows_;
     std::atomic<bool> stopping_{false};

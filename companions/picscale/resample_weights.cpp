@@ -136,17 +136,22 @@ double filter_value(filter_kind filter, double x)
     return 0.0;
 }
 
-std::uint32_t append_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
-                                std::vector<std::int32_t>& weights, std::vector<double>& folded)
+namespace {
+
+// The run of source pixels that output pixel i's filter reaches, before and
+// after the edges fold it onto the outermost pixels.
+struct reach_of_pixel {
+    std::int64_t lowest;
+    std::int64_t highest;
+    std::int64_t first;
+    std::int64_t last;
+    double centre;
+    double widening;
+};
+
+reach_of_pixel reach_of(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i)
 {
     const std::int64_t last_source = std::int64_t{from} - 1;
-    if (filter == filter_kind::nearest) {
-        // floor(centre + 0.5), in integers: ties go to the higher pixel.
-        const std::int64_t source = ((2 * std::int64_t{i} + 1) * from) / (2 * std::int64_t{to});
-        weights.push_back(static_cast<std::int32_t>(weight_one));
-        return static_cast<std::uint32_t>(std::min(source, last_source));
-    }
-
     const double scale = static_cast<double>(from) / static_cast<double>(to);
     const double widening = std::max(scale, 1.0);
     const double reach = filter_support(filter) * widening;
@@ -158,8 +163,34 @@ std::uint32_t append_pixel_taps(filter_kind filter, std::uint32_t from, std::uin
     while (!reaches_tap(filter, highest, i, from, to, (static_cast<double>(highest) - centre) / widening))
         --highest;
     // Taps beyond an edge fold onto the outermost pixel.
-    const std::int64_t first = std::clamp<std::int64_t>(lowest, 0, last_source);
-    const std::int64_t last = std::clamp<std::int64_t>(highest, 0, last_source);
+    return {lowest, highest, std::clamp<std::int64_t>(lowest, 0, last_source),
+            std::clamp<std::int64_t>(highest, 0, last_source), centre, widening};
+}
+
+std::int64_t nearest_source(std::uint32_t from, std::uint32_t to, std::uint32_t i)
+{
+    // floor(centre + 0.5), in integers: ties go to the higher pixel.
+    const std::int64_t source = ((2 * std::int64_t{i} + 1) * from) / (2 * std::int64_t{to});
+    return std::min(source, std::int64_t{from} - 1);
+}
+
+}  // namespace
+
+pixel_extent extent_of_pixel(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i)
+{
+    if (filter == filter_kind::nearest) return {static_cast<std::uint32_t>(nearest_source(from, to, i)), 1};
+    const reach_of_pixel reach = reach_of(filter, from, to, i);
+    return {static_cast<std::uint32_t>(reach.first), static_cast<std::uint32_t>(reach.last - reach.first + 1)};
+}
+
+std::uint32_t append_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
+                                std::vector<std::int32_t>& weights, std::vector<double>& folded)
+{
+    if (filter == filter_kind::nearest) {
+        weights.push_back(static_cast<std::int32_t>(weight_one));
+        return static_cast<std::uint32_t>(nearest_source(from, to, i));
+    }
+    const auto [lowest, highest, first, last, centre, widening] = reach_of(filter, from, to, i);
     folded.assign(static_cast<std::size_t>(last - first + 1), 0.0);
     for (std::int64_t j = lowest; j <= highest; ++j) {
         const double value = filter == filter_kind::box

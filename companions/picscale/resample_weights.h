@@ -58,6 +58,13 @@ struct pixel_taps {
 // values while they are made.
 std::uint32_t append_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
                                 std::vector<std::int32_t>& weights, std::vector<double>& folded);
+// Where output pixel i's taps start and how many there are, without their
+// weights: what append_pixel_taps gives, at a small part of its cost.
+struct pixel_extent {
+    std::uint32_t first;
+    std::uint32_t count;
+};
+pixel_extent extent_of_pixel(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i);
 // The same for one output pixel alone; `taps` keeps its room.
 void make_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
                      pixel_taps& taps);

@@ -3,27 +3,23 @@
 #include <algorithm>
 #include <new>
 
+#include "companions/picscale/thread_budget.h"
+
 namespace companions {
 
 namespace {
 
-// A helper runs the kernels on rows it is handed; its own frames are small.
-constexpr std::size_t helper_stack_bytes = std::size_t{256} << 10;
 // A task is at least this many multiply-adds where its rows allow (tens of
 // microseconds), so that claiming it costs little beside its work, and at
 // most this many rows.
 constexpr double task_multiply_adds = 65536.0;
 constexpr std::uint32_t most_task_rows = 64;
-// A helper is started for each this many multiply-adds of the whole picture
-// at most: fewer keep the rest busy, and starting one costs tens of
-// microseconds.
-constexpr double helper_multiply_adds = 1 << 20;
-// The rings of all helpers together stay within this.
-constexpr std::size_t ring_budget_bytes = std::size_t{24} << 20;
 // An output task goes down the columns in blocks whose rows of sums take
 // about this much, within a processor's own cache.
 constexpr std::size_t block_sums_bytes = std::size_t{256} << 10;
-// The calling thread reads at most this much a call.
+// A task reads at least this much where its rows lie; the calling thread
+// reads at most read_bytes a call.
+constexpr std::size_t least_read_bytes = std::size_t{64} << 10;
 constexpr std::size_t read_bytes = std::size_t{1} << 18;
 // The source rows read ahead of the helpers: at least this much.
 constexpr std::size_t read_ahead_bytes = std::size_t{2} << 20;
@@ -56,13 +52,12 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
         // the height stays 8 bytes a row.
         vertical_first_.resize(to.height);
         vertical_count_.resize(to.height);
-        pixel_taps taps;
         for (std::uint32_t j = 0; j < to.height; ++j) {
-            make_pixel_taps(filter, from.height, to.height, j, taps);
-            vertical_first_[j] = taps.first;
-            vertical_count_[j] = static_cast<std::uint32_t>(taps.weights.size());
-            vertical_widest_ = std::max(vertical_widest_, vertical_count_[j]);
-            vertical_weights_ += taps.weights.size();
+            const pixel_extent extent = extent_of_pixel(filter, from.height, to.height, j);
+            vertical_first_[j] = extent.first;
+            vertical_count_[j] = extent.count;
+            vertical_widest_ = std::max(vertical_widest_, extent.count);
+            vertical_weights_ += extent.count;
         }
     } catch (const std::bad_alloc&) {
         return;
@@ -70,7 +65,14 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
     const double horizontal_taps = static_cast<double>(horizontal_.halves.size()) / 2.0 / to.width;
     const double vertical_taps = static_cast<double>(vertical_weights_) / to.height;
     const double row_samples = static_cast<double>(sum_samples_);
-    horizontal_rows_ = task_rows(row_samples * horizontal_taps);
+    // A task's rows are read in one call where they lie: at least 64 KiB of
+    // them where their sums take little room, so that the calls cost little
+    // beside the bytes.
+    const std::size_t rows_to_read = (least_read_bytes + row_bytes_ - 1) / row_bytes_;
+    const std::size_t rows_of_sums = std::max<std::size_t>(1, least_read_bytes * 4 / (sum_samples_ * sizeof(std::int64_t)));
+    horizontal_rows_ = std::max(task_rows(row_samples * horizontal_taps),
+                                static_cast<std::uint32_t>(std::min<std::size_t>(
+                                    {most_task_rows, rows_to_read, rows_of_sums})));
     // Output rows next to each other read mostly the same rows of sums, which
     // a task of several takes from its own cache: more of them when
     // enlarging, where each row of sums serves more output rows. Enough tasks
@@ -84,7 +86,8 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
         {threads, vertical_tasks, static_cast<unsigned>(std::min(work / helper_multiply_adds, 1024.0))});
     for (; helpers >= 2; --helpers) {
         size_rings(helpers);
-        if (ring_bytes() <= ring_budget_bytes) break;
+        if (ring_bytes() <= std::min(most_helpers_bytes, std::max(most_shared_bytes, helpers * most_helper_bytes)))
+            break;
     }
     // What the helpers hold is made before any starts, for half as many where
     // memory is short; then they are held to those the system started.
@@ -109,9 +112,12 @@ void threaded_scaling::stop()
 void threaded_scaling::size_rings(unsigned helpers)
 {
     // Source rows: those the helpers' tasks take, and as many again read
-    // ahead. Sums: the vertical filter's reach, and the source rows that the
-    // helpers' tasks span twice over, so that a task seldom waits for its
-    // slot. Output rows: the helpers' tasks twice over, written in runs.
+    // ahead. Sums: the vertical filter's reach, the rows listed ahead, the
+    // rows of the helpers' tasks across twice over and of three tasks down
+    // the columns, so that a task seldom waits for its slot (and, more than
+    // the reach, the rows listed ahead and one task down, so that the slot a
+    // task waits for is freed by tasks listed before it). Output rows: the
+    // helpers' tasks four times over, written in runs.
     ring_helpers_ = helpers;
     const std::size_t spread = std::size_t{helpers} + 1;
     const std::size_t rows_a_output_row = (std::size_t{from_.height} + to_.height - 1) / to_.height;
@@ -119,7 +125,7 @@ void threaded_scaling::size_rings(unsigned helpers)
     source_slots_ =
         reads_where_they_lie_ ? 0 : std::max(4 * spread * horizontal_rows_, read_ahead_bytes / row_bytes_);
     sum_slots_ = vertical_widest_ + lag_rows_ + 2 * spread * horizontal_rows_ +
-                 (spread + 1) * vertical_rows_ * rows_a_output_row;
+                 3 * vertical_rows_ * rows_a_output_row;
     out_slots_ = 4 * spread * vertical_rows_;
 }
 
@@ -144,8 +150,9 @@ std::size_t threaded_scaling::held_bytes() const
     for (const std::vector<std::int64_t>& sums : helper_sums_) helper_sums += sums.size();
     std::size_t helper_rows = 0;
     for (const std::vector<std::uint8_t>& rows : helper_rows_) helper_rows += rows.size();
-    return source_ring_.size() + helper_rows + (sum_ring_.size() + helper_sums) * sizeof(std::int64_t) +
-           out_ring_.size() + taps_bytes() +
+    return source_slots_ * row_bytes_ + helper_rows +
+           (sum_slots_ * sum_samples_ + helper_sums) * sizeof(std::int64_t) + out_slots_ * out_row_bytes_ +
+           taps_bytes() +
            (horizontal_.first.size() * 4 + vertical_first_.size() * 2) * sizeof(std::uint32_t) +
            horizontal_.halves.size() * sizeof(std::int16_t);
 }
@@ -154,9 +161,9 @@ bool threaded_scaling::make_rings(unsigned helpers)
 {
     size_rings(helpers);
     try {
-        source_ring_.assign(source_slots_ * row_bytes_, 0);
-        sum_ring_.assign(sum_slots_ * sum_samples_, 0);
-        out_ring_.assign(out_slots_ * out_row_bytes_, 0);
+        source_ring_.reset(new std::uint8_t[source_slots_ * row_bytes_]);
+        sum_ring_.reset(new std::int64_t[sum_slots_ * sum_samples_]);
+        out_ring_.reset(new std::uint8_t[out_slots_ * out_row_bytes_]);
         source_taken_ = std::make_unique<std::atomic<std::uint32_t>[]>(source_slots_);
         sums_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(sum_slots_);
         rows_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(out_slots_);
@@ -172,9 +179,9 @@ bool threaded_scaling::make_rings(unsigned helpers)
             }
         }
     } catch (const std::bad_alloc&) {
-        source_ring_ = {};
-        sum_ring_ = {};
-        out_ring_ = {};
+        source_ring_.reset();
+        sum_ring_.reset();
+        out_ring_.reset();
         helper_sums_ = {};
         helper_rows_ = {};
         helper_taps_ = {};

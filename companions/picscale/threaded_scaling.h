@@ -95,9 +95,9 @@ class threaded_scaling {
     // The output rows whose every source row is among the first `rows`.
     std::uint32_t rows_complete(std::uint32_t rows) const;
 
-    std::uint8_t* source_row(std::uint32_t y) { return source_ring_.data() + y % source_slots_ * row_bytes_; }
-    std::int64_t* sum_row(std::uint32_t y) { return sum_ring_.data() + y % sum_slots_ * sum_samples_; }
-    std::uint8_t* out_row(std::uint32_t j) { return out_ring_.data() + j % out_slots_ * out_row_bytes_; }
+    std::uint8_t* source_row(std::uint32_t y) { return source_ring_.get() + y % source_slots_ * row_bytes_; }
+    std::int64_t* sum_row(std::uint32_t y) { return sum_ring_.get() + y % sum_slots_ * sum_samples_; }
+    std::uint8_t* out_row(std::uint32_t j) { return out_ring_.get() + j % out_slots_ * out_row_bytes_; }
 
     filter_kind filter_;
     picture_scaler::size from_;
@@ -118,9 +118,11 @@ class threaded_scaling {
     std::vector<std::uint32_t> vertical_count_;  // and how many it reads
     std::uint32_t vertical_widest_ = 0;
     std::size_t vertical_weights_ = 0;
-    std::vector<std::uint8_t> source_ring_;
-    std::vector<std::int64_t> sum_ring_;
-    std::vector<std::uint8_t> out_ring_;
+    // Left unset: every row is written before it is read, and the pages are
+    // touched first by the threads that write them.
+    std::unique_ptr<std::uint8_t[]> source_ring_;
+    std::unique_ptr<std::int64_t[]> sum_ring_;
+    std::unique_ptr<std::uint8_t[]> out_ring_;
     // One stamp a slot: the row it holds, plus one, once it is there (sums,
     // output rows) or once its source row has been taken (source rows).
     std::unique_ptr<std::atomic<std::uint32_t>[]> source_taken_;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+
+// What picscale's helper threads may take, whichever order of work they run:
+// stated in picscale(1), and the same for both.
+namespace companions {
+
+// Each helper's stack: it runs the kernels on rows it is handed, and its own
+// frames are small.
+inline constexpr std::size_t helper_stack_bytes = std::size_t{256} << 10;
+// What one helper holds of its own or of the shared rings, and what all of
+// them hold together: a picture whose helpers would need more is scaled on
+// fewer, or on the calling thread alone.
+inline constexpr std::size_t most_helper_bytes = std::size_t{2} << 20;
+inline constexpr std::size_t most_helpers_bytes = std::size_t{24} << 20;
+// Rings that every helper reads may take this much whatever the helpers.
+inline constexpr std::size_t most_shared_bytes = std::size_t{8} << 20;
+// A helper is started for each this many multiply-adds of the whole picture
+// at most: fewer keep the rest busy, and starting one costs tens of
+// microseconds.
+inline constexpr double helper_multiply_adds = 1 << 20;
+
+}  // namespace companions
