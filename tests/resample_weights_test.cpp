@@ -49,6 +49,24 @@ TEST(resample_weights, every_output_pixel_sums_to_exactly_one_inside_the_source)
     }
 }
 
+// The threads find where each output row's taps start and how many there are
+// without making the weights: the same run as the weights have.
+TEST(resample_weights, an_extent_without_weights_is_the_weights_run)
+{
+    for (const filter_kind filter : every_filter) {
+        for (const auto& [from, to] : axis_sizes) {
+            SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to) + ", filter " +
+                         std::to_string(static_cast<int>(filter)));
+            const companions::axis_weights axis = companions::make_axis_weights(filter, from, to);
+            for (std::uint32_t i = 0; i < to; ++i) {
+                const companions::pixel_extent extent = companions::extent_of_pixel(filter, from, to, i);
+                ASSERT_EQ(extent.first, axis.first[i]) << "output pixel " << i;
+                ASSERT_EQ(extent.count, axis.count[i]) << "output pixel " << i;
+            }
+        }
+    }
+}
+
 // 65535 -> 1 spreads lanczos3 over the whole axis: each weight is a sliver of
 // one that 2^-24 units still tell apart.
 TEST(resample_weights, the_widest_shrink_keeps_every_weight_within_a_unit_of_its_share)
