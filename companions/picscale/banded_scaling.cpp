@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "companions/picscale/axis_weights_on_threads.h"
 #include "companions/picscale/thread_budget.h"
 
 namespace companions {
@@ -66,7 +67,7 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
 {
     unsigned helpers = std::min(threads, (to.height + rows - 1) / rows);
     try {
-        horizontal_ = split_weights(make_axis_weights(filter, from.width, to.width), from.width);
+        horizontal_ = split_weights(make_axis_weights_on(threads, filter, from.width, to.width), from.width);
     } catch (const std::bad_alloc&) {
         return;
     }

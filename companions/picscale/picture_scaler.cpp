@@ -14,19 +14,18 @@ constexpr std::uint32_t gathered_when_shrinking = 8;
 
 }  // namespace
 
-// One pass over the output rows' taps, none kept. The first and last source
-// rows of output rows only grow, so the rows that a source row adds into are
-// a run; the longest run starts at some row's first source row.
+// One pass over the output rows' extents, no weights made. The first and last
+// source rows of output rows only grow, so the rows that a source row adds
+// into are a run; the longest run starts at some row's first source row.
 vertical_extent measure_vertical(filter_kind filter, std::uint32_t from, std::uint32_t to)
 {
     vertical_extent extent;
-    pixel_taps taps;
     std::deque<std::uint32_t> open_lasts;
     for (std::uint32_t i = 0; i < to; ++i) {
-        make_pixel_taps(filter, from, to, i, taps);
-        extent.widest = std::max(extent.widest, static_cast<std::uint32_t>(taps.weights.size()));
+        const pixel_extent taps = extent_of_pixel(filter, from, to, i);
+        extent.widest = std::max(extent.widest, taps.count);
         while (!open_lasts.empty() && open_lasts.front() < taps.first) open_lasts.pop_front();
-        open_lasts.push_back(taps.last());
+        open_lasts.push_back(taps.first + taps.count - 1);
         extent.most_open = std::max(extent.most_open, open_lasts.size());
     }
     return extent;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "companions/picscale/axis_weights_on_threads.h"
 #include "companions/picscale/thread_budget.h"
 
 namespace companions {
@@ -46,7 +47,7 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
 {
     if (threads < 2) return;
     try {
-        horizontal_ = split_weights(make_axis_weights(filter, from.width, to.width), from.width);
+        horizontal_ = split_weights(make_axis_weights_on(threads, filter, from.width, to.width), from.width);
         // Only where each output row's taps start and how many: their weights
         // are made by the task that takes the row, so that what is held for
         // the height stays 8 bytes a row.
