@@ -82,14 +82,6 @@ AVX2_INLINE __m256i load_halves(const std::int16_t* p)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Each half's eight 32-bit lanes, a and b four each, as the sums a0 + a1 + a2 +
-// a3 and b0 + b1 + b2 + b3 in its first two lanes.
-AVX2_INLINE __m256i summed_lanes(__m256i a, __m256i b)
-{
-    const __m256i pairs = _mm256_hadd_epi32(a, b);
-    return _mm256_hadd_epi32(pairs, pairs);
-}
-
 // Three channels: a group's eight pixels are 24 bytes, taken as their first
 // and last sixteen, from which each channel's eight samples are gathered into
 // 16-bit lanes, so that one multiply-add takes the group's weights as they are.
@@ -99,10 +91,16 @@ AVX2_INLINE __m256i joined_half(__m128i low_half, __m128i high_half)
                             _mm256_cvtepi32_epi64(low_half));
 }
 
-// The pair's sums, into first_sums and second_sums where not null; `room`
-// where a pixel's sums follow the second's.
-AVX2_INLINE void colour_pair(const split_axis& horizontal, const pixel_pair& pair, const std::uint8_t* in,
-                             std::int64_t* first_sums, std::int64_t* second_sums, bool room)
+// Per half, a0 + a2, b0 + b2, a1 + a3, b1 + b3.
+AVX2_INLINE __m256i interleaved_sum(__m256i a, __m256i b)
+{
+    return _mm256_add_epi32(_mm256_unpacklo_epi32(a, b), _mm256_unpackhi_epi32(a, b));
+}
+
+// The low halves' sums of groups begin to end, red, green and blue in each
+// half's first three 32-bit lanes, and in `high` those of the high halves.
+AVX2_INLINE void colour_groups(const std::uint8_t* a, const std::uint8_t* b, const std::int16_t* halves,
+                               std::uint32_t begin, std::uint32_t end, __m256i& low, __m256i& high)
 {
     const __m256i red_first = _mm256_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1,  //
                                                0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1);
@@ -116,59 +114,82 @@ AVX2_INLINE void colour_pair(const split_axis& horizontal, const pixel_pair& pai
                                                 2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
     const __m256i blue_last = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, -1, 12, -1, 15, -1,  //
                                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 9, -1, 12, -1, 15, -1);
-        const std::uint8_t* a = in + std::size_t{pair.first[0]} * 3;
-        const std::uint8_t* b = in + std::size_t{pair.first[1]} * 3;
-        const std::int16_t* halves = horizontal.halves.data() + pair.offset;
-        __m256i sums_a = _mm256_setzero_si256();
-        __m256i sums_b = _mm256_setzero_si256();
+    __m256i low_red = _mm256_setzero_si256();
+    __m256i low_green = _mm256_setzero_si256();
+    __m256i low_blue = _mm256_setzero_si256();
+    __m256i high_red = _mm256_setzero_si256();
+    __m256i high_green = _mm256_setzero_si256();
+    __m256i high_blue = _mm256_setzero_si256();
+    for (std::uint32_t g = begin; g < end; ++g) {
+        const std::size_t at = std::size_t{g} * taps_per_group * 3;
+        const __m256i first = load_pair(a + at, b + at);
+        const __m256i last = load_pair(a + at + 8, b + at + 8);
+        const __m256i low_halves = load_halves(halves + g * 4 * taps_per_group);
+        const __m256i high_halves = load_halves(halves + g * 4 * taps_per_group + 2 * taps_per_group);
+        const __m256i red = _mm256_or_si256(_mm256_shuffle_epi8(first, red_first), _mm256_shuffle_epi8(last, red_last));
+        const __m256i green =
+            _mm256_or_si256(_mm256_shuffle_epi8(first, green_first), _mm256_shuffle_epi8(last, green_last));
+        const __m256i blue =
+            _mm256_or_si256(_mm256_shuffle_epi8(first, blue_first), _mm256_shuffle_epi8(last, blue_last));
+        low_red = _mm256_add_epi32(low_red, _mm256_madd_epi16(red, low_halves));
+        high_red = _mm256_add_epi32(high_red, _mm256_madd_epi16(red, high_halves));
+        low_green = _mm256_add_epi32(low_green, _mm256_madd_epi16(green, low_halves));
+        high_green = _mm256_add_epi32(high_green, _mm256_madd_epi16(green, high_halves));
+        low_blue = _mm256_add_epi32(low_blue, _mm256_madd_epi16(blue, low_halves));
+        high_blue = _mm256_add_epi32(high_blue, _mm256_madd_epi16(blue, high_halves));
+    }
+    // Per half, each sum of four lanes: low red, green, blue and high red in
+    // `most`, then high green and blue twice, by interleaving and adding.
+    const __m256i red_green = interleaved_sum(low_red, low_green);
+    const __m256i blue_red = interleaved_sum(low_blue, high_red);
+    const __m256i green_blue = interleaved_sum(high_green, high_blue);
+    const __m256i most = _mm256_add_epi32(_mm256_unpacklo_epi64(red_green, blue_red),
+                                          _mm256_unpackhi_epi64(red_green, blue_red));
+    const __m256i rest = _mm256_add_epi32(green_blue, _mm256_shuffle_epi32(green_blue, 0x4E));
+    low = most;
+    high = _mm256_alignr_epi8(rest, most, 12);
+}
+
+// Each half's three 64-bit sums from the 32-bit sums of its halves.
+AVX2_INLINE void add_joined(__m256i low, __m256i high, __m256i& sums_a, __m256i& sums_b)
+{
+    sums_a = _mm256_add_epi64(sums_a, joined_half(_mm256_castsi256_si128(low), _mm256_castsi256_si128(high)));
+    sums_b = _mm256_add_epi64(sums_b, joined_half(_mm256_extracti128_si256(low, 1), _mm256_extracti128_si256(high, 1)));
+}
+
+// The pair's sums, into first_sums and second_sums where not null; `room`
+// where a pixel's sums follow the second's.
+AVX2_INLINE void colour_pair(const split_axis& horizontal, const pixel_pair& pair, const std::uint8_t* in,
+                             std::int64_t* first_sums, std::int64_t* second_sums, bool room)
+{
+    const std::uint8_t* a = in + std::size_t{pair.first[0]} * 3;
+    const std::uint8_t* b = in + std::size_t{pair.first[1]} * 3;
+    const std::int16_t* halves = horizontal.halves.data() + pair.offset;
+    __m256i sums_a = _mm256_setzero_si256();
+    __m256i sums_b = _mm256_setzero_si256();
+    __m256i low;
+    __m256i high;
+    if (pair.groups <= chunk_groups) {
+        colour_groups(a, b, halves, 0, pair.groups, low, high);
+        add_joined(low, high, sums_a, sums_b);
+    } else {
         for (std::uint32_t start = 0; start < pair.groups; start += chunk_groups) {
-            const std::uint32_t end = std::min(pair.groups, start + chunk_groups);
-            __m256i low_red = _mm256_setzero_si256();
-            __m256i low_green = _mm256_setzero_si256();
-            __m256i low_blue = _mm256_setzero_si256();
-            __m256i high_red = _mm256_setzero_si256();
-            __m256i high_green = _mm256_setzero_si256();
-            __m256i high_blue = _mm256_setzero_si256();
-            for (std::uint32_t g = start; g < end; ++g) {
-                const std::size_t at = std::size_t{g} * taps_per_group * 3;
-                const __m256i first = load_pair(a + at, b + at);
-                const __m256i last = load_pair(a + at + 8, b + at + 8);
-                const __m256i low = load_halves(halves + g * 4 * taps_per_group);
-                const __m256i high = load_halves(halves + g * 4 * taps_per_group + 2 * taps_per_group);
-                const __m256i red =
-                    _mm256_or_si256(_mm256_shuffle_epi8(first, red_first), _mm256_shuffle_epi8(last, red_last));
-                const __m256i green = _mm256_or_si256(_mm256_shuffle_epi8(first, green_first),
-                                                      _mm256_shuffle_epi8(last, green_last));
-                const __m256i blue =
-                    _mm256_or_si256(_mm256_shuffle_epi8(first, blue_first), _mm256_shuffle_epi8(last, blue_last));
-                low_red = _mm256_add_epi32(low_red, _mm256_madd_epi16(red, low));
-                high_red = _mm256_add_epi32(high_red, _mm256_madd_epi16(red, high));
-                low_green = _mm256_add_epi32(low_green, _mm256_madd_epi16(green, low));
-                high_green = _mm256_add_epi32(high_green, _mm256_madd_epi16(green, high));
-                low_blue = _mm256_add_epi32(low_blue, _mm256_madd_epi16(blue, low));
-                high_blue = _mm256_add_epi32(high_blue, _mm256_madd_epi16(blue, high));
-            }
-            // Per half: red, green, blue and blue again.
-            const __m256i low = _mm256_hadd_epi32(_mm256_hadd_epi32(low_red, low_green),
-                                                  _mm256_hadd_epi32(low_blue, low_blue));
-            const __m256i high = _mm256_hadd_epi32(_mm256_hadd_epi32(high_red, high_green),
-                                                   _mm256_hadd_epi32(high_blue, high_blue));
-            sums_a = _mm256_add_epi64(sums_a, joined_half(_mm256_castsi256_si128(low), _mm256_castsi256_si128(high)));
-            sums_b = _mm256_add_epi64(sums_b,
-                                      joined_half(_mm256_extracti128_si256(low, 1), _mm256_extracti128_si256(high, 1)));
+            colour_groups(a, b, halves, start, std::min(pair.groups, start + chunk_groups), low, high);
+            add_joined(low, high, sums_a, sums_b);
         }
-        // Four lanes stored for three sums: the next pixel's store writes over
-        // the fourth, and where none follows the sums go through a copy.
-        if (first_sums != nullptr && second_sums != nullptr && room) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(first_sums), sums_a);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(second_sums), sums_b);
-            return;
-        }
-        alignas(32) std::int64_t lanes[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums_a);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 4), sums_b);
-        if (first_sums != nullptr) std::memcpy(first_sums, lanes, 3 * sizeof(std::int64_t));
-        if (second_sums != nullptr) std::memcpy(second_sums, lanes + 4, 3 * sizeof(std::int64_t));
+    }
+    // Four lanes stored for three sums: the next pixel's store writes over
+    // the fourth, and where none follows the sums go through a copy.
+    if (first_sums != nullptr && second_sums != nullptr && room) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(first_sums), sums_a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(second_sums), sums_b);
+        return;
+    }
+    alignas(32) std::int64_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums_a);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 4), sums_b);
+    if (first_sums != nullptr) std::memcpy(first_sums, lanes, 3 * sizeof(std::int64_t));
+    if (second_sums != nullptr) std::memcpy(second_sums, lanes + 4, 3 * sizeof(std::int64_t));
 }
 
 // Mask pictures: a group's eight samples in 16-bit lanes, one multiply-add
@@ -200,7 +221,8 @@ AVX2_INLINE void mask_pair(const split_axis& horizontal, const pixel_pair& pair,
                     high, _mm256_madd_epi16(samples, load_halves(halves + g * 4 * taps_per_group + 2 * taps_per_group)));
             }
             // Per half: the low sum, then the high.
-            const __m256i both = summed_lanes(low, high);
+            const __m256i sums = interleaved_sum(low, high);
+            const __m256i both = _mm256_add_epi32(sums, _mm256_shuffle_epi32(sums, 0x4E));
             sum_a += joined_lanes(_mm256_extract_epi32(both, 0), _mm256_extract_epi32(both, 1));
             sum_b += joined_lanes(_mm256_extract_epi32(both, 4), _mm256_extract_epi32(both, 5));
         }
@@ -249,15 +271,29 @@ AVX2 void horizontal_sums_avx2(const split_axis& horizontal, std::size_t first_p
 
 namespace {
 
-// The rows' sums for four samples from x on; at most 16 rows keep the low
-// sums below 2^53.
-AVX2_INLINE __m256i gathered(std::span<const std::int64_t* const> rows, const __m256i* weights, std::size_t x)
+// A row's weight w for the two products below: its low 32 bits in each
+// 64-bit lane, and beside them, swapped, its high 32 bits (all 0 or all 1).
+struct row_weight {
+    __m256i low;
+    __m256i swapped;
+};
+
+// The rows' sums for four samples from x on, modulo 2^64, which holds them:
+// a sum h times w is lo(h) lo(w) + 2^32 (hi(h) lo(w) + lo(h) hi(w)) there, and
+// the second term needs only the 32 bits that one 32-bit multiply keeps.
+AVX2_INLINE __m256i gathered(std::span<const std::int64_t* const> rows, const row_weight* weights, std::size_t x)
 {
-    __m256i high_sums = _mm256_setzero_si256();
-    __m256i low_sums = _mm256_setzero_si256();
-    for (std::size_t k = 0; k < rows.size(); ++k)
-        add_product(high_sums, low_sums, load4(rows[k] + x), weights[k]);
-    return rounded_lanes(joined(high_sums, low_sums));
+    __m256i low_products = _mm256_setzero_si256();
+    __m256i cross_products = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const __m256i row = load4(rows[k] + x);
+        low_products = _mm256_add_epi64(low_products, _mm256_mul_epu32(row, weights[k].low));
+        cross_products = _mm256_add_epi32(cross_products, _mm256_mullo_epi32(row, weights[k].swapped));
+    }
+    const __m256i high_mask = _mm256_set1_epi64x(~std::int64_t{0xFFFFFFFF});
+    const __m256i cross = _mm256_add_epi64(_mm256_and_si256(cross_products, high_mask),
+                                           _mm256_slli_epi64(cross_products, 32));
+    return rounded_lanes(_mm256_add_epi64(low_products, cross));
 }
 
 }  // namespace
@@ -265,8 +301,13 @@ AVX2_INLINE __m256i gathered(std::span<const std::int64_t* const> rows, const __
 AVX2 void vertical_bytes_avx2(std::span<const std::int64_t* const> rows,
                               std::span<const std::int32_t> weights, std::span<std::uint8_t> out)
 {
-    __m256i broadcast[most_gathered_rows];
-    for (std::size_t k = 0; k < rows.size(); ++k) broadcast[k] = _mm256_set1_epi64x(weights[k]);
+    row_weight broadcast[most_gathered_rows];
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto low = static_cast<std::uint32_t>(weights[k]);
+        const auto high = static_cast<std::uint32_t>(weights[k] >> 31);
+        broadcast[k].low = _mm256_set1_epi64x(static_cast<std::int64_t>(low));
+        broadcast[k].swapped = _mm256_set1_epi64x(static_cast<std::int64_t>(std::uint64_t{low} << 32 | high));
+    }
     std::size_t x = 0;
     for (; x + 16 <= out.size(); x += 16) {
         store16(out.data() + x, gathered(rows, broadcast, x), gathered(rows, broadcast, x + 4),
