@@ -95,6 +95,20 @@ void memcpy_chunk(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * target.size()));
 }
 
+// A picture's bytes, far larger than the caches: reading and writing the
+// pictures goes at this speed at best.
+void memcpy_picture(benchmark::State& state)
+{
+    const std::size_t bytes = std::size_t{48} << 20;
+    const std::vector<std::uint8_t> source(bytes, 7);
+    std::vector<std::uint8_t> target(bytes, 1);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 void split_planes(benchmark::State& state)
 {
     const auto rgb = random_bytes(chunk_pixels * 3, 1);
@@ -179,6 +193,7 @@ void register_resample_benchmarks()
         benchmark::RegisterBenchmark(("resample_column_" + std::string(name)).c_str(), resample_column, form);
 }
 const bool resample_registered = (register_resample_benchmarks(), true);
+BENCHMARK(memcpy_picture);
 BENCHMARK(split_planes);
 BENCHMARK(join_planes<dispatched_join>)->Name("join_planes");
 BENCHMARK(join_planes<convert::join_planes_portable>)->Name("join_planes_portable");
