@@ -58,7 +58,7 @@ std::vector<std::int64_t> exact_sums(const companions::axis_weights& axis, int c
 }
 
 // Every form, over the whole row and over slices of its output pixels, gives
-// the exact sums: rows narrower than a quad, a quad moved left at the row's
+// the exact sums: rows narrower than a group of taps, a group moved left at the row's
 // end, and pixels of more taps than one 32-bit lane may add (4000 to 1).
 TEST(resample_forms, horizontal_sums_are_exact)
 {
