@@ -39,6 +39,12 @@ __attribute__((target("avx2"))) __m256i multiply_low_dwords(__m256i a, __m256i b
 {
     return _mm256_mullo_epi32(a, b);
 }
+// The vertical pass's two products a row, one after the other in each chain:
+// an item is the pair, to show whether they share the multipliers.
+__attribute__((target("avx2"))) __m256i multiply_both(__m256i a, __m256i b)
+{
+    return _mm256_mullo_epi32(_mm256_mul_epu32(a, b), b);
+}
 __attribute__((target("avx2"))) __m256i shuffle_bytes(__m256i a, __m256i b)
 {
     return _mm256_shuffle_epi8(a, b);
@@ -63,5 +69,6 @@ void dependent_adds(benchmark::State& state)
 BENCHMARK(instruction_rate<multiply_add_words>)->Name("rate_vpmaddwd");
 BENCHMARK(instruction_rate<multiply_unsigned_dwords>)->Name("rate_vpmuludq");
 BENCHMARK(instruction_rate<multiply_low_dwords>)->Name("rate_vpmulld");
+BENCHMARK(instruction_rate<multiply_both>)->Name("rate_vpmuludq_then_vpmulld");
 BENCHMARK(instruction_rate<shuffle_bytes>)->Name("rate_vpshufb");
 BENCHMARK(dependent_adds)->Name("rate_clock_dependent_adds");
