@@ -1,7 +1,8 @@
 // The AVX2 forms of the resampling kernels, built for x86-64 only. The
 // horizontal pass multiplies 16-bit samples by 16-bit weight halves, summed in
-// pairs into 32-bit lanes. AVX2 has no 64 x 64-bit multiply: in the vertical
-// pass a horizontal sum h (below 2^34) is taken apart as hi * 2^24 + lo with
+// pairs into 32-bit lanes. AVX2 has no 64 x 64-bit multiply: gathering rows,
+// the vertical pass multiplies modulo 2^64 (see gathered); adding a row, a
+// horizontal sum h (below 2^34) is taken apart as hi * 2^24 + lo with
 // 0 <= lo < 2^24, and h * w is hi * w * 2^24 + lo * w, two 32 x 32-bit
 // products. The integers are those of the portable forms, so the bytes are too.
 #include <immintrin.h>
