@@ -95,6 +95,20 @@ void memcpy_chunk(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * target.size()));
 }
 
+// A picture's bytes, far larger than the caches: reading and writing the
+// pictures goes at this speed at best.
+void memcpy_picture(benchmark::State& state)
+{
+    const std::size_t bytes = std::size_t{48} << 20;
+    const std::vector<std::uint8_t> source(bytes, 7);
+    std::vector<std::uint8_t> target(bytes, 1);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 void split_planes(benchmark::State& state)
 {
     const auto rgb = random_bytes(chunk_pixels * 3, 1);
@@ -135,13 +149,13 @@ BENCHMARK(composite_row)->Arg(1)->Arg(0);
 BENCHMARK(window_row)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(memcpy_chunk);
 
-// lanczos3 across one 2048-pixel colour row, shrinking by 4 and enlarging by 4
-// (range(0) is 1 to shrink), by each form the machine runs.
+// lanczos3 across one 2048-pixel colour row by each form the machine runs:
+// range(0) 1 shrinks by 4, 0 enlarges by 4, 2 shrinks to 2000 pixels (as
+// 4096 to 4000, a group of taps a pixel).
 void resample_row(benchmark::State& state, companions::horizontal_sums_form form)
 {
-    const bool shrink = state.range(0) == 1;
-    const std::uint32_t from = shrink ? row_pixels : row_pixels / 4;
-    const std::uint32_t to = shrink ? row_pixels / 4 : row_pixels;
+    const std::uint32_t from = state.range(0) == 0 ? row_pixels / 4 : row_pixels;
+    const std::uint32_t to = state.range(0) == 0 ? row_pixels : state.range(0) == 1 ? row_pixels / 4 : 2000;
     const auto axis = companions::split_weights(
         companions::make_axis_weights(companions::filter_kind::lanczos3, from, to), from);
     const auto row = random_bytes(std::size_t{from} * 3, 1);
@@ -174,11 +188,13 @@ void register_resample_benchmarks()
     for (const auto& [name, form] : pic::runnable_forms(companions::horizontal_sums.forms))
         benchmark::RegisterBenchmark(("resample_row_" + std::string(name)).c_str(), resample_row, form)
             ->Arg(1)
-            ->Arg(0);
+            ->Arg(0)
+            ->Arg(2);
     for (const auto& [name, form] : pic::runnable_forms(companions::vertical_bytes.forms))
         benchmark::RegisterBenchmark(("resample_column_" + std::string(name)).c_str(), resample_column, form);
 }
 const bool resample_registered = (register_resample_benchmarks(), true);
+BENCHMARK(memcpy_picture);
 BENCHMARK(split_planes);
 BENCHMARK(join_planes<dispatched_join>)->Name("join_planes");
 BENCHMARK(join_planes<convert::join_planes_portable>)->Name("join_planes_portable");

@@ -58,7 +58,7 @@ std::vector<std::int64_t> exact_sums(const companions::axis_weights& axis, int c
 }
 
 // Every form, over the whole row and over slices of its output pixels, gives
-// the exact sums: rows narrower than a quad, a quad moved left at the row's
+// the exact sums: rows narrower than a group of taps, a group moved left at the row's
 // end, and pixels of more taps than one 32-bit lane may add (4000 to 1).
 TEST(resample_forms, horizontal_sums_are_exact)
 {
@@ -88,6 +88,48 @@ TEST(resample_forms, horizontal_sums_are_exact)
                             form(split, 1, channels, in, slice);
                             EXPECT_TRUE(std::equal(slice.begin(), slice.end(), expected.begin() + channels));
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every slice of output pixels, from any first pixel to any last: the forms
+// take pixels in pairs, so a slice may start or end inside one, hold an odd
+// last pixel with no partner, or pair pixels of different numbers of groups
+// of taps (8 and 9 taps in 40 -> 30 and 75 -> 10).
+TEST(resample_forms, every_slice_of_paired_pixels_is_exact)
+{
+    struct shape {
+        filter_kind filter;
+        std::uint32_t from;
+        std::uint32_t to;
+    };
+    const std::vector<shape> shapes{{filter_kind::lanczos3, 40, 30}, {filter_kind::box, 75, 10},
+                                    {filter_kind::mitchell, 23, 7},  {filter_kind::linear, 5, 11},
+                                    {filter_kind::nearest, 9, 9},    {filter_kind::lanczos3, 17, 17}};
+    const auto forms = pic::runnable_forms(companions::horizontal_sums.forms);
+    for (const int channels : {1, 3}) {
+        for (const shape& c : shapes) {
+            const auto axis = companions::make_axis_weights(c.filter, c.from, c.to);
+            const auto split = companions::split_weights(axis, c.from);
+            const auto in = random_bytes(std::size_t{c.from} * channels, c.from * 7 + c.to);
+            const std::vector<std::int64_t> expected = exact_sums(axis, channels, in);
+            for (const auto& [name, form] : forms) {
+                for (std::uint32_t first = 0; first < c.to; ++first) {
+                    for (std::uint32_t count = 1; first + count <= c.to; ++count) {
+                        SCOPED_TRACE(std::string(name) + ", " + std::to_string(channels) + " channels, " +
+                                     std::to_string(c.from) + " -> " + std::to_string(c.to) + ", pixels " +
+                                     std::to_string(first) + " to " + std::to_string(first + count - 1));
+                        // One sum past each end, to show nothing is written there.
+                        std::vector<std::int64_t> out((count + 2) * std::size_t(channels), -1);
+                        form(split, first, channels, in,
+                             std::span(out).subspan(std::size_t(channels), count * std::size_t(channels)));
+                        ASSERT_TRUE(std::equal(out.begin() + channels, out.end() - channels,
+                                               expected.begin() + first * channels));
+                        ASSERT_TRUE(std::all_of(out.begin(), out.begin() + channels, [](auto v) { return v == -1; }));
+                        ASSERT_TRUE(std::all_of(out.end() - channels, out.end(), [](auto v) { return v == -1; }));
                     }
                 }
             }

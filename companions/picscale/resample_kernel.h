@@ -21,21 +21,29 @@ namespace companions {
 
 inline constexpr std::size_t most_gathered_rows = 16;
 inline constexpr int low_half_bits = 12;
-inline constexpr std::uint32_t taps_per_quad = 4;
+inline constexpr std::uint32_t taps_per_group = 8;
 
-// One axis's weights as the horizontal kernels take them: each output pixel's
-// taps in quads, a quad being the low halves of four weights, then their high
-// halves. A pixel's taps are padded with weights of 0 to whole quads, the run
-// moved left where it would pass the row's end, so that every quad reads
-// pixels of the row; only a row narrower than the quads reads fewer (`count`).
+// Two neighbouring output pixels, whose taps the kernels take side by side:
+// both are padded with weights of 0 to the same number of groups of eight
+// taps, each run moved left where it would pass the row's end, so that every
+// group reads pixels of the row; only a row narrower than the groups is read
+// in fewer taps.
+struct pixel_pair {
+    std::uint32_t first[2];  // each pixel's first source pixel
+    std::uint32_t groups;
+    std::uint32_t offset;  // where its groups start in `halves`
+};
+
+// One axis's weights as the horizontal kernels take them. A pair's group is
+// the low halves of the first pixel's eight weights, those of the second, then
+// their high halves the same way: one vector's lanes each.
 struct split_axis {
-    std::vector<std::uint32_t> first;   // the first source pixel a quad reads
-    std::vector<std::uint32_t> quads;   // how many quads
-    std::vector<std::uint32_t> count;   // how many of its taps are pixels of the row
-    std::vector<std::uint32_t> offset;  // where its quads start in `halves`
+    std::vector<pixel_pair> pairs;
     std::vector<std::int16_t> halves;
+    std::size_t pixels = 0;
+    std::uint32_t source = 0;  // the axis's length in source pixels
 
-    std::size_t size() const { return first.size(); }
+    std::size_t size() const { return pixels; }
 };
 // `source` is the axis's length in source pixels.
 split_axis split_weights(const axis_weights& axis, std::uint32_t source);
