@@ -46,8 +46,11 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
       whole_rows_(from.height)
 {
     if (threads < 2) return;
+    std::size_t horizontal_weights = 0;
     try {
-        horizontal_ = split_weights(make_axis_weights_on(threads, filter, from.width, to.width), from.width);
+        const axis_weights horizontal = make_axis_weights_on(threads, filter, from.width, to.width);
+        horizontal_weights = horizontal.weights.size();
+        horizontal_ = split_weights(horizontal, from.width);
         // Only where each output row's taps start and how many: their weights
         // are made by the task that takes the row, so that what is held for
         // the height stays 8 bytes a row.
@@ -63,7 +66,7 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
     } catch (const std::bad_alloc&) {
         return;
     }
-    const double horizontal_taps = static_cast<double>(horizontal_.halves.size()) / 2.0 / to.width;
+    const double horizontal_taps = static_cast<double>(horizontal_weights) / to.width;
     const double vertical_taps = static_cast<double>(vertical_weights_) / to.height;
     const double row_samples = static_cast<double>(sum_samples_);
     // A task's rows are read in one call where they lie: at least 64 KiB of
@@ -143,19 +146,6 @@ std::size_t threaded_scaling::ring_bytes() const
 std::size_t threaded_scaling::taps_bytes() const
 {
     return std::size_t{ring_helpers_} * vertical_rows_ * vertical_widest_ * (sizeof(std::int32_t) + sizeof(double));
-}
-
-std::size_t threaded_scaling::held_bytes() const
-{
-    std::size_t helper_sums = 0;
-    for (const std::vector<std::int64_t>& sums : helper_sums_) helper_sums += sums.size();
-    std::size_t helper_rows = 0;
-    for (const std::vector<std::uint8_t>& rows : helper_rows_) helper_rows += rows.size();
-    return source_slots_ * row_bytes_ + helper_rows +
-           (sum_slots_ * sum_samples_ + helper_sums) * sizeof(std::int64_t) + out_slots_ * out_row_bytes_ +
-           taps_bytes() +
-           (horizontal_.first.size() * 4 + vertical_first_.size() * 2) * sizeof(std::uint32_t) +
-           horizontal_.halves.size() * sizeof(std::int16_t);
 }
 
 bool threaded_scaling::make_rings(unsigned helpers)

@@ -60,9 +60,6 @@ class threaded_scaling {
     std::uint32_t run(const row_source& read, const row_sink& sink);
     std::uint32_t run_reading_at(const rows_at& read_at, const row_sink& sink);
 
-    // The bytes its rings and the helpers' own rows hold.
-    std::size_t held_bytes() const;
-
    private:
     struct task {
         bool horizontal;
