@@ -71,12 +71,14 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
     } catch (const std::bad_alloc&) {
         return;
     }
-    // What the helpers hold is made before any starts, for half as many where
-    // memory is short.
+    // What the threads hold is made before any starts, for half as many where
+    // memory is short. The calling thread scales bands too, between its
+    // writes: the helpers are one fewer than the threads.
     while (helpers >= 2 && !make_helpers(helpers)) helpers /= 2;
     helpers = static_cast<unsigned>(states_.size());
     if (helpers < 2) return;
-    helpers_.start(helpers, helper_stack_bytes, [this](std::size_t helper) { serve(helper); });
+    helpers_.start(helpers - 1, helper_stack_bytes, [this](std::size_t helper) { serve(helper + 1); });
+    if (helpers_.started() + 1 < helpers) states_.resize(helpers_.started() + 1);
 }
 
 bool banded_scaling::make_state(helper_state& state)
@@ -99,9 +101,9 @@ bool banded_scaling::make_helpers(unsigned count)
         states_.clear();
         states_.resize(1);
         // Each helper holds its scaler's rows, its block and a band of the
-        // ring; all of them together stay within the budget. The first
-        // helper's state is made here, to count it, the others' by each helper
-        // as it starts, side by side.
+        // ring; all of them together stay within the budget. Their states are
+        // made here, before any starts: made by the helpers side by side, the
+        // system's memory calls held each other up for milliseconds.
         if (!make_state(states_.front())) return false;
         const std::size_t band_bytes = std::size_t{band_rows_} * out_row_bytes_;
         const std::size_t each = states_.front().scaler->held_bytes() + block_rows_ * row_bytes_ + band_bytes;
@@ -114,6 +116,12 @@ bool banded_scaling::make_helpers(unsigned count)
             return true;
         }
         states_.resize(count);
+        for (unsigned i = 1; i < count; ++i) {
+            if (!make_state(states_[i])) {
+                states_.clear();
+                return false;
+            }
+        }
         // Enough output rows for every helper's band, the one being written
         // and one more, so that a helper seldom waits for room.
         out_slots_ = std::size_t{band_rows_} * (count + 2);
@@ -171,13 +179,16 @@ std::uint32_t banded_scaling::rows_complete(std::uint32_t rows) const
 void banded_scaling::serve(std::size_t helper)
 {
     helper_wake_.wait_until([&] { return ready_.load(); });
-    // A helper whose state cannot be made takes no band: the first one's was
-    // made before any started.
-    if (helper >= states_.size() || (states_[helper].scaler == nullptr && !make_state(states_[helper]))) return;
+    if (helper >= states_.size()) return;
     std::uint32_t first = 0;
     std::uint32_t end = 0;
     while (!stopping_.load(std::memory_order_relaxed) && claim(first, end)) {
-        if (!scale_band(first, end, states_[helper])) return;
+        // Its rows' slots are free once the rows out_slots_ before them are out.
+        helper_wake_.wait_until([&] {
+            return stopping_.load(std::memory_order_relaxed) ||
+                   written_.load(std::memory_order_acquire) + out_slots_ >= end;
+        });
+        if (stopping_.load(std::memory_order_relaxed) || !scale_band(first, end, states_[helper])) return;
     }
 }
 
@@ -199,11 +210,6 @@ bool banded_scaling::claim(std::uint32_t& first, std::uint32_t& end)
 
 bool banded_scaling::scale_band(std::uint32_t first, std::uint32_t end, helper_state& state)
 {
-    // Its rows' slots are free once the rows out_slots_ before them are out.
-    helper_wake_.wait_until([&] {
-        return stopping_.load(std::memory_order_relaxed) || written_.load(std::memory_order_acquire) + out_slots_ >= end;
-    });
-    if (stopping_.load(std::memory_order_relaxed)) return false;
     picture_scaler& scaler = *state.scaler;
     scaler.start_band(first, end);
     std::uint32_t next = first;
@@ -241,7 +247,9 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
     const auto made = [&](std::uint32_t j) {
         return rows_made_[j % out_slots_].load(std::memory_order_acquire) == j + 1;
     };
-    while (written < to_write) {
+    // The rows made go out in runs that do not pass the ring's end; rows
+    // written before a row was found short stay written.
+    const auto write_made = [&] {
         bool moved = false;
         while (written < to_write && made(written)) {
             std::uint32_t end = written + 1;
@@ -252,14 +260,33 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
             helper_wake_.wake();
             moved = true;
         }
-        // Rows written before a row was found short stay written.
         if (whole_rows_.load() != whole_seen) {
             whole_seen = whole_rows_.load();
             to_write = std::max(written, rows_complete(whole_seen));
             moved = true;
         }
-        if (!moved && written < to_write)
-            main_wake_.wait_until([&] { return made(written) || whole_rows_.load() != whole_seen; });
+        return moved;
+    };
+    const auto wait_for_rows = [&] {
+        main_wake_.wait_until([&] { return made(written) || whole_rows_.load() != whole_seen; });
+    };
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    bool bands_left = true;
+    while (bands_left) {
+        write_made();
+        bands_left = whole_seen == from_.height && claim(first, end);
+        if (!bands_left) break;
+        // Room for the band, made by writing the rows before it; a band that
+        // starts past the rows a short source completes is left.
+        while (written + out_slots_ < end && !(whole_seen < from_.height && first >= to_write)) {
+            if (!write_made()) wait_for_rows();
+        }
+        if (whole_seen < from_.height && first >= to_write) break;
+        scale_band(first, end, states_.front());
+    }
+    while (written < to_write) {
+        if (!write_made()) wait_for_rows();
     }
     stop();
     return whole_rows_.load();
