@@ -184,6 +184,8 @@ def turn_job(bin_folder, folder):
         "ratios": [("ours", "ours: as stored", "--auto-orient / as stored", "at most", 1.4),
                    ("libvips autorot", "ours", "libvips autorot / --auto-orient", "at least", None)],
         "picture_bytes": pixels,
+        # What libvips' own turn costs it; it does not turn.
+        "not_compared": ["libvips, as stored"],
         "codec": True,
         # Runs of a few hundred milliseconds: an untimed one first, as for the small jobs.
         "warm": True,

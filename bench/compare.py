@@ -163,7 +163,7 @@ def main():
 
 def compare(bin_folder, folder, args, progress):
     combine_size, convert_sizes = (256, [512]) if args.quick else (2048, [4096, 8192])
-    progress.line("making random pictures in %s" % folder)
+    progress.line("making the pictures in %s" % folder)
     make_pictures(folder, 64, "s")
     make_pictures(folder, combine_size, "c")
     jobs = combine_jobs(combine_size, "c", "%d x %d" % (combine_size, combine_size))
@@ -290,8 +290,9 @@ def compare(bin_folder, folder, args, progress):
                 # floor only shows what I/O costs.
                 if not job.get("codec") and not job.get("resampling"):
                     worst_floor = max(worst_floor, ours / median)
-            elif label.startswith("ours"):
-                # Our own runs beside ours (another setting, a floor) are no peers.
+            elif label.startswith("ours") or label in job.get("not_compared", ()):
+                # Our own runs beside ours (another setting, a floor), and a
+                # peer's run of a lesser job shown for scale, are no rivals.
                 pass
             elif (index, label) not in failed:
                 peer_medians.append(median)
