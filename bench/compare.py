@@ -325,8 +325,9 @@ def compare(bin_folder, folder, args, progress):
             else:
                 mismatched.add(group)
                 print("  %s wrote DIFFERENT bytes over this case's runs: %s" % (names, "; ".join(
-                    "%s: %s" % (value[:12], ", ".join(sorted({"%s in %s" % (label, jobs[i]["job"]) for i, label in given})))
-                    for value, given in digests.get(group, {}).items())))
+                    "%s: %s" % (value[:12], ", ".join(sorted({"%s in %s" % (label, jobs[i]["job"])
+                                                              for i, label in given})))
+                    for value, given in digests[group].items())))
         if (index, "ours") in failed:
             print("  our program failed on this job")
         if beaten_by:
