@@ -4,10 +4,13 @@ zlib alone inflating the same image data), jpeg2pic and pic2jpeg on one
 photograph-like picture, beside the peers at their default settings (pic2jpeg
 beside them at its own settings); and a thumbnail of a 6000 x 4000 photograph
 by jpeg2pic --at-least and picscale, beside the whole decoding and the peers'
-thumbnails. Each job names the files whose sizes the table shows."""
+thumbnails; and jpeg2pic --auto-orient on that photograph given orientation
+6. Each job names the files whose sizes the table shows."""
 import math
 import os
 import subprocess
+
+import exif
 
 PEER_PACKAGES = {
     "pnmtopng": "netpbm",
@@ -94,6 +97,8 @@ def codec_jobs(bin_folder, folder, size):
         jobs += pic2jpeg_jobs(pic2jpeg, folder, label)
         if os.path.exists(jpeg2pic):
             jobs.append(thumbnail_job(bin_folder, folder))
+    if os.path.exists(jpeg2pic) and os.path.exists(os.path.join(folder, "photo.jpg")):
+        jobs.append(turn_job(bin_folder, folder))
     return jobs
 
 
@@ -151,6 +156,39 @@ def thumbnail_job(bin_folder, folder):
         ],
         "psnr": ("thumb.pic", "whole.pic"),
         "codec": True,
+    }
+
+
+def turn_job(bin_folder, folder):
+    """jpeg2pic --auto-orient on the 6000 x 4000 photograph given orientation 6,
+    as a camera held on its side writes it, beside the same file decoded as
+    stored, libvips' autorot and ImageMagick's -auto-orient; libvips writes its
+    own .v format and ImageMagick PPM, so that neither encodes much."""
+    width, height = THUMBNAIL_SOURCE
+    if not os.path.exists(os.path.join(folder, "camera.jpg")):
+        subprocess.run([os.path.join(bin_folder, "make_photo"), "%dx%d" % (width, height), "camera"],
+                       cwd=folder, check=True)
+    exif.write_oriented(os.path.join(folder, "camera.jpg"), os.path.join(folder, "turned.jpg"), 6)
+    pixels = 4 + width * height * 3
+    return {
+        "job": "jpeg2pic --auto-orient %d x %d photo, orientation 6, quality 90" % (width, height),
+        "ours": ["{bin}/jpeg2pic", "--auto-orient", "turned.jpg", "out.pic"],
+        "floor": ["{bin}/io_floor", "turned.jpg", "-o", "floor.out", str(pixels)],
+        "peers": [
+            ("ours: as stored", ["{bin}/jpeg2pic", "turned.jpg", "one.pic"], None),
+            ("libvips autorot", ["vips", "autorot", "turned.jpg", "vips.v"], None),
+            ("libvips, as stored", ["vips", "copy", "turned.jpg", "vips.v"], None),
+            ("ImageMagick", ["convert", "turned.jpg", "-auto-orient", "im.ppm"], None),
+        ],
+        "note": "reads: every tool turned.jpg; writes: ours PIC, libvips .v, ImageMagick PPM",
+        "ratios": [("ours", "ours: as stored", "--auto-orient / as stored", "at most", 1.4),
+                   ("libvips autorot", "ours", "libvips autorot / --auto-orient", "at least", None)],
+        "picture_bytes": pixels,
+        # What libvips' own turn costs it; it does not turn.
+        "not_compared": ["libvips, as stored"],
+        "codec": True,
+        # Runs of a few hundred milliseconds: an untimed one first, as for the small jobs.
+        "warm": True,
     }
 
 

@@ -6,6 +6,7 @@ ratio to our program and peak resident memory for each.
     python3 bench/compare.py --bin build-bench/bin [--rounds 7] [--quick]
 """
 import argparse
+import hashlib
 import os
 import random
 import shutil
@@ -97,6 +98,13 @@ class Progress:
         self.stream.flush()
 
 
+def digest(path):
+    if not os.path.exists(path):
+        return "no file"
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
 def run_once(measure, argv, stdout_name, folder, outputs_before):
     """Wall seconds, peak resident MiB and exit status of one run. Earlier
     outputs are removed and the page cache flushed first, so that no run pays
@@ -155,7 +163,7 @@ def main():
 
 def compare(bin_folder, folder, args, progress):
     combine_size, convert_sizes = (256, [512]) if args.quick else (2048, [4096, 8192])
-    progress.line("making random pictures in %s" % folder)
+    progress.line("making the pictures in %s" % folder)
     make_pictures(folder, 64, "s")
     make_pictures(folder, combine_size, "c")
     jobs = combine_jobs(combine_size, "c", "%d x %d" % (combine_size, combine_size))
@@ -179,14 +187,21 @@ def compare(bin_folder, folder, args, progress):
     scale_large, scale_small = (512, 128) if args.quick else (4096, 1024)
     scale_pictures = [("z%d" % size, size, size) for size in (scale_large, scale_small)]
     if not args.quick:
-        scale_pictures += [("z6000", 6000, 4000), ("zcolumn", 1, 65535)]
+        scale_pictures.append(("z6000", 6000, 4000))
     for name, width, height in scale_pictures:
-        write_picture(folder, name, width, height, os.urandom(width * height * 3))
+        # Pictures like the photographs the program is for, not random bytes.
+        subprocess.run([os.path.join(bin_folder, "make_photo"), "%dx%d" % (width, height), name], cwd=folder,
+                       check=True)
+    if not args.quick:
+        scale_pictures.append(("zcolumn", 1, 65535))
+        write_picture(folder, "zcolumn", 1, 65535, os.urandom(65535 * 3))
+    for name, _, _ in scale_pictures:
         # libvips' own format, made once, so that its runs decode nothing.
         if shutil.which("vips"):
             subprocess.run(["vips", "copy", name + ".ppm", name + ".v"], cwd=folder, check=True)
+    notes = []
     jobs += scale_jobs("z%d" % scale_large, scale_large, "z%d" % scale_small, scale_small,
-                       None if args.quick else "z6000", None if args.quick else "zcolumn")
+                       None if args.quick else "z6000", None if args.quick else "zcolumn", notes)
 
     jobs += codec_jobs.codec_jobs(bin_folder, folder, 512 if args.quick else args.photo_size)
     jobs = [job for job in jobs if args.only in job["job"]]
@@ -207,9 +222,11 @@ def compare(bin_folder, folder, args, progress):
     memory = {}
     sizes = {}  # output bytes, for the jobs that show them
     failed = set()
+    digests = {}  # for each group of runs that must write the same bytes: their digests, and which runs gave them
     os.chdir(folder)
     measure = os.path.join(bin_folder, "measure")
     shuffler = random.Random(2026)
+    load_before = os.getloadavg()[0]
     progress.line("%d rounds, each of %d runs over %d jobs in a fresh order" %
                   (args.rounds, len(entries), len(jobs)))
     for round_number in range(1, args.rounds + 1):
@@ -223,7 +240,7 @@ def compare(bin_folder, folder, args, progress):
             # One untimed run first: what the tool before it left in the caches
             # and the page allocator then weighs on neither tool's timed run.
             # Runs of seconds (the codec jobs' peers) do not need it.
-            if not jobs[index].get("codec"):
+            if not jobs[index].get("codec") or jobs[index].get("warm"):
                 run_once(measure, argv, stdout_name, folder, outputs)
             for _ in range(jobs[index].get("repeats", 1)):
                 elapsed, rss, code = run_once(measure, argv, stdout_name, folder, outputs)
@@ -234,19 +251,28 @@ def compare(bin_folder, folder, args, progress):
                 output = jobs[index].get("sizes", {}).get(label)
                 if output and os.path.exists(output):
                     sizes[(index, label)] = os.path.getsize(output)
+                if "same_bytes" in jobs[index]:
+                    group, files = jobs[index]["same_bytes"]
+                    if label in files:
+                        digests.setdefault(group, {}).setdefault(digest(files[label]), []).append((index, label))
         progress.line("round %d of %d done in %.0f s" %
                       (round_number, args.rounds, time.monotonic() - round_start))
 
     print("pictools comparison: median of %d interleaved rounds (%d runs a round for start-up), %s, %d cores" %
           (args.rounds, args.startup_repeats, time.strftime("%Y-%m-%d"), os.cpu_count()))
+    # The machine may be shared: its load says how far the figures can be trusted.
+    print("load average over 1 minute: %.2f before the rounds, %.2f after" % (load_before, os.getloadavg()[0]))
     worst_floor = 0.0
     peer_jobs = 0
     peer_wins = 0
     largest_rss = 0.0
+    mismatched = set()
     for index, job in enumerate(jobs):
         ours = statistics.median(times[(index, "ours")])
         print()
         print("%s" % job["job"])
+        if "note" in job:
+            print("  " + job["note"])
         print("  %-20s %10s %9s %10s%s" % ("tool", "median ms", "x ours", "peak MiB",
                                           "   out MiB" if "sizes" in job else ""))
         beaten_by = []
@@ -264,8 +290,9 @@ def compare(bin_folder, folder, args, progress):
                 # floor only shows what I/O costs.
                 if not job.get("codec") and not job.get("resampling"):
                     worst_floor = max(worst_floor, ours / median)
-            elif label.startswith("ours"):
-                # Our own runs beside ours (another setting, a floor) are no peers.
+            elif label.startswith("ours") or label in job.get("not_compared", ()):
+                # Our own runs beside ours (another setting, a floor), and a
+                # peer's run of a lesser job shown for scale, are no rivals.
                 pass
             elif (index, label) not in failed:
                 peer_medians.append(median)
@@ -275,6 +302,32 @@ def compare(bin_folder, folder, args, progress):
                 else:
                     beaten_by.append(label)
         largest_rss = max(largest_rss, memory[(index, "ours")])
+        for numerator, denominator, text, sense, goal in job.get("ratios", []):
+            if (index, numerator) not in times or (index, denominator) not in times:
+                continue
+            value = statistics.median(times[(index, numerator)]) / statistics.median(times[(index, denominator)])
+            if goal is None:
+                print("  %s: %.2f" % (text, value))
+            else:
+                met = value >= goal if sense == "at least" else value <= goal
+                print("  %s: %.2f (goal: %s %.2f, %s)" % (text, value, sense, goal, "met" if met else "NOT met"))
+        if "picture_bytes" in job:
+            picture = job["picture_bytes"] / 2**20
+            print("  our peak memory beyond one picture (%.1f MiB): %.1f MiB (goal: a few MiB)" %
+                  (picture, memory[(index, "ours")] - picture))
+        if "same_bytes" in job and digests.get(job["same_bytes"][0]):
+            group, files = job["same_bytes"]
+            runs = sum(1 for given in digests.get(group, {}).values() for i, _ in given if i == index)
+            names = " and ".join("default" if label == "ours" else label[len("ours: "):] for label in sorted(files))
+            if len(digests[group]) == 1:
+                print("  %s wrote the same bytes: this job's %d runs, all %d of this case" %
+                      (names, runs, sum(len(given) for given in digests[group].values())))
+            else:
+                mismatched.add(group)
+                print("  %s wrote DIFFERENT bytes over this case's runs: %s" % (names, "; ".join(
+                    "%s: %s" % (value[:12], ", ".join(sorted({"%s in %s" % (label, jobs[i]["job"])
+                                                              for i, label in given})))
+                    for value, given in digests[group].items())))
         if (index, "ours") in failed:
             print("  our program failed on this job")
         if beaten_by:
@@ -291,10 +344,14 @@ def compare(bin_folder, folder, args, progress):
     print()
     for label, package in sorted(skipped.items()):
         print("skipped %s: not installed (apt-get install %s)" % (label, package))
+    for note in notes:
+        print(note)
     floor = "ours at most %.2fx the I/O floor" % worst_floor if worst_floor > 0 else "no I/O-bound job"
     print("summary: %s; faster than the peer on %d of %d peer runs; peak resident memory at most %.1f MiB" %
           (floor, peer_wins, peer_jobs, largest_rss))
-    return 0 if not any(label == "ours" for _, label in failed) else 1
+    if mismatched:
+        print("our runs that must give the same bytes did not: " + "; ".join(sorted(mismatched)))
+    return 0 if not any(label == "ours" for _, label in failed) and not mismatched else 1
 
 
 if __name__ == "__main__":

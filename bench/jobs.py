@@ -107,56 +107,64 @@ def roundtrip_jobs(size, p, label):
     ]
 
 
-def scale_jobs(p_large, large, p_small, small, p_photo=None, p_column=None):
+def scale_jobs(p_large, large, p_small, small, p_photo=None, p_column=None, notes=None):
     """picscale's lanczos3 both ways between large and small squares, and where
-    given 6000 x 4000 to 300 x 200, 4096 x 4096 to 4000 x 4000 and a 1 x 65535
-    column made a row; each on all the processors the run may use and held to
-    the last 8 and 2 (taskset), beside --threads 1 on the same ones, libvips with
-    its own threads and on one, and ImageMagick on its threads and on one.
-    libvips reads and writes its own .v format, so that no decoding or encoding
-    is timed."""
+    given 6000 x 4000 to 300 x 200, and large to 125/128 of its side; each on all
+    the processors the run may use and held to the last 8 and 2 (taskset): our
+    default and --threads 1, libvips and ImageMagick each on their own threads
+    and on one, all held alike. libvips reads and writes its own .v format, so
+    that no decoding or encoding is timed; ImageMagick reads and writes PPM.
+    Where the run may use no more than 8 or 2 processors, a line goes to notes.
+    Last, a 1 x 65535 column made a row."""
     import os
     cases = [(p_large, large, large, small, small), (p_small, small, small, large, large)]
     if p_photo:
         cases.append((p_photo, 6000, 4000, 300, 200))
     cases.append((p_large, large, large, large * 125 // 128, large * 125 // 128))
+    # The last ones: the first processors are where interrupts and other
+    # pinned runs tend to land.
     usable = sorted(os.sched_getaffinity(0), reverse=True)
+    holds = [(len(usable), [])]
+    for count in (8, 2):
+        if count < len(usable):
+            holds.append((count, ["taskset", "-c", ",".join(str(cpu) for cpu in usable[:count])]))
+        elif notes is not None:
+            notes.append("picscale held to %d processors: not run, this run may use only %d (all of them run above)"
+                         % (count, len(usable)))
     jobs = []
     for source, width, height, to_width, to_height in cases:
         size = "%dx%d" % (to_width, to_height)
-        factor = "%g" % (to_width / width)
-        vips = ["vips", "resize", source + ".v", "vips.v", factor, "--vscale", "%g" % (to_height / height),
-                "--kernel", "lanczos3"]
+        vips = ["vips", "resize", source + ".v", "vips.v", "%g" % (to_width / width), "--vscale",
+                "%g" % (to_height / height), "--kernel", "lanczos3"]
         im = ["convert", source + ".ppm", "-filter", "Lanczos", "-resize", size + "!", "im.ppm"]
-        label = "picscale %d x %d -> %d x %d, lanczos3" % (width, height, to_width, to_height)
-        jobs.append({
-            "job": label,
-            "ours": ["{bin}/picscale", size, source + ".pic", "out.pic"],
-            "floor": ["{bin}/io_floor", source + ".pic", "-o", "floor.out", str(4 + to_width * to_height * 3)],
-            "peers": [
-                ("ours: --threads 1", ["{bin}/picscale", "--threads", "1", size, source + ".pic", "one.pic"], None),
-                ("libvips, 1 thread", ["env", "VIPS_CONCURRENCY=1"] + vips, None),
-                ("libvips", vips, None),
-                ("ImageMagick, 1 thread", im[:1] + ["-limit", "thread", "1"] + im[1:], None),
-                ("ImageMagick", im, None),
-            ],
-            "resampling": True,
-        })
-        for count in (8, 2):
-            if count >= len(usable):
-                continue
-            held = ["taskset", "-c", ",".join(str(cpu) for cpu in usable[:count])]
+        case = "picscale %d x %d -> %d x %d, lanczos3" % (width, height, to_width, to_height)
+        for count, held in holds:
+            # What the goals for picscale ask of each setting: on 8 processors
+            # 4x --threads 1 and 2x libvips, on 2 1.6x --threads 1, and
+            # --threads 1 2.5x libvips on one thread.
+            ratios = [
+                ("ours: --threads 1", "ours", "--threads 1 / default", "at least", {8: 4.0, 2: 1.6}.get(count)
+                 if held else None),
+                ("libvips", "ours", "libvips / default", "at least", 2.0 if held and count == 8 else None),
+                ("libvips, 1 thread", "ours: --threads 1", "libvips, 1 thread / --threads 1", "at least", 2.5),
+            ]
             jobs.append({
-                "job": "%s, %d processors" % (label, count),
+                "job": "%s, %s%d processors" % (case, "" if held else "all ", count),
                 "ours": held + ["{bin}/picscale", size, source + ".pic", "out.pic"],
-                "floor": ["{bin}/io_floor", source + ".pic", "-o", "floor.out",
-                          str(4 + to_width * to_height * 3)],
+                "floor": ["{bin}/io_floor", source + ".pic", "-o", "floor.out", str(4 + to_width * to_height * 3)],
                 "peers": [
                     ("ours: --threads 1", held + ["{bin}/picscale", "--threads", "1", size, source + ".pic",
                                                   "one.pic"], None),
                     ("libvips", held + vips, None),
+                    ("libvips, 1 thread", held + ["env", "VIPS_CONCURRENCY=1"] + vips, None),
                     ("ImageMagick", held + im, None),
+                    ("ImageMagick, 1 thread", held + im[:1] + ["-limit", "thread", "1"] + im[1:], None),
                 ],
+                "note": "%sreads: picscale %s.pic, libvips %s.v, ImageMagick %s.ppm" %
+                        ("taskset -c %s; " % held[2] if held else "", source, source, source),
+                "ratios": ratios,
+                # Every run of either, on any number of processors, must give these bytes.
+                "same_bytes": (case, {"ours": "out.pic", "ours: --threads 1": "one.pic"}),
                 "resampling": True,
             })
     if p_column:
