@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "companions/jpeg/orient_rows.h"
 #include "tests/support/exif_blocks.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -120,6 +122,85 @@ TEST(orient_rows, each_orientation_turns_the_picture_as_it_says)
         bytes whole(pixels.size(), 0);
         companions::orient_rows(pixels, {3, 2}, c.orientation, 0, size.height, whole);
         EXPECT_EQ(whole, out);
+    }
+}
+
+// Where shown pixel (x, y) comes from in the stored picture, one pixel at a time.
+bytes turned_by_model(const bytes& stored, companions::picture_size size, int orientation)
+{
+    const companions::picture_size shown = companions::oriented_size(size, orientation);
+    const std::uint32_t w = size.width;
+    const std::uint32_t h = size.height;
+    bytes out;
+    for (std::uint32_t y = 0; y < shown.height; ++y) {
+        for (std::uint32_t x = 0; x < shown.width; ++x) {
+            const std::uint32_t coordinates[9][2] = {{x, y},         {x, y},         {w - 1 - x, y},
+                                                     {w - 1 - x, h - 1 - y}, {x, h - 1 - y}, {y, x},
+                                                     {y, h - 1 - x}, {w - 1 - y, h - 1 - x}, {w - 1 - y, x}};
+            const auto [sx, sy] = coordinates[orientation];
+            const std::size_t at = (std::size_t{sy} * w + sx) * 3;
+            out.insert(out.end(), stored.begin() + static_cast<std::ptrdiff_t>(at),
+                       stored.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        }
+    }
+    return out;
+}
+
+// Every orientation on sizes of one row or column, primes, and sizes that are
+// no multiple of a band, in pieces of every kind the output may ask for: the
+// whole, a row, a band, and pieces that end inside a band. Each piece goes to
+// a room with guard bytes past it, which stay as they were.
+TEST(orient_rows, every_orientation_and_piece_matches_a_pixel_by_pixel_model)
+{
+    const companions::picture_size sizes[] = {{1, 1},  {1, 2},   {2, 1},   {1, 200}, {200, 1}, {2, 2},
+                                              {64, 64}, {65, 129}, {67, 131}, {131, 67}, {100, 6007}};
+    constexpr std::uint8_t guard = 0xA5;
+    constexpr std::size_t guard_bytes = 8;
+    for (const auto size : sizes) {
+        const bytes whole_file = testing_support::make_picture(static_cast<std::uint16_t>(size.width),
+                                                               static_cast<std::uint16_t>(size.height),
+                                                               size.width * 7 + size.height);
+        const bytes stored(whole_file.begin() + 4, whole_file.end());
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const companions::picture_size shown = companions::oriented_size(size, orientation);
+            const std::size_t row_bytes = std::size_t{shown.width} * 3;
+            const bytes expected = turned_by_model(stored, size, orientation);
+            const std::uint32_t band = companions::orient_band_rows(shown);
+            const std::vector<std::pair<std::string, std::vector<std::uint32_t>>> piece_kinds{
+                {"whole", {shown.height}},
+                {"rows", {1}},
+                {"bands", {band}},
+                {"uneven", {1, 7, band - 1 > 0 ? band - 1 : 1, band + 1, 2 * band + 3}},
+            };
+            for (const auto& [kind, pieces] : piece_kinds) {
+                SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                             ", orientation " + std::to_string(orientation) + ", pieces " + kind);
+                bytes made;
+                std::size_t next = 0;
+                for (std::uint32_t row = 0; row < shown.height; next = (next + 1) % pieces.size()) {
+                    const std::uint32_t count = std::min(pieces[next], shown.height - row);
+                    bytes room(count * row_bytes + guard_bytes, guard);
+                    companions::orient_rows(stored, size, orientation, row, count,
+                                            std::span(room).first(count * row_bytes));
+                    EXPECT_TRUE(std::all_of(room.end() - guard_bytes, room.end(),
+                                            [](std::uint8_t b) { return b == guard; }))
+                        << "past the piece at row " << row;
+                    made.insert(made.end(), room.begin(), room.end() - guard_bytes);
+                    row += count;
+                }
+                EXPECT_TRUE(made == expected);
+            }
+        }
+    }
+}
+
+// The output's room grows to a band: within a MiB whatever the width.
+TEST(orient_rows, a_band_stays_within_a_mib)
+{
+    for (const std::uint32_t width : {1u, 4000u, 6000u, 65535u}) {
+        const std::uint32_t band = companions::orient_band_rows({width, 10});
+        EXPECT_GE(band, 1u);
+        EXPECT_LE(std::size_t{band} * width * 3, std::size_t{1} << 20) << width;
     }
 }
 
