@@ -90,7 +90,9 @@ void write_turned(jpeg_codec::jpeg_reader& reader, const std::string& in_name, p
     if (held == nullptr) fail_unwritten("out of memory");
     const std::span<std::uint8_t> picture(held.get(), held_bytes);
     if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
-    out.produce(picture_bytes, row_bytes, [&](std::uint64_t done, std::span<std::uint8_t> room) {
+    // Pieces of whole bands, the turn's fast unit; the output's room grows to one.
+    const std::size_t band_bytes = row_bytes * orient_band_rows(oriented_size(stored, orientation));
+    out.produce(picture_bytes, band_bytes, [&](std::uint64_t done, std::span<std::uint8_t> room) {
         orient_rows(picture, stored, orientation, static_cast<std::uint32_t>(done / row_bytes),
                     static_cast<std::uint32_t>(room.size() / row_bytes), room);
         return room.size();
