@@ -19,6 +19,7 @@
 #include "filters/program_start.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
+#include "pic/platform.h"
 #include "pic/run.h"
 
 namespace companions {
@@ -88,6 +89,7 @@ void write_turned(jpeg_codec::jpeg_reader& reader, const std::string& in_name, p
     const auto held_bytes = static_cast<std::size_t>(picture_bytes);
     const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[held_bytes]);
     if (held == nullptr) fail_unwritten("out of memory");
+    pic::platform::advise_large_pages(held.get(), held_bytes);
     const std::span<std::uint8_t> picture(held.get(), held_bytes);
     if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
     // Pieces of whole bands, the turn's fast unit; the output's room grows to one.
