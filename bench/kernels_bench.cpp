@@ -1,11 +1,13 @@
 // Each kernel over a full-width row or chunk, beside memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "companions/jpeg/orient_rows.h"
 #include "companions/piccrop/window_row.h"
 #include "companions/picscale/resample_kernel.h"
 #include "convert/plane_join.h"
@@ -182,3 +184,22 @@ const bool resample_registered = (register_resample_benchmarks(), true);
 BENCHMARK(split_planes);
 BENCHMARK(join_planes<dispatched_join>)->Name("join_planes");
 BENCHMARK(join_planes<convert::join_planes_portable>)->Name("join_planes_portable");
+
+// jpeg2pic --auto-orient's quarter turn of a 6000 x 4000 photograph, band by
+// band as the program asks for it, into one band's room.
+void orient_6(benchmark::State& state)
+{
+    const companions::picture_size stored{6000, 4000};
+    const auto picture = random_bytes(std::size_t{stored.width} * stored.height * 3, 1);
+    const companions::picture_size shown = companions::oriented_size(stored, 6);
+    const std::uint32_t band = companions::orient_band_rows(shown);
+    std::vector<std::uint8_t> room(std::size_t{band} * shown.width * 3);
+    for (auto _ : state) {
+        for (std::uint32_t row = 0; row < shown.height; row += band) {
+            companions::orient_rows(picture, stored, 6, row, std::min(band, shown.height - row), room);
+            benchmark::DoNotOptimize(room.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * picture.size()));
+}
+BENCHMARK(orient_6)->Unit(benchmark::kMillisecond);
