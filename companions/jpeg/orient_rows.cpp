@@ -10,14 +10,17 @@ namespace {
 
 constexpr std::ptrdiff_t pixel = 3;
 
-// 64 rows make each stored row's run 192 bytes, three whole cache lines; the
-// band stays within 1 MiB (the output's room grows to it) for wide pictures.
+// A band of 64 rows writes runs of 192 bytes, three cache lines, into each
+// row it reaches; the band itself stays within 1 MiB, a core's own cache on
+// many machines, however wide the picture.
 constexpr std::uint32_t most_band_rows = 64;
 constexpr std::size_t most_band_bytes = std::size_t{1} << 20;
+// The decoder gives its rows in groups of up to 16.
+constexpr std::uint32_t decoder_rows = 16;
 
 // A pixel moved as 4 bytes, one past it read and written too: unaligned word
-// moves measured twice as fast as 3 bytes apart. Callers overwrite the byte
-// written past it later and never read past the picture.
+// moves measured twice as fast as 3 bytes apart. Callers write the pixel
+// after it next, and never read past the band.
 void move_wide(std::uint8_t* to, const std::uint8_t* from)
 {
     std::memcpy(to, from, 4);
@@ -38,81 +41,71 @@ void reverse_row(const std::uint8_t* from_last, std::uint8_t* to, std::ptrdiff_t
     move_exact(to + (width - 1) * pixel, from_last - (width - 1) * pixel);
 }
 
-// A quarter turn's band of `count` rows, the first taking stored column
-// first_column: for each shown pixel x, the band's pixels lie side by side in
-// one stored row (x, or the x-th from the bottom unless `top_down`), going
-// right when `rightwards` and left otherwise. They are written down the band's
-// rows, x after x, so that each wide move's extra byte lands in pixel x + 1 of
-// the same row, made next.
-void turn_band(const std::uint8_t* stored, std::ptrdiff_t stored_width, std::ptrdiff_t shown_width,
-               std::ptrdiff_t first_column, bool rightwards, bool top_down, std::ptrdiff_t count,
-               std::uint8_t* rows)
+// One shown row's run of a quarter turn: `count` pixels side by side, taken
+// one from each band row, `step` bytes apart. The last is moved exactly, so
+// that nothing past the run is written.
+void place_run(const std::uint8_t* from, std::ptrdiff_t step, std::ptrdiff_t count, std::uint8_t* to)
 {
-    const std::ptrdiff_t stored_row = stored_width * pixel;
-    const std::ptrdiff_t shown_row = shown_width * pixel;
-    const std::ptrdiff_t along = rightwards ? pixel : -pixel;
-    for (std::ptrdiff_t x = 0; x < shown_width; ++x) {
-        const std::ptrdiff_t row = top_down ? x : shown_width - 1 - x;
-        const std::uint8_t* from = stored + row * stored_row + first_column * pixel;
-        std::uint8_t* to = rows + x * pixel;
-        if (x == shown_width - 1) {
-            for (std::ptrdiff_t j = 0; j < count; ++j) move_exact(to + j * shown_row, from + j * along);
-        } else if (rightwards) {
-            // The last pixel's word would read the pixel after the band's run,
-            // which may lie past the picture.
-            for (std::ptrdiff_t j = 0; j < count - 1; ++j) move_wide(to + j * shown_row, from + j * along);
-            move_exact(to + (count - 1) * shown_row, from + (count - 1) * along);
-        } else {
-            move_exact(to, from);
-            for (std::ptrdiff_t j = 1; j < count; ++j) move_wide(to + j * shown_row, from + j * along);
-        }
-    }
+    for (std::ptrdiff_t k = 0; k < count - 1; ++k, from += step, to += pixel) move_wide(to, from);
+    move_exact(to, from);
+}
+
+void place_run_exact(const std::uint8_t* from, std::ptrdiff_t step, std::ptrdiff_t count, std::uint8_t* to)
+{
+    for (std::ptrdiff_t k = 0; k < count; ++k, from += step, to += pixel) move_exact(to, from);
 }
 
 }  // namespace
 
-std::uint32_t orient_band_rows(picture_size shown)
+std::uint32_t orient_band_rows(picture_size stored)
 {
-    const std::size_t row_bytes = std::max<std::size_t>(std::size_t{shown.width} * pixel, 1);
-    return static_cast<std::uint32_t>(
+    const std::size_t row_bytes = std::max<std::size_t>(std::size_t{stored.width} * pixel, 1);
+    const auto rows = static_cast<std::uint32_t>(
         std::clamp<std::size_t>(most_band_bytes / row_bytes, 1, most_band_rows));
+    return rows >= decoder_rows ? rows / decoder_rows * decoder_rows : rows;
 }
 
-void orient_rows(std::span<const std::uint8_t> stored, picture_size size, int orientation,
-                 std::uint32_t first_row, std::uint32_t count, std::span<std::uint8_t> rows)
+void orient_rows(std::span<const std::uint8_t> band, picture_size size, int orientation,
+                 std::uint32_t first_row, std::uint32_t count, std::span<std::uint8_t> shown)
 {
     if (count == 0) return;
     const auto width = static_cast<std::ptrdiff_t>(size.width);
     const auto height = static_cast<std::ptrdiff_t>(size.height);
     const std::ptrdiff_t stored_row = width * pixel;
     const auto first = static_cast<std::ptrdiff_t>(first_row);
-    const auto rows_made = static_cast<std::ptrdiff_t>(count);
-    const std::uint8_t* picture = stored.data();
-    std::uint8_t* out = rows.data();
+    const auto rows = static_cast<std::ptrdiff_t>(count);
+    const std::uint8_t* from = band.data();
+    std::uint8_t* picture = shown.data();
 
     if (orientation >= 5 && orientation <= 8) {
-        // Shown row y is stored column y (5, 6) or width - 1 - y (7, 8); its
-        // pixel x is stored row x (5, 8) or height - 1 - x (6, 7).
-        const bool rightwards = orientation == 5 || orientation == 6;
-        const bool top_down = orientation == 5 || orientation == 8;
-        const std::ptrdiff_t column = rightwards ? first : width - 1 - first;
-        const std::uint32_t band = orient_band_rows(oriented_size(size, orientation));
-        for (std::ptrdiff_t done = 0; done < rows_made; done += band) {
-            const std::ptrdiff_t part = std::min<std::ptrdiff_t>(band, rows_made - done);
-            const std::ptrdiff_t band_column = rightwards ? column + done : column - done;
-            turn_band(picture, width, height, band_column, rightwards, top_down, part,
-                      out + done * height * pixel);
+        // Stored row r is shown column r (5, 8) or height - 1 - r (6, 7), and
+        // its pixel x is in shown row x (5, 6) or width - 1 - x (7, 8). The
+        // shown rows are written in order, each with the band's run.
+        const std::ptrdiff_t shown_row = height * pixel;
+        const bool columns_reversed = orientation == 6 || orientation == 7;
+        const bool rows_reversed = orientation == 7 || orientation == 8;
+        const std::ptrdiff_t first_column = columns_reversed ? height - first - rows : first;
+        const std::ptrdiff_t step = columns_reversed ? -stored_row : stored_row;
+        const std::uint8_t* run_start = columns_reversed ? from + (rows - 1) * stored_row : from;
+        std::uint8_t* to = picture + first_column * pixel;
+        for (std::ptrdiff_t y = 0; y < width; ++y, to += shown_row) {
+            const std::ptrdiff_t x = rows_reversed ? width - 1 - y : y;
+            // The last stored pixel's word would read past the band.
+            if (x == width - 1) {
+                place_run_exact(run_start + x * pixel, step, rows, to);
+            } else {
+                place_run(run_start + x * pixel, step, rows, to);
+            }
         }
         return;
     }
-    // Shown row y is stored row y (1, 2) or height - 1 - y (3, 4), read
+    // Stored row r is shown row r (1, 2) or height - 1 - r (3, 4), read
     // backwards for 2 and 3.
     const bool upside_down = orientation == 3 || orientation == 4;
     const bool mirrored = orientation == 2 || orientation == 3;
-    for (std::ptrdiff_t r = 0; r < rows_made; ++r) {
+    for (std::ptrdiff_t r = 0; r < rows; ++r, from += stored_row) {
         const std::ptrdiff_t y = upside_down ? height - 1 - (first + r) : first + r;
-        const std::uint8_t* from = picture + y * stored_row;
-        std::uint8_t* to = out + r * stored_row;
+        std::uint8_t* to = picture + y * stored_row;
         if (mirrored) {
             reverse_row(from + (width - 1) * pixel, to, width);
         } else {
