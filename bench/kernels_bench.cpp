@@ -196,8 +196,7 @@ void orient_6(benchmark::State& state)
     std::vector<std::uint8_t> shown(std::size_t{stored.width} * stored.height * 3);
     for (auto _ : state) {
         for (std::uint32_t row = 0; row < stored.height; row += band_rows) {
-            companions::orient_rows(band, stored, 6, row, std::min(band_rows, stored.height - row),
-                                    shown);
+            companions::orient_rows(band, stored, 6, row, std::min(band_rows, stored.height - row), shown);
         }
         benchmark::DoNotOptimize(shown.data());
     }

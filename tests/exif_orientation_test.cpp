@@ -148,19 +148,22 @@ bytes turned_by_model(const bytes& stored, companions::picture_size size, int or
 
 // The model's picture with only stored rows [0, placed) in their places, the
 // rest of it `guard` bytes.
-bytes placed_by_model(const bytes& model, companions::picture_size size, int orientation, std::uint32_t placed,
-                      std::uint8_t guard)
+bytes placed_by_model(const bytes& model, companions::picture_size size, int orientation,
+                      std::uint32_t placed, std::uint8_t guard)
 {
     const companions::picture_size shown = companions::oriented_size(size, orientation);
     bytes out(model.size(), guard);
     for (std::uint32_t y = 0; y < shown.height; ++y) {
         for (std::uint32_t x = 0; x < shown.width; ++x) {
             // The stored row shown pixel (x, y) comes from.
-            const std::uint32_t rows[9] = {y, y, y, size.height - 1 - y, size.height - 1 - y,
-                                           x, size.height - 1 - x, size.height - 1 - x, x};
+            const std::uint32_t same = y, flipped = size.height - 1 - y;
+            const std::uint32_t turned = x, turned_flipped = size.height - 1 - x;
+            const std::uint32_t rows[9] = {same,   same,           same,           flipped, flipped,
+                                           turned, turned_flipped, turned_flipped, turned};
             if (rows[orientation] >= placed) continue;
             const std::size_t at = (std::size_t{y} * shown.width + x) * 3;
-            std::copy_n(model.begin() + static_cast<std::ptrdiff_t>(at), 3, out.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy_n(model.begin() + static_cast<std::ptrdiff_t>(at), 3,
+                        out.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }
     return out;
@@ -175,9 +178,9 @@ bytes placed_by_model(const bytes& model, companions::picture_size size, int ori
 // pixels: all other pixels keep their guard bytes until their own band.
 TEST(orient_rows, every_orientation_and_band_matches_a_pixel_by_pixel_model)
 {
-    const companions::picture_size sizes[] = {{1, 1},    {1, 2},    {2, 1},    {1, 200},   {200, 1},
-                                              {2, 2},    {64, 64},  {65, 129}, {67, 131},  {131, 67},
-                                              {100, 6007}, {30000, 5}};
+    const companions::picture_size sizes[] = {{1, 1},    {1, 2},    {2, 1},      {1, 200},
+                                              {200, 1},  {2, 2},    {64, 64},    {65, 129},
+                                              {67, 131}, {131, 67}, {100, 6007}, {30000, 5}};
     constexpr std::uint8_t guard = 0xA5;
     constexpr std::size_t guard_bytes = 8;
     for (const auto size : sizes) {
@@ -200,27 +203,29 @@ TEST(orient_rows, every_orientation_and_band_matches_a_pixel_by_pixel_model)
                 SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
                              ", orientation " + std::to_string(orientation) + ", bands " + kind);
                 bytes shown(guard_bytes + expected.size() + guard_bytes, guard);
-                const std::span<std::uint8_t> picture = std::span(shown).subspan(guard_bytes, expected.size());
+                const std::span<std::uint8_t> picture =
+                    std::span(shown).subspan(guard_bytes, expected.size());
                 std::size_t next = 0;
                 for (std::uint32_t row = 0; row < size.height; next = (next + 1) % counts.size()) {
                     const std::uint32_t count = std::min(counts[next], size.height - row);
-                    const bytes one_band(stored.begin() + static_cast<std::ptrdiff_t>(row * stored_row_bytes),
-                                         stored.begin() +
-                                             static_cast<std::ptrdiff_t>((row + count) * stored_row_bytes));
+                    const bytes one_band(
+                        stored.begin() + static_cast<std::ptrdiff_t>(row * stored_row_bytes),
+                        stored.begin() + static_cast<std::ptrdiff_t>((row + count) * stored_row_bytes));
                     companions::orient_rows(one_band, size, orientation, row, count, picture);
                     row += count;
                     if (check_each_band) {
-                        EXPECT_TRUE(std::equal(picture.begin(), picture.end(),
-                                               placed_by_model(expected, size, orientation, row, guard).begin()))
+                        EXPECT_TRUE(
+                            std::equal(picture.begin(), picture.end(),
+                                       placed_by_model(expected, size, orientation, row, guard).begin()))
                             << "through stored row " << row;
                     }
                 }
-                EXPECT_TRUE(std::all_of(shown.begin(), shown.begin() + guard_bytes,
-                                        [](std::uint8_t b) { return b == guard; }))
-                    << "before the picture";
-                EXPECT_TRUE(std::all_of(shown.end() - guard_bytes, shown.end(),
-                                        [](std::uint8_t b) { return b == guard; }))
-                    << "past the picture";
+                EXPECT_TRUE(std::all_of(shown.begin(), shown.begin() + guard_bytes, [](std::uint8_t b) {
+                    return b == guard;
+                })) << "before the picture";
+                EXPECT_TRUE(std::all_of(shown.end() - guard_bytes, shown.end(), [](std::uint8_t b) {
+                    return b == guard;
+                })) << "past the picture";
                 EXPECT_TRUE(std::equal(picture.begin(), picture.end(), expected.begin()));
             }
         }

@@ -85,8 +85,8 @@ void prepare_band(const std::uint8_t* column, std::ptrdiff_t step, std::ptrdiff_
 std::uint32_t orient_band_rows(picture_size stored)
 {
     const std::size_t row_bytes = std::max<std::size_t>(std::size_t{stored.width} * pixel, 1);
-    const auto rows = static_cast<std::uint32_t>(
-        std::clamp<std::size_t>(most_band_bytes / row_bytes, 1, most_band_rows));
+    const auto rows =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(most_band_bytes / row_bytes, 1, most_band_rows));
     return rows >= decoder_rows ? rows / decoder_rows * decoder_rows : rows;
 }
 
