@@ -1,11 +1,13 @@
 // Each kernel over a full-width row or chunk, beside memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "companions/jpeg/orient_rows.h"
 #include "companions/piccrop/window_row.h"
 #include "companions/picscale/resample_kernel.h"
 #include "convert/plane_join.h"
@@ -198,3 +200,22 @@ BENCHMARK(memcpy_picture);
 BENCHMARK(split_planes);
 BENCHMARK(join_planes<dispatched_join>)->Name("join_planes");
 BENCHMARK(join_planes<convert::join_planes_portable>)->Name("join_planes_portable");
+
+// jpeg2pic --auto-orient's quarter turn of a 6000 x 4000 photograph, each
+// decoded band, in the cache as the decoder leaves it, placed in the whole
+// picture as shown.
+void orient_6(benchmark::State& state)
+{
+    const companions::picture_size stored{6000, 4000};
+    const std::uint32_t band_rows = companions::orient_band_rows(stored);
+    const auto band = random_bytes(std::size_t{stored.width} * band_rows * 3, 1);
+    std::vector<std::uint8_t> shown(std::size_t{stored.width} * stored.height * 3);
+    for (auto _ : state) {
+        for (std::uint32_t row = 0; row < stored.height; row += band_rows) {
+            companions::orient_rows(band, stored, 6, row, std::min(band_rows, stored.height - row), shown);
+        }
+        benchmark::DoNotOptimize(shown.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * shown.size()));
+}
+BENCHMARK(orient_6)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -150,6 +151,12 @@ void on_terminating_signal(void (*release)());
 // How many processors this process may run on: its affinity mask, not the
 // machine's count; at least 1.
 unsigned usable_processors();
+
+// Asks the system to back the whole large pages within `bytes` at `start` (a
+// picture held whole) by large pages where it offers them on request: filling
+// them then faults a few dozen times, not once every 4 KiB, and the turn's
+// reads across rows miss the TLB far less. Nothing changes where it cannot.
+void advise_large_pages(void* start, std::size_t bytes);
 
 // A helper thread calls this first, so that the terminating signals reach the
 // main thread, whose handler gives the outputs back, and never a helper.

@@ -331,6 +331,9 @@ void on_terminating_signal(void (*release)())
     }
 }
 
+// Large pages there need a privilege that users rarely hold.
+void advise_large_pages(void*, std::size_t) {}
+
 unsigned usable_processors()
 {
     DWORD_PTR process_mask = 0;

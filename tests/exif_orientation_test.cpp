@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "companions/jpeg/orient_rows.h"
 #include "tests/support/exif_blocks.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -105,11 +107,11 @@ TEST(orient_rows, each_orientation_turns_the_picture_as_it_says)
         const companions::picture_size size = companions::oriented_size({3, 2}, c.orientation);
         EXPECT_EQ(size.width, c.width);
         EXPECT_EQ(size.height, c.height);
-        // A row at a time, as the output's write boundaries may ask.
+        // A stored row at a time, as a band of one row.
         bytes out(pixels.size(), 0);
-        for (std::uint32_t y = 0; y < size.height; ++y)
-            companions::orient_rows(pixels, {3, 2}, c.orientation, y, 1,
-                                    std::span(out).subspan(std::size_t{y} * size.width * 3, size.width * 3));
+        for (std::uint32_t row = 0; row < 2; ++row)
+            companions::orient_rows(std::span(pixels).subspan(std::size_t{row} * 9, 9), {3, 2}, c.orientation,
+                                    row, 1, out);
         std::string shown;
         for (std::size_t i = 0; i < out.size(); i += 3) {
             EXPECT_EQ(out[i + 1], out[i] + 32);
@@ -118,8 +120,125 @@ TEST(orient_rows, each_orientation_turns_the_picture_as_it_says)
         }
         EXPECT_EQ(shown, c.shown);
         bytes whole(pixels.size(), 0);
-        companions::orient_rows(pixels, {3, 2}, c.orientation, 0, size.height, whole);
+        companions::orient_rows(pixels, {3, 2}, c.orientation, 0, 2, whole);
         EXPECT_EQ(whole, out);
+    }
+}
+
+// Where shown pixel (x, y) comes from in the stored picture, one pixel at a time.
+bytes turned_by_model(const bytes& stored, companions::picture_size size, int orientation)
+{
+    const companions::picture_size shown = companions::oriented_size(size, orientation);
+    const std::uint32_t w = size.width;
+    const std::uint32_t h = size.height;
+    bytes out;
+    for (std::uint32_t y = 0; y < shown.height; ++y) {
+        for (std::uint32_t x = 0; x < shown.width; ++x) {
+            const std::uint32_t coordinates[9][2] = {{x, y},         {x, y},         {w - 1 - x, y},
+                                                     {w - 1 - x, h - 1 - y}, {x, h - 1 - y}, {y, x},
+                                                     {y, h - 1 - x}, {w - 1 - y, h - 1 - x}, {w - 1 - y, x}};
+            const auto [sx, sy] = coordinates[orientation];
+            const std::size_t at = (std::size_t{sy} * w + sx) * 3;
+            out.insert(out.end(), stored.begin() + static_cast<std::ptrdiff_t>(at),
+                       stored.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        }
+    }
+    return out;
+}
+
+// The model's picture with only stored rows [0, placed) in their places, the
+// rest of it `guard` bytes.
+bytes placed_by_model(const bytes& model, companions::picture_size size, int orientation,
+                      std::uint32_t placed, std::uint8_t guard)
+{
+    const companions::picture_size shown = companions::oriented_size(size, orientation);
+    bytes out(model.size(), guard);
+    for (std::uint32_t y = 0; y < shown.height; ++y) {
+        for (std::uint32_t x = 0; x < shown.width; ++x) {
+            // The stored row shown pixel (x, y) comes from.
+            const std::uint32_t same = y, flipped = size.height - 1 - y;
+            const std::uint32_t turned = x, turned_flipped = size.height - 1 - x;
+            const std::uint32_t rows[9] = {same,   same,           same,           flipped, flipped,
+                                           turned, turned_flipped, turned_flipped, turned};
+            if (rows[orientation] >= placed) continue;
+            const std::size_t at = (std::size_t{y} * shown.width + x) * 3;
+            std::copy_n(model.begin() + static_cast<std::ptrdiff_t>(at), 3,
+                        out.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+    }
+    return out;
+}
+
+// Every orientation on sizes of one row or column, primes, sizes that are no
+// multiple of a band and a picture too wide for a band of 16 rows, placed in
+// bands of every kind: the whole, a row, a band, and bands of uneven sizes.
+// Each band is read from a room of its own size, so a read past it shows
+// under the sanitizers, and the picture has guard bytes on both sides, which
+// stay as they were. On the smaller sizes each band writes only its own rows'
+// pixels: all other pixels keep their guard bytes until their own band.
+TEST(orient_rows, every_orientation_and_band_matches_a_pixel_by_pixel_model)
+{
+    const companions::picture_size sizes[] = {{1, 1},    {1, 2},    {2, 1},      {1, 200},
+                                              {200, 1},  {2, 2},    {64, 64},    {65, 129},
+                                              {67, 131}, {131, 67}, {100, 6007}, {30000, 5}};
+    constexpr std::uint8_t guard = 0xA5;
+    constexpr std::size_t guard_bytes = 8;
+    for (const auto size : sizes) {
+        const bytes whole_file = testing_support::make_picture(static_cast<std::uint16_t>(size.width),
+                                                               static_cast<std::uint16_t>(size.height),
+                                                               size.width * 7 + size.height);
+        const bytes stored(whole_file.begin() + 4, whole_file.end());
+        const std::size_t stored_row_bytes = std::size_t{size.width} * 3;
+        const std::uint32_t band = companions::orient_band_rows(size);
+        const std::vector<std::pair<std::string, std::vector<std::uint32_t>>> band_kinds{
+            {"whole", {size.height}},
+            {"rows", {1}},
+            {"bands", {band}},
+            {"uneven", {1, 7, band - 1 > 0 ? band - 1 : 1, band + 1, 2 * band + 3}},
+        };
+        const bool check_each_band = std::size_t{size.width} * size.height <= 20000;
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const bytes expected = turned_by_model(stored, size, orientation);
+            for (const auto& [kind, counts] : band_kinds) {
+                SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                             ", orientation " + std::to_string(orientation) + ", bands " + kind);
+                bytes shown(guard_bytes + expected.size() + guard_bytes, guard);
+                const std::span<std::uint8_t> picture =
+                    std::span(shown).subspan(guard_bytes, expected.size());
+                std::size_t next = 0;
+                for (std::uint32_t row = 0; row < size.height; next = (next + 1) % counts.size()) {
+                    const std::uint32_t count = std::min(counts[next], size.height - row);
+                    const bytes one_band(
+                        stored.begin() + static_cast<std::ptrdiff_t>(row * stored_row_bytes),
+                        stored.begin() + static_cast<std::ptrdiff_t>((row + count) * stored_row_bytes));
+                    companions::orient_rows(one_band, size, orientation, row, count, picture);
+                    row += count;
+                    if (check_each_band) {
+                        EXPECT_TRUE(
+                            std::equal(picture.begin(), picture.end(),
+                                       placed_by_model(expected, size, orientation, row, guard).begin()))
+                            << "through stored row " << row;
+                    }
+                }
+                EXPECT_TRUE(std::all_of(shown.begin(), shown.begin() + guard_bytes, [](std::uint8_t b) {
+                    return b == guard;
+                })) << "before the picture";
+                EXPECT_TRUE(std::all_of(shown.end() - guard_bytes, shown.end(), [](std::uint8_t b) {
+                    return b == guard;
+                })) << "past the picture";
+                EXPECT_TRUE(std::equal(picture.begin(), picture.end(), expected.begin()));
+            }
+        }
+    }
+}
+
+// The band the decoder fills: within a MiB whatever the width.
+TEST(orient_rows, a_band_stays_within_a_mib)
+{
+    for (const std::uint32_t width : {1u, 4000u, 6000u, 65535u}) {
+        const std::uint32_t band = companions::orient_band_rows({width, 10});
+        EXPECT_GE(band, 1u);
+        EXPECT_LE(std::size_t{band} * width * 3, std::size_t{1} << 20) << width;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "companions/jpeg/jpeg2pic.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "filters/program_start.h"
 #include "pic/checked_io.h"
 #include "pic/pic_header.h"
+#include "pic/platform.h"
 #include "pic/run.h"
 
 namespace companions {
@@ -68,9 +70,10 @@ void write_as_stored(jpeg_codec::jpeg_reader& reader, pic::output_file& out, pic
     if (!decoded || !reader.finish()) pic::fail_keeping_written(program, reader.failure().c_str());
 }
 
-// Any turn takes rows from all over the stored picture: it is decoded whole
-// and checked to its end before a pixel is written; a file that fails leaves
-// no output, since none of its rows would be in its place.
+// Any turn takes rows from all over the stored picture: the picture as shown
+// is held whole, each band of decoded rows placed in it as the turn says, and
+// the file is checked to its end before a pixel is written; a file that fails
+// leaves no output, since none of its rows would be in its place.
 void write_turned(jpeg_codec::jpeg_reader& reader, const std::string& in_name, pic::output_file& out,
                   picture_size stored, int orientation, pic::pic_header header)
 {
@@ -88,13 +91,23 @@ void write_turned(jpeg_codec::jpeg_reader& reader, const std::string& in_name, p
     const auto held_bytes = static_cast<std::size_t>(picture_bytes);
     const std::unique_ptr<std::uint8_t[]> held(new (std::nothrow) std::uint8_t[held_bytes]);
     if (held == nullptr) fail_unwritten("out of memory");
+    pic::platform::advise_large_pages(held.get(), held_bytes);
     const std::span<std::uint8_t> picture(held.get(), held_bytes);
-    if (!reader.read_rows(picture, stored.height) || !reader.finish()) fail_unwritten(reader.failure());
-    out.produce(picture_bytes, row_bytes, [&](std::uint64_t done, std::span<std::uint8_t> room) {
-        orient_rows(picture, stored, orientation, static_cast<std::uint32_t>(done / row_bytes),
-                    static_cast<std::uint32_t>(room.size() / row_bytes), room);
-        return room.size();
-    });
+
+    // A band the decoder fills and the turn reads while it is in the cache.
+    const std::size_t stored_row_bytes = std::size_t{stored.width} * pic::bytes_per_pixel;
+    const std::uint32_t band_rows = orient_band_rows(stored);
+    const std::unique_ptr<std::uint8_t[]> band_bytes(new (std::nothrow)
+                                                         std::uint8_t[stored_row_bytes * band_rows]);
+    if (band_bytes == nullptr) fail_unwritten("out of memory");
+    for (std::uint32_t row = 0; row < stored.height; row += band_rows) {
+        const std::uint32_t count = std::min(band_rows, stored.height - row);
+        const std::span<std::uint8_t> band(band_bytes.get(), stored_row_bytes * count);
+        if (!reader.read_rows(band, count)) fail_unwritten(reader.failure());
+        orient_rows(band, stored, orientation, row, count, picture);
+    }
+    if (!reader.finish()) fail_unwritten(reader.failure());
+    out.write(picture);
 }
 
 }  // namespace
