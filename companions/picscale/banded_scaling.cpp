@@ -124,12 +124,11 @@ bool banded_scaling::make_helpers(unsigned count)
         }
         // Enough output rows for every helper's band, the one being written
         // and one more, so that a helper seldom waits for room.
-        out_slots_ = std::size_t{band_rows_} * (count + 2);
-        out_ring_.reset(new std::uint8_t[out_slots_ * out_row_bytes_]);
-        rows_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(out_slots_);
+        if (!out_.make(std::size_t{band_rows_} * (count + 2), out_row_bytes_)) {
+            states_.clear();
+            return false;
+        }
     } catch (const std::bad_alloc&) {
-        out_ring_.reset();
-        rows_made_.reset();
         states_.clear();
         return false;
     }
@@ -183,11 +182,7 @@ void banded_scaling::serve(std::size_t helper)
     std::uint32_t first = 0;
     std::uint32_t end = 0;
     while (!stopping_.load(std::memory_order_relaxed) && claim(first, end)) {
-        // Its rows' slots are free once the rows out_slots_ before them are out.
-        helper_wake_.wait_until([&] {
-            return stopping_.load(std::memory_order_relaxed) ||
-                   written_.load(std::memory_order_acquire) + out_slots_ >= end;
-        });
+        helper_wake_.wait_until([&] { return stopping_.load(std::memory_order_relaxed) || out_.room_for(end - 1); });
         if (stopping_.load(std::memory_order_relaxed) || !scale_band(first, end, states_[helper])) return;
     }
 }
@@ -214,8 +209,8 @@ bool banded_scaling::scale_band(std::uint32_t first, std::uint32_t end, helper_s
     scaler.start_band(first, end);
     std::uint32_t next = first;
     const row_sink to_ring = [&](std::span<const std::uint8_t> row) {
-        std::memcpy(out_row(next), row.data(), out_row_bytes_);
-        rows_made_[next % out_slots_].store(next + 1, std::memory_order_release);
+        std::memcpy(out_.row(next), row.data(), out_row_bytes_);
+        out_.mark_made(next);
         ++next;
     };
     for (std::uint32_t y = scaler.band_source(); !scaler.band_done();) {
@@ -241,34 +236,21 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
     read_at_ = &read_at;
     ready_.store(true);
     helper_wake_.wake();
-    std::uint32_t written = 0;
     std::uint32_t to_write = to_.height;
     std::uint32_t whole_seen = from_.height;
-    const auto made = [&](std::uint32_t j) {
-        return rows_made_[j % out_slots_].load(std::memory_order_acquire) == j + 1;
-    };
-    // The rows made go out in runs that do not pass the ring's end; rows
-    // written before a row was found short stay written.
+    // Rows written before a row was found short stay written.
     const auto write_made = [&] {
-        bool moved = false;
-        while (written < to_write && made(written)) {
-            std::uint32_t end = written + 1;
-            while (end < to_write && end % out_slots_ != 0 && made(end)) ++end;
-            sink({out_row(written), (end - written) * out_row_bytes_});
-            written = end;
-            written_.store(written, std::memory_order_release);
-            helper_wake_.wake();
-            moved = true;
-        }
+        bool moved = out_.write_made(to_write, sink);
+        if (moved) helper_wake_.wake();
         if (whole_rows_.load() != whole_seen) {
             whole_seen = whole_rows_.load();
-            to_write = std::max(written, rows_complete(whole_seen));
+            to_write = std::max(out_.written(), rows_complete(whole_seen));
             moved = true;
         }
         return moved;
     };
     const auto wait_for_rows = [&] {
-        main_wake_.wait_until([&] { return made(written) || whole_rows_.load() != whole_seen; });
+        main_wake_.wait_until([&] { return out_.made(out_.written()) || whole_rows_.load() != whole_seen; });
     };
     std::uint32_t first = 0;
     std::uint32_t end = 0;
@@ -279,13 +261,13 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
         if (!bands_left) break;
         // Room for the band, made by writing the rows before it; a band that
         // starts past the rows a short source completes is left.
-        while (written + out_slots_ < end && !(whole_seen < from_.height && first >= to_write)) {
+        while (!out_.room_for(end - 1) && !(whole_seen < from_.height && first >= to_write)) {
             if (!write_made()) wait_for_rows();
         }
         if (whole_seen < from_.height && first >= to_write) break;
         scale_band(first, end, states_.front());
     }
-    while (written < to_write) {
+    while (out_.written() < to_write) {
         if (!write_made()) wait_for_rows();
     }
     stop();

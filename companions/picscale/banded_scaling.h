@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "companions/picscale/output_row_ring.h"
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/resample_weights.h"
 #include "companions/picscale/wake_point.h"
@@ -66,7 +67,6 @@ class banded_scaling {
     void note_end(std::uint32_t rows);
     void stop();
     std::uint32_t rows_complete(std::uint32_t rows) const;
-    std::uint8_t* out_row(std::uint32_t j) { return out_ring_.get() + j % out_slots_ * out_row_bytes_; }
     bool make_state(helper_state& state);
 
     filter_kind filter_;
@@ -77,18 +77,14 @@ class banded_scaling {
     std::size_t out_row_bytes_;
     std::uint32_t band_rows_;  // the longest band
     std::size_t block_rows_;
-    std::size_t out_slots_ = 0;
     split_axis horizontal_;
-    // Left unset: every row is written before it is read.
-    std::unique_ptr<std::uint8_t[]> out_ring_;
+    output_row_ring out_;
     vertical_extent extent_;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> rows_made_;  // a slot's output row plus one, once made
     std::vector<helper_state> states_;
     const rows_at* read_at_ = nullptr;
 
     std::mutex claim_mutex_;
     std::uint32_t next_row_ = 0;  // the first output row no band has taken
-    std::atomic<std::uint32_t> written_{0};
     std::atomic<std::uint32_t> whole_rows_;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> ready_{false};

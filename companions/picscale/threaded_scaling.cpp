@@ -154,10 +154,9 @@ bool threaded_scaling::make_rings(unsigned helpers)
     try {
         source_ring_.reset(new std::uint8_t[source_slots_ * row_bytes_]);
         sum_ring_.reset(new std::int64_t[sum_slots_ * sum_samples_]);
-        out_ring_.reset(new std::uint8_t[out_slots_ * out_row_bytes_]);
         source_taken_ = std::make_unique<std::atomic<std::uint32_t>[]>(source_slots_);
         sums_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(sum_slots_);
-        rows_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(out_slots_);
+        if (!out_.make(out_slots_, out_row_bytes_)) throw std::bad_alloc();
         helper_sums_.assign(helpers, std::vector<std::int64_t>(
                                          vertical_widest_ > most_gathered_rows ? sum_samples_ : 0));
         helper_rows_.assign(helpers,
@@ -172,7 +171,6 @@ bool threaded_scaling::make_rings(unsigned helpers)
     } catch (const std::bad_alloc&) {
         source_ring_.reset();
         sum_ring_.reset();
-        out_ring_.reset();
         helper_sums_ = {};
         helper_rows_ = {};
         helper_taps_ = {};
@@ -288,7 +286,7 @@ bool threaded_scaling::run_horizontal(const task& rows, std::vector<std::uint8_t
             if (y >= sum_slots_) {
                 const std::int64_t reader = last_output_from(static_cast<std::uint32_t>(y - sum_slots_));
                 if (!wait_for(helper_wake_, [&] {
-                        return static_cast<std::int64_t>(written_.load(std::memory_order_acquire)) > reader;
+                        return static_cast<std::int64_t>(out_.written()) > reader;
                     }))
                     return false;
             }
@@ -314,10 +312,7 @@ bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int6
 {
     task rows = task_rows;
     const std::uint32_t last_slot = rows.end - 1;
-    if (last_slot >= out_slots_ && !wait_for(helper_wake_, [&] {
-            return written_.load(std::memory_order_acquire) > last_slot - out_slots_;
-        }))
-        return false;
+    if (!wait_for(helper_wake_, [&] { return out_.room_for(last_slot); })) return false;
     const std::uint32_t first_source = vertical_first_[rows.first];
     for (std::uint32_t y = first_source; y <= last_source_of(rows.end - 1); ++y) {
         if (!row_needed(y)) continue;
@@ -346,7 +341,7 @@ bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int6
             const std::uint32_t first = vertical_first_[j];
             const std::uint32_t count = vertical_count_[j];
             const std::span<const std::int32_t> weights(taps[j - rows.first].weights);
-            const std::span<std::uint8_t> out(out_row(j) + x, samples);
+            const std::span<std::uint8_t> out(out_.row(j) + x, samples);
             if (count <= most_gathered_rows) {
                 const std::int64_t* taps[most_gathered_rows];
                 for (std::uint32_t k = 0; k < count; ++k) taps[k] = sum_row(first + k) + x;
@@ -361,7 +356,7 @@ bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int6
         }
     }
     for (std::uint32_t j = rows.first; j < rows.end; ++j)
-        rows_made_[j % out_slots_].store(j + 1, std::memory_order_release);
+        out_.mark_made(j);
     main_wake_.wake();
     return true;
 }
@@ -369,31 +364,18 @@ bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int6
 std::uint32_t threaded_scaling::run(const row_source& read, const row_sink& sink)
 {
     std::uint32_t read_rows = 0;
-    std::uint32_t written = 0;
     std::uint32_t to_write = to_.height;
     bool ended = false;
     const std::size_t most_read = std::max<std::size_t>(1, std::min(source_slots_ / 2, read_bytes / row_bytes_));
     const auto slot_free = [&](std::uint32_t y) {
         return y < source_slots_ || source_taken_[y % source_slots_].load() == y - source_slots_ + 1;
     };
-    const auto made = [&](std::uint32_t j) {
-        return rows_made_[j % out_slots_].load(std::memory_order_acquire) == j + 1;
-    };
     const auto more_to_read = [&] { return !ended && read_rows < from_.height; };
     ready_.store(true);
     helper_wake_.wake();
-    while (written < to_write || more_to_read()) {
-        bool moved = false;
-        // The output rows made, in runs that do not pass the ring's end.
-        while (written < to_write && made(written)) {
-            std::uint32_t end = written + 1;
-            while (end < to_write && end % out_slots_ != 0 && made(end)) ++end;
-            sink({out_row(written), (end - written) * out_row_bytes_});
-            written = end;
-            written_.store(written, std::memory_order_release);
-            helper_wake_.wake();
-            moved = true;
-        }
+    while (out_.written() < to_write || more_to_read()) {
+        bool moved = out_.write_made(to_write, sink);
+        if (moved) helper_wake_.wake();
         if (more_to_read() && slot_free(read_rows)) {
             std::uint32_t end = read_rows + 1;
             while (end < from_.height && end % source_slots_ != 0 && end - read_rows < most_read && slot_free(end))
@@ -414,7 +396,8 @@ std::uint32_t threaded_scaling::run(const row_source& read, const row_sink& sink
             const bool slot_awaited = more_to_read() && read_rows >= source_slots_;
             awaited_row_.store(slot_awaited ? static_cast<std::uint32_t>(read_rows - source_slots_) : no_row);
             main_wake_.wait_until([&] {
-                return (written < to_write && made(written)) || (more_to_read() && slot_free(read_rows));
+                return (out_.written() < to_write && out_.made(out_.written())) ||
+                       (more_to_read() && slot_free(read_rows));
             });
             awaited_row_.store(no_row);
         }
@@ -428,31 +411,19 @@ std::uint32_t threaded_scaling::run_reading_at(const rows_at& read_at, const row
     read_at_ = &read_at;
     ready_.store(true);
     helper_wake_.wake();
-    std::uint32_t written = 0;
     std::uint32_t to_write = to_.height;
     std::uint32_t whole_seen = from_.height;
-    const auto made = [&](std::uint32_t j) {
-        return rows_made_[j % out_slots_].load(std::memory_order_acquire) == j + 1;
-    };
-    while (written < to_write) {
-        bool moved = false;
-        while (written < to_write && made(written)) {
-            std::uint32_t end = written + 1;
-            while (end < to_write && end % out_slots_ != 0 && made(end)) ++end;
-            sink({out_row(written), (end - written) * out_row_bytes_});
-            written = end;
-            written_.store(written, std::memory_order_release);
-            helper_wake_.wake();
-            moved = true;
-        }
+    while (out_.written() < to_write) {
+        bool moved = out_.write_made(to_write, sink);
+        if (moved) helper_wake_.wake();
         // Rows written before a row was found short stay written.
         if (whole_rows_.load() != whole_seen) {
             whole_seen = whole_rows_.load();
-            to_write = std::max(written, rows_complete(whole_seen));
+            to_write = std::max(out_.written(), rows_complete(whole_seen));
             moved = true;
         }
-        if (!moved && written < to_write)
-            main_wake_.wait_until([&] { return made(written) || whole_rows_.load() != whole_seen; });
+        if (!moved && out_.written() < to_write)
+            main_wake_.wait_until([&] { return out_.made(out_.written()) || whole_rows_.load() != whole_seen; });
     }
     stop();
     return whole_rows_.load();

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "companions/picscale/output_row_ring.h"
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/resample_kernel.h"
 #include "companions/picscale/wake_point.h"
@@ -94,7 +95,6 @@ class threaded_scaling {
 
     std::uint8_t* source_row(std::uint32_t y) { return source_ring_.get() + y % source_slots_ * row_bytes_; }
     std::int64_t* sum_row(std::uint32_t y) { return sum_ring_.get() + y % sum_slots_ * sum_samples_; }
-    std::uint8_t* out_row(std::uint32_t j) { return out_ring_.get() + j % out_slots_ * out_row_bytes_; }
 
     filter_kind filter_;
     picture_scaler::size from_;
@@ -119,12 +119,11 @@ class threaded_scaling {
     // touched first by the threads that write them.
     std::unique_ptr<std::uint8_t[]> source_ring_;
     std::unique_ptr<std::int64_t[]> sum_ring_;
-    std::unique_ptr<std::uint8_t[]> out_ring_;
-    // One stamp a slot: the row it holds, plus one, once it is there (sums,
-    // output rows) or once its source row has been taken (source rows).
+    output_row_ring out_;
+    // One stamp a slot: the row it holds, plus one, once it is there (sums)
+    // or once its source row has been taken (source rows).
     std::unique_ptr<std::atomic<std::uint32_t>[]> source_taken_;
     std::unique_ptr<std::atomic<std::uint32_t>[]> sums_made_;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> rows_made_;
     // Each helper's own rows: sums for output rows of many taps, the source
     // rows it reads where they lie, and its output rows' vertical taps.
     std::vector<std::vector<std::int64_t>> helper_sums_;
@@ -138,7 +137,6 @@ class threaded_scaling {
     std::uint32_t vertical_listed_ = 0;
     std::atomic<std::uint32_t> read_{0};
     std::atomic<std::uint32_t> whole_rows_;  // the source rows known whole, all until one is found short
-    std::atomic<std::uint32_t> written_{0};
     // The source row whose taking frees the slot the calling thread waits for.
     static constexpr std::uint32_t no_row = ~std::uint32_t{0};
     std::atomic<std::uint32_t> awaited_row_{no_row};
