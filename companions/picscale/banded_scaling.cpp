@@ -15,8 +15,6 @@ namespace {
 // A band's edge rows, summed by two bands, add at most about this share to
 // the picture's work.
 constexpr double most_edge_share = 0.08;
-// Each helper has at least two bands to take, so that they end together.
-constexpr std::uint32_t bands_a_helper = 2;
 // A helper reads this much at a time.
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
@@ -30,8 +28,9 @@ double taps_of_axis(filter_kind filter, std::uint32_t from, std::uint32_t to)
 
 }  // namespace
 
-std::optional<std::uint32_t> banded_scaling::band_rows(filter_kind filter, picture_scaler::size from,
-                                                       picture_scaler::size to, int channels, unsigned threads)
+std::optional<banded_scaling::plan> banded_scaling::plan_for(filter_kind filter, picture_scaler::size from,
+                                                             picture_scaler::size to, int channels,
+                                                             unsigned threads)
 {
     if (threads < 2) return std::nullopt;
     // A band of b output rows sums b * rows_a_row source rows and, at its
@@ -42,11 +41,19 @@ std::optional<std::uint32_t> banded_scaling::band_rows(filter_kind filter, pictu
     const double rows_a_row = static_cast<double>(from.height) / to.height;
     const double least = vertical_taps * horizontal_taps /
                          (most_edge_share * (rows_a_row * horizontal_taps + vertical_taps));
-    const double most = static_cast<double>(to.height) / (bands_a_helper * threads);
     const double work = static_cast<double>(to.width) * channels *
                         (horizontal_taps * from.height + vertical_taps * to.height);
-    if (least > most || work < 2 * helper_multiply_adds) return std::nullopt;
-    return static_cast<std::uint32_t>(std::max(1.0, std::ceil(least)));
+    if (work < 2 * helper_multiply_adds) return std::nullopt;
+    // A band for each thread at least (they shorten towards the end): where
+    // that leaves at least half the threads asked, bands on those beat rows
+    // shared among all of them, whose sums cross between the processors.
+    const auto rows = static_cast<std::uint32_t>(std::max(1.0, std::ceil(least)));
+    const unsigned banded = std::min<unsigned>(threads, to.height / rows);
+    if (banded < 2 || 2 * banded < threads) return std::nullopt;
+    // Few threads take longer bands, up to four times the least, so that
+    // each has about one to take before they shorten towards the end.
+    const std::uint32_t longest = std::max(rows, std::min((to.height + banded - 1) / banded, 4 * rows));
+    return plan{longest, banded};
 }
 
 banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to,

@@ -33,10 +33,14 @@ class banded_scaling {
     // at once; the rows read, fewer where the source ends or fails.
     using rows_at = std::function<std::size_t(std::uint32_t first_row, std::span<std::uint8_t> room)>;
 
-    // The rows a band, where bands suit the shape and `threads` helpers; none
-    // where they do not.
-    static std::optional<std::uint32_t> band_rows(filter_kind filter, picture_scaler::size from,
-                                                  picture_scaler::size to, int channels, unsigned threads);
+    // The longest band's rows and the threads that take bands, where bands
+    // suit the shape and `threads` asked; none where they do not.
+    struct plan {
+        std::uint32_t rows;
+        unsigned threads;
+    };
+    static std::optional<plan> plan_for(filter_kind filter, picture_scaler::size from, picture_scaler::size to,
+                                        int channels, unsigned threads);
 
     // `threads` helpers asked, bands of `rows`; fewer helpers where memory is
     // short or the system cannot start them all.

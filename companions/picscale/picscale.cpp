@@ -237,11 +237,12 @@ int run_picscale(int argc, char** argv)
     } else {
         const unsigned threads = threads_to_use(options.threads);
         const std::optional<std::uint64_t> offset = rows_offset(source);
-        const std::optional<std::uint32_t> band_rows =
-            offset ? banded_scaling::band_rows(options.filter, from, to, channels, threads) : std::nullopt;
+        const std::optional<banded_scaling::plan> bands =
+            offset ? banded_scaling::plan_for(options.filter, from, to, channels, threads) : std::nullopt;
         std::unique_ptr<banded_scaling> banded;
-        if (band_rows)
-            banded = std::make_unique<banded_scaling>(options.filter, from, to, channels, threads, *band_rows);
+        if (bands)
+            banded = std::make_unique<banded_scaling>(options.filter, from, to, channels, bands->threads,
+                                                      bands->rows);
         if (banded && !banded->running()) banded.reset();
         std::unique_ptr<threaded_scaling> threaded;
         if (!banded)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace companions {
 
@@ -14,6 +15,13 @@ class wake_point {
     template <typename Ready>
     void wait_until(const Ready& ready)
     {
+        // Most waits are for a task another thread is about to end: a few
+        // yields first (which also give a processor to that thread when
+        // threads outnumber processors) spare the sleep and the wake.
+        for (int tries = 0; tries < yields_before_sleep; ++tries) {
+            if (ready()) return;
+            std::this_thread::yield();
+        }
         if (ready()) return;
         std::unique_lock lock(mutex_);
         sleepers_.fetch_add(1);
@@ -30,6 +38,7 @@ class wake_point {
     }
 
    private:
+    static constexpr int yields_before_sleep = 64;
     std::mutex mutex_;
     std::condition_variable condition_;
     std::atomic<int> sleepers_{0};
