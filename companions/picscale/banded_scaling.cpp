@@ -50,9 +50,13 @@ std::optional<banded_scaling::plan> banded_scaling::plan_for(filter_kind filter,
     const auto rows = static_cast<std::uint32_t>(std::max(1.0, std::ceil(least)));
     const unsigned banded = std::min<unsigned>(threads, to.height / rows);
     if (banded < 2 || 2 * banded < threads) return std::nullopt;
-    // Few threads take longer bands, up to four times the least, so that
-    // each has about one to take before they shorten towards the end.
-    const std::uint32_t longest = std::max(rows, std::min((to.height + banded - 1) / banded, 4 * rows));
+    // Few threads take longer bands, up to four times the least and half a
+    // thread's share of memory, so that each has about one to take before
+    // they shorten towards the end.
+    const auto fitting = static_cast<std::uint32_t>(
+        std::min<std::size_t>(to.height, most_helper_bytes / 2 / (std::size_t{to.width} * static_cast<unsigned>(channels))));
+    const std::uint32_t longest =
+        std::max(rows, std::min({(to.height + banded - 1) / banded, 4 * rows, fitting}));
     return plan{longest, banded};
 }
 
