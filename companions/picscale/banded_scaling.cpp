@@ -45,11 +45,13 @@ std::optional<banded_scaling::plan> banded_scaling::plan_for(filter_kind filter,
                         (horizontal_taps * from.height + vertical_taps * to.height);
     if (work < 2 * helper_multiply_adds) return std::nullopt;
     // A band for each thread at least (they shorten towards the end): where
-    // that leaves at least half the threads asked, bands on those beat rows
-    // shared among all of them, whose sums cross between the processors.
+    // that leaves at least half the threads the work keeps busy, bands on
+    // those beat rows shared among all of them, whose sums cross between the
+    // processors.
     const auto rows = static_cast<std::uint32_t>(std::max(1.0, std::ceil(least)));
-    const unsigned banded = std::min<unsigned>(threads, to.height / rows);
-    if (banded < 2 || 2 * banded < threads) return std::nullopt;
+    const unsigned busy = std::min<unsigned>(threads, static_cast<unsigned>(std::min(work / helper_multiply_adds, 1024.0)));
+    const unsigned banded = std::min<unsigned>(busy, to.height / rows);
+    if (banded < 2 || 2 * banded < busy) return std::nullopt;
     // Few threads take longer bands, up to four times the least and half a
     // thread's share of memory, so that each has about one to take before
     // they shorten towards the end.

@@ -16,9 +16,10 @@ inline constexpr std::size_t most_helper_bytes = std::size_t{2} << 20;
 inline constexpr std::size_t most_helpers_bytes = std::size_t{24} << 20;
 // Rings that every helper reads may take this much whatever the helpers.
 inline constexpr std::size_t most_shared_bytes = std::size_t{8} << 20;
-// A helper is started for each this many multiply-adds of the whole picture
-// at most: fewer keep the rest busy, and starting one costs tens of
-// microseconds.
-inline constexpr double helper_multiply_adds = 1 << 20;
+// A thread is started for each this many multiply-adds of the whole picture
+// at most (a few milliseconds of work): starting one costs tens of
+// microseconds and some 30 KiB, which a tall, narrow picture's many threads
+// would add up to more than its rows hold.
+inline constexpr double helper_multiply_adds = 8 << 20;
 
 }  // namespace companions
