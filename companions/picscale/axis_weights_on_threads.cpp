@@ -21,18 +21,7 @@ struct weights_run {
 
 void make_run(filter_kind filter, std::uint32_t from, std::uint32_t to, weights_run& run)
 {
-    axis_weights& axis = run.weights;
-    const std::uint32_t count = run.end - run.begin;
-    axis.first.resize(count);
-    axis.count.resize(count);
-    axis.offset.resize(count);
-    std::vector<double> folded;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        axis.offset[k] = static_cast<std::uint32_t>(axis.weights.size());
-        axis.first[k] = append_pixel_taps(filter, from, to, run.begin + k, axis.weights, folded);
-        axis.count[k] = static_cast<std::uint32_t>(axis.weights.size()) - axis.offset[k];
-        axis.widest = std::max(axis.widest, axis.count[k]);
-    }
+    run.weights = make_axis_weights_of(filter, from, to, run.begin, run.end);
 }
 
 }  // namespace

@@ -226,16 +226,23 @@ void make_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, s
 
 axis_weights make_axis_weights(filter_kind filter, std::uint32_t from, std::uint32_t to)
 {
+    return make_axis_weights_of(filter, from, to, 0, to);
+}
+
+axis_weights make_axis_weights_of(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t begin,
+                                  std::uint32_t end)
+{
     axis_weights axis;
-    axis.first.resize(to);
-    axis.count.resize(to);
-    axis.offset.resize(to);
+    const std::uint32_t count = end - begin;
+    axis.first.resize(count);
+    axis.count.resize(count);
+    axis.offset.resize(count);
     std::vector<double> folded;
-    for (std::uint32_t i = 0; i < to; ++i) {
-        axis.offset[i] = static_cast<std::uint32_t>(axis.weights.size());
-        axis.first[i] = append_pixel_taps(filter, from, to, i, axis.weights, folded);
-        axis.count[i] = static_cast<std::uint32_t>(axis.weights.size()) - axis.offset[i];
-        axis.widest = std::max(axis.widest, axis.count[i]);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        axis.offset[k] = static_cast<std::uint32_t>(axis.weights.size());
+        axis.first[k] = append_pixel_taps(filter, from, to, begin + k, axis.weights, folded);
+        axis.count[k] = static_cast<std::uint32_t>(axis.weights.size()) - axis.offset[k];
+        axis.widest = std::max(axis.widest, axis.count[k]);
     }
     return axis;
 }

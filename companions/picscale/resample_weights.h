@@ -74,6 +74,10 @@ void make_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, s
 // [0, from) take the outermost pixel. `nearest` takes the source pixel
 // floor(centre + 0.5). from and to from 1 to 65535.
 axis_weights make_axis_weights(filter_kind filter, std::uint32_t from, std::uint32_t to);
+// The same for output pixels begin to end - 1 alone, indexed from begin, the
+// offsets from the first of them: a run that threads make side by side.
+axis_weights make_axis_weights_of(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t begin,
+                                  std::uint32_t end);
 
 // sin(pi * x) in plain arithmetic, for the lanczos filter; exposed for its test.
 double sin_pi(double x);
