@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "companions/picscale/axis_weights_on_threads.h"
 #include "companions/picscale/thread_budget.h"
 
 namespace companions {
@@ -63,7 +62,7 @@ std::optional<banded_scaling::plan> banded_scaling::plan_for(filter_kind filter,
 }
 
 banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to,
-                               int channels, unsigned threads, std::uint32_t rows)
+                               int channels, const split_axis& horizontal, unsigned threads, std::uint32_t rows)
     : filter_(filter),
       from_(from),
       to_(to),
@@ -76,14 +75,10 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
       block_rows_(std::clamp<std::size_t>(block_bytes / row_bytes_, 1,
                                           std::size_t{rows} * ((from.height + to.height - 1) / to.height) +
                                               static_cast<std::size_t>(taps_of_axis(filter, from.height, to.height)) + 1)),
+      horizontal_(horizontal),
       whole_rows_(from.height)
 {
     unsigned helpers = std::min(threads, (to.height + rows - 1) / rows);
-    try {
-        horizontal_ = split_weights(make_axis_weights_on(threads, filter, from.width, to.width), from.width);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
     // What the threads hold is made before any starts, for half as many where
     // memory is short. The calling thread scales bands too, between its
     // writes: the helpers are one fewer than the threads.

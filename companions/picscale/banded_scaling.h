@@ -43,9 +43,10 @@ class banded_scaling {
                                         int channels, unsigned threads);
 
     // `threads` helpers asked, bands of `rows`; fewer helpers where memory is
-    // short or the system cannot start them all.
+    // short or the system cannot start them all. `horizontal` is the whole
+    // width's weights, which the scaling reads and does not keep a copy of.
     banded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to, int channels,
-                   unsigned threads, std::uint32_t rows);
+                   const split_axis& horizontal, unsigned threads, std::uint32_t rows);
     ~banded_scaling();
     banded_scaling(const banded_scaling&) = delete;
     banded_scaling& operator=(const banded_scaling&) = delete;
@@ -81,7 +82,7 @@ class banded_scaling {
     std::size_t out_row_bytes_;
     std::uint32_t band_rows_;  // the longest band
     std::size_t block_rows_;
-    split_axis horizontal_;
+    const split_axis& horizontal_;
     output_row_ring out_;
     vertical_extent extent_;
     std::vector<helper_state> states_;

@@ -16,6 +16,7 @@
 #include "companions/formats/thread_count.h"
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/scale_size.h"
+#include "companions/picscale/axis_weights_on_threads.h"
 #include "companions/picscale/banded_scaling.h"
 #include "companions/picscale/threaded_scaling.h"
 #include "companions/picscale/vertical_first_scaler.h"
@@ -235,19 +236,23 @@ int run_picscale(int argc, char** argv)
         vertical_first_scaler scaler(options.filter, from, to, channels);
         scale_on_this_thread(source, [&](std::span<const std::uint8_t> row) { scaler.take_row(row, to_out); });
     } else {
+        // The whole width's weights, made once (on the threads asked) for
+        // whichever order of work runs.
         const unsigned threads = threads_to_use(options.threads);
+        const split_axis horizontal =
+            split_weights(make_axis_weights_on(threads, options.filter, from.width, to.width), from.width);
         const std::optional<std::uint64_t> offset = rows_offset(source);
         const std::optional<banded_scaling::plan> bands =
             offset ? banded_scaling::plan_for(options.filter, from, to, channels, threads) : std::nullopt;
         std::unique_ptr<banded_scaling> banded;
         if (bands)
-            banded = std::make_unique<banded_scaling>(options.filter, from, to, channels, bands->threads,
-                                                      bands->rows);
+            banded = std::make_unique<banded_scaling>(options.filter, from, to, channels, horizontal,
+                                                      bands->threads, bands->rows);
         if (banded && !banded->running()) banded.reset();
         std::unique_ptr<threaded_scaling> threaded;
         if (!banded)
             threaded = std::make_unique<threaded_scaling>(
-                options.filter, from, to, channels, threads,
+                options.filter, from, to, channels, horizontal, threads,
                 offset ? threaded_scaling::reading::where_they_lie : threaded_scaling::reading::in_order);
         if (banded) {
             scale_on_helpers(source, offset, *banded, to_out);
@@ -255,8 +260,6 @@ int run_picscale(int argc, char** argv)
             scale_on_helpers(source, offset, *threaded, to_out);
         } else {
             threaded.reset();
-            const split_axis horizontal = split_weights(make_axis_weights(options.filter, from.width, to.width),
-                                                        from.width);
             picture_scaler scaler(options.filter, from, to, channels, horizontal, {0, to.width});
             scale_on_this_thread(source,
                                  [&](std::span<const std::uint8_t> row) { scaler.take_row(row, to_out); });

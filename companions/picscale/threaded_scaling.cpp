@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "companions/picscale/axis_weights_on_threads.h"
 #include "companions/picscale/thread_budget.h"
 
 namespace companions {
@@ -34,7 +33,7 @@ std::uint32_t task_rows(double multiply_adds_a_row)
 }  // namespace
 
 threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to,
-                                   int channels, unsigned threads, reading source)
+                                   int channels, const split_axis& horizontal, unsigned threads, reading source)
     : filter_(filter),
       from_(from),
       to_(to),
@@ -42,15 +41,12 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
       row_bytes_(std::size_t{from.width} * static_cast<std::size_t>(channels)),
       sum_samples_(std::size_t{to.width} * static_cast<std::size_t>(channels)),
       out_row_bytes_(sum_samples_),
+      horizontal_(horizontal),
       reads_where_they_lie_(source == reading::where_they_lie),
       whole_rows_(from.height)
 {
     if (threads < 2) return;
-    std::size_t horizontal_weights = 0;
     try {
-        const axis_weights horizontal = make_axis_weights_on(threads, filter, from.width, to.width);
-        horizontal_weights = horizontal.weights.size();
-        horizontal_ = split_weights(horizontal, from.width);
         // Only where each output row's taps start and how many: their weights
         // are made by the task that takes the row, so that what is held for
         // the height stays 8 bytes a row.
@@ -66,7 +62,8 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
     } catch (const std::bad_alloc&) {
         return;
     }
-    const double horizontal_taps = static_cast<double>(horizontal_weights) / to.width;
+    // The taps a pixel takes across, as the kernels pad them to whole groups.
+    const double horizontal_taps = static_cast<double>(horizontal.halves.size()) / 2.0 / to.width;
     const double vertical_taps = static_cast<double>(vertical_weights_) / to.height;
     const double row_samples = static_cast<double>(sum_samples_);
     // A task's rows are read in one call where they lie: at least 64 KiB of

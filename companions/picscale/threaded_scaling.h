@@ -44,9 +44,10 @@ class threaded_scaling {
 
     // `threads` helpers asked; fewer where the picture's work would not keep
     // them busy, where the rings would pass their budget, where memory is
-    // short or the system cannot start them all.
+    // short or the system cannot start them all. `horizontal` is the whole
+    // width's weights, which the scaling reads and does not keep a copy of.
     threaded_scaling(filter_kind filter, picture_scaler::size from, picture_scaler::size to, int channels,
-                     unsigned threads, reading source);
+                     const split_axis& horizontal, unsigned threads, reading source);
     ~threaded_scaling();
     threaded_scaling(const threaded_scaling&) = delete;
     threaded_scaling& operator=(const threaded_scaling&) = delete;
@@ -110,7 +111,7 @@ class threaded_scaling {
     std::size_t sum_slots_ = 0;
     std::size_t out_slots_ = 0;
     unsigned ring_helpers_ = 0;  // the helpers the rings are sized for
-    split_axis horizontal_;
+    const split_axis& horizontal_;
     std::vector<std::uint32_t> vertical_first_;  // each output row's first source row
     std::vector<std::uint32_t> vertical_count_;  // and how many it reads
     std::uint32_t vertical_widest_ = 0;
