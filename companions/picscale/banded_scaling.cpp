@@ -94,7 +94,7 @@ bool banded_scaling::make_state(helper_state& state)
     try {
         state.scaler = std::make_unique<picture_scaler>(filter_, from_, to_, channels_, horizontal_,
                                                         picture_scaler::columns{0, to_.width}, extent_);
-        state.block.resize(block_rows_ * row_bytes_);
+        state.block = std::make_unique_for_overwrite<std::uint8_t[]>(block_rows_ * row_bytes_);
     } catch (const std::bad_alloc&) {
         state = {};
         return false;
@@ -108,16 +108,16 @@ bool banded_scaling::make_helpers(unsigned count)
         extent_ = measure_vertical(filter_, from_.height, to_.height);
         states_.clear();
         states_.resize(1);
-        // Each helper holds its scaler's rows, its block and a band of the
-        // ring; all of them together stay within the budget. Their states are
-        // made here, before any starts: made by the helpers side by side, the
-        // system's memory calls held each other up for milliseconds.
+        // Each helper holds its scaler's rows and its block, and two bands of
+        // the ring; all of them together stay within the budget. Their states
+        // are made here, before any starts: made by the helpers side by side,
+        // the system's memory calls held each other up for milliseconds.
         if (!make_state(states_.front())) return false;
         const std::size_t band_bytes = std::size_t{band_rows_} * out_row_bytes_;
-        const std::size_t each = states_.front().scaler->held_bytes() + block_rows_ * row_bytes_ + band_bytes;
-        const std::size_t fitting = each > most_helper_bytes || most_helpers_bytes <= 2 * band_bytes
+        const std::size_t own = states_.front().scaler->held_bytes() + block_rows_ * row_bytes_;
+        const std::size_t fitting = own > most_helper_bytes || 2 * band_bytes > most_helper_bytes
                                         ? 0
-                                        : (most_helpers_bytes - 2 * band_bytes) / each;
+                                        : most_helpers_bytes / (own + 2 * band_bytes);
         count = static_cast<unsigned>(std::min<std::size_t>(count, fitting));
         if (count < 2) {
             states_.clear();
@@ -130,9 +130,12 @@ bool banded_scaling::make_helpers(unsigned count)
                 return false;
             }
         }
-        // Enough output rows for every helper's band, the one being written
-        // and one more, so that a helper seldom waits for room.
-        if (!out_.make(std::size_t{band_rows_} * (count + 2), out_row_bytes_)) {
+        // Two bands for each thread: the rows are written in order by the
+        // calling thread alone, and a band that takes longer than the others
+        // (a processor taken away for a while) holds back every band after
+        // it. With one band each and two more, the helpers waited on room for
+        // half as long as they scaled.
+        if (!out_.make(std::size_t{band_rows_} * 2 * count, out_row_bytes_)) {
             states_.clear();
             return false;
         }
@@ -189,26 +192,29 @@ void banded_scaling::serve(std::size_t helper)
     if (helper >= states_.size()) return;
     std::uint32_t first = 0;
     std::uint32_t end = 0;
-    while (!stopping_.load(std::memory_order_relaxed) && claim(first, end)) {
+    while (!stopping_.load(std::memory_order_relaxed) && claim(first, end, 0) == band_claim::taken) {
         helper_wake_.wait_until([&] { return stopping_.load(std::memory_order_relaxed) || out_.room_for(end - 1); });
         if (stopping_.load(std::memory_order_relaxed) || !scale_band(first, end, states_[helper])) return;
     }
 }
 
 // Bands of band_rows_ while many rows are left, shorter towards the end (down
-// to a quarter), so that the helpers end about together.
-bool banded_scaling::claim(std::uint32_t& first, std::uint32_t& end)
+// to a quarter), so that the helpers end about together. A band is taken only
+// where the ring has room for it and `spare` rows past it.
+banded_scaling::band_claim banded_scaling::claim(std::uint32_t& first, std::uint32_t& end, std::uint32_t spare)
 {
     const std::lock_guard lock(claim_mutex_);
-    if (next_row_ >= to_.height) return false;
+    if (next_row_ >= to_.height) return band_claim::none_left;
     const std::uint32_t left = to_.height - next_row_;
     const auto helpers = static_cast<std::uint32_t>(states_.size());
     const std::uint32_t rows =
         std::clamp((left + helpers - 1) / helpers, std::max(1u, band_rows_ / 4), band_rows_);
+    const std::uint32_t band_end = std::min(to_.height, next_row_ + rows);
+    if (spare > 0 && !out_.room_for(band_end - 1 + spare)) return band_claim::not_yet;
     first = next_row_;
-    end = std::min(to_.height, first + rows);
+    end = band_end;
     next_row_ = end;
-    return true;
+    return band_claim::taken;
 }
 
 bool banded_scaling::scale_band(std::uint32_t first, std::uint32_t end, helper_state& state)
@@ -223,9 +229,9 @@ bool banded_scaling::scale_band(std::uint32_t first, std::uint32_t end, helper_s
     };
     for (std::uint32_t y = scaler.band_source(); !scaler.band_done();) {
         const std::size_t wanted = std::min<std::size_t>(block_rows_, from_.height - y);
-        const std::size_t got = (*read_at_)(y, std::span(state.block).first(wanted * row_bytes_));
+        const std::size_t got = (*read_at_)(y, {state.block.get(), wanted * row_bytes_});
         for (std::size_t r = 0; r < got && !scaler.band_done(); ++r)
-            scaler.take_row(std::span(state.block).subspan(r * row_bytes_, row_bytes_), to_ring);
+            scaler.take_row({state.block.get() + r * row_bytes_, row_bytes_}, to_ring);
         if (got < wanted && !scaler.band_done()) {
             main_wake_.wake();
             note_end(y + static_cast<std::uint32_t>(got));
@@ -262,11 +268,19 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
     };
     std::uint32_t first = 0;
     std::uint32_t end = 0;
-    bool bands_left = true;
-    while (bands_left) {
+    // The calling thread alone writes, so a band it scales holds back the
+    // rows made meanwhile: it takes one only where it has nothing to write
+    // and the ring keeps room for a band for each helper past its own.
+    const std::uint32_t spare = band_rows_ * static_cast<std::uint32_t>(states_.size() - 1);
+    while (true) {
         write_made();
-        bands_left = whole_seen == from_.height && claim(first, end);
-        if (!bands_left) break;
+        if (whole_seen < from_.height) break;
+        const band_claim taken = claim(first, end, spare);
+        if (taken == band_claim::none_left) break;
+        if (taken == band_claim::not_yet) {
+            if (!write_made()) wait_for_rows();
+            continue;
+        }
         // Room for the band, made by writing the rows before it; a band that
         // starts past the rows a short source completes is left.
         while (!out_.room_for(end - 1) && !(whole_seen < from_.height && first >= to_write)) {

@@ -62,12 +62,15 @@ class banded_scaling {
    private:
     struct helper_state {
         std::unique_ptr<picture_scaler> scaler;
-        std::vector<std::uint8_t> block;
+        // Source rows read where they lie; left unset, so that the helper's
+        // own first reads touch its pages.
+        std::unique_ptr<std::uint8_t[]> block;
     };
 
     bool make_helpers(unsigned count);
     void serve(std::size_t helper);
-    bool claim(std::uint32_t& first, std::uint32_t& end);
+    enum class band_claim { taken, not_yet, none_left };
+    band_claim claim(std::uint32_t& first, std::uint32_t& end, std::uint32_t spare);
     bool scale_band(std::uint32_t first, std::uint32_t end, helper_state& state);
     void note_end(std::uint32_t rows);
     void stop();

@@ -52,7 +52,7 @@ picture_scaler::picture_scaler(filter_kind filter, size from, size to, int chann
     gathering_ = (to.height >= from.height || extent.widest <= gathered_when_shrinking) &&
                  extent.widest <= most_gathered_rows;
     row_count_ = gathering_ ? extent.widest : extent.most_open;
-    rows_.resize(row_count_ * out_samples_);
+    rows_ = std::make_unique_for_overwrite<std::int64_t[]>(row_count_ * out_samples_);
     horizontal_row_.resize(gathering_ ? 0 : out_samples_);
     open_taps_.resize(gathering_ ? 1 : row_count_ + 1);
     // Room for the widest row's taps, so that no row allocates.
@@ -67,7 +67,7 @@ std::size_t picture_scaler::held_bytes() const
     std::size_t taps = 0;
     for (const pixel_taps& open : open_taps_)
         taps += open.weights.capacity() * sizeof(std::int32_t) + open.folded.capacity() * sizeof(double);
-    return (rows_.size() + horizontal_row_.size()) * sizeof(std::int64_t) + out_row_.size() + taps;
+    return (row_count_ * out_samples_ + horizontal_row_.size()) * sizeof(std::int64_t) + out_row_.size() + taps;
 }
 
 void picture_scaler::take_row(std::span<const std::uint8_t> row, const row_sink& sink)
@@ -93,7 +93,7 @@ void picture_scaler::start_band(std::uint32_t first, std::uint32_t end)
 
 std::span<std::int64_t> picture_scaler::ring_row(std::size_t index)
 {
-    return std::span(rows_).subspan(index % row_count_ * out_samples_, out_samples_);
+    return {rows_.get() + index % row_count_ * out_samples_, out_samples_};
 }
 
 const pixel_taps& picture_scaler::taps_of(std::uint32_t j)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -81,7 +82,9 @@ class picture_scaler {
     // Ring of row_count_ rows of out_samples_ sums: horizontal sums of source
     // rows when gathering, output rows being summed when shrinking.
     std::size_t row_count_ = 0;
-    std::vector<std::int64_t> rows_;
+    // Left unset: each row is written before it is read, so its pages are
+    // touched first by the thread that scales, not the one that made it.
+    std::unique_ptr<std::int64_t[]> rows_;
     // Ring of the vertical taps of output rows next_output_ to made_taps_ - 1.
     std::vector<pixel_taps> open_taps_;
     std::uint32_t made_taps_ = 0;
