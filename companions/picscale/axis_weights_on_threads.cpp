@@ -10,8 +10,9 @@ namespace companions {
 
 namespace {
 
-// Fewer output pixels than this a thread are made on the calling thread.
-constexpr std::uint32_t least_pixels_a_thread = 256;
+// A thread makes the weights of at least this many taps (a quarter of a
+// millisecond or so: each takes a sine or two), so that starting it pays.
+constexpr double least_taps_a_thread = 4096;
 
 struct weights_run {
     std::uint32_t begin;
@@ -28,7 +29,11 @@ void make_run(filter_kind filter, std::uint32_t from, std::uint32_t to, weights_
 
 axis_weights make_axis_weights_on(unsigned threads, filter_kind filter, std::uint32_t from, std::uint32_t to)
 {
-    const std::uint32_t pieces = std::min(threads, to / least_pixels_a_thread);
+    // Where few pixels take many taps each (6000 to 300 columns), the taps
+    // decide: counting pixels alone left that on one thread.
+    const double taps = taps_a_pixel(filter, from, to) * to;
+    const auto pieces = static_cast<std::uint32_t>(
+        std::min({static_cast<double>(threads), static_cast<double>(to), taps / least_taps_a_thread}));
     if (pieces < 2) return make_axis_weights(filter, from, to);
     std::vector<weights_run> runs(pieces);
     for (std::uint32_t p = 0; p < pieces; ++p)

@@ -17,14 +17,6 @@ constexpr double most_edge_share = 0.08;
 // A helper reads this much at a time.
 constexpr std::size_t block_bytes = std::size_t{1} << 18;
 
-// About how many taps an output pixel of the axis reads.
-double taps_of_axis(filter_kind filter, std::uint32_t from, std::uint32_t to)
-{
-    const double widening = std::max(1.0, static_cast<double>(from) / static_cast<double>(to));
-    const double taps = filter == filter_kind::nearest ? 1.0 : 2.0 * filter_support(filter) * widening + 1.0;
-    return std::min(taps, static_cast<double>(from));
-}
-
 }  // namespace
 
 std::optional<banded_scaling::plan> banded_scaling::plan_for(filter_kind filter, picture_scaler::size from,
@@ -35,8 +27,8 @@ std::optional<banded_scaling::plan> banded_scaling::plan_for(filter_kind filter,
     // A band of b output rows sums b * rows_a_row source rows and, at its
     // edge, the vertical taps' reach again; its output rows each take the
     // vertical taps.
-    const double horizontal_taps = taps_of_axis(filter, from.width, to.width);
-    const double vertical_taps = taps_of_axis(filter, from.height, to.height);
+    const double horizontal_taps = taps_a_pixel(filter, from.width, to.width);
+    const double vertical_taps = taps_a_pixel(filter, from.height, to.height);
     const double rows_a_row = static_cast<double>(from.height) / to.height;
     const double least = vertical_taps * horizontal_taps /
                          (most_edge_share * (rows_a_row * horizontal_taps + vertical_taps));
@@ -74,7 +66,7 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
       // otherwise hold many rows for each helper.
       block_rows_(std::clamp<std::size_t>(block_bytes / row_bytes_, 1,
                                           std::size_t{rows} * ((from.height + to.height - 1) / to.height) +
-                                              static_cast<std::size_t>(taps_of_axis(filter, from.height, to.height)) + 1)),
+                                              static_cast<std::size_t>(taps_a_pixel(filter, from.height, to.height)) + 1)),
       horizontal_(horizontal),
       whole_rows_(from.height)
 {

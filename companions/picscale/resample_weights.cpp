@@ -100,6 +100,13 @@ double sin_pi(double x)
     return std::fmod(n, 2.0) == 0.0 ? s : -s;
 }
 
+double taps_a_pixel(filter_kind filter, std::uint32_t from, std::uint32_t to)
+{
+    const double widening = std::max(1.0, static_cast<double>(from) / static_cast<double>(to));
+    const double taps = filter == filter_kind::nearest ? 1.0 : 2.0 * filter_support(filter) * widening + 1.0;
+    return std::min(taps, static_cast<double>(from));
+}
+
 double filter_support(filter_kind filter)
 {
     switch (filter) {

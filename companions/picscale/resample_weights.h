@@ -65,6 +65,8 @@ struct pixel_extent {
     std::uint32_t count;
 };
 pixel_extent extent_of_pixel(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i);
+// About how many taps an output pixel of the axis reads, for sharing work out.
+double taps_a_pixel(filter_kind filter, std::uint32_t from, std::uint32_t to);
 // The same for one output pixel alone; `taps` keeps its room.
 void make_pixel_taps(filter_kind filter, std::uint32_t from, std::uint32_t to, std::uint32_t i,
                      pixel_taps& taps);

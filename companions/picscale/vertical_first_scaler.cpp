@@ -8,14 +8,6 @@ namespace companions {
 
 namespace {
 
-// About how many taps an output pixel of the axis reads.
-double taps_of_axis(filter_kind filter, std::uint32_t from, std::uint32_t to)
-{
-    const double widening = std::max(1.0, static_cast<double>(from) / static_cast<double>(to));
-    const double taps = filter == filter_kind::nearest ? 1.0 : 2.0 * filter_support(filter) * widening + 1.0;
-    return std::min(taps, static_cast<double>(from));
-}
-
 // The sums of the vertical pass first are a source row wide for each open
 // output row: past this, the other order is taken whatever it costs.
 constexpr double most_open_sums_bytes = 8.0 * (1 << 20);
@@ -24,8 +16,8 @@ constexpr double most_open_sums_bytes = 8.0 * (1 << 20);
 
 bool vertical_pass_first(filter_kind filter, picture_scaler::size from, picture_scaler::size to)
 {
-    const double horizontal_taps = taps_of_axis(filter, from.width, to.width);
-    const double vertical_taps = taps_of_axis(filter, from.height, to.height);
+    const double horizontal_taps = taps_a_pixel(filter, from.width, to.width);
+    const double vertical_taps = taps_a_pixel(filter, from.height, to.height);
     const double out_pixels = static_cast<double>(to.width) * to.height;
     const double horizontal_first = static_cast<double>(from.height) * to.width * horizontal_taps + out_pixels * vertical_taps;
     const double vertical_first = static_cast<double>(to.height) * from.width * vertical_taps + out_pixels * horizontal_taps;
