@@ -59,6 +59,9 @@ const std::vector<threads_case>& cases()
         {"shared sums, a mask shrunk to three rows", 2000, 200, true, {"--mask", "--filter", "mitchell", "97x3"},
          0xb94d3ae81f011f96ull},
         {"shared sums, two rows", 1999, 300, false, {"300x2"}, 0x0e268cb52ecd709cull},
+        // Down a pipe, shared sums whose tasks hold rows of many taps, added
+        // up, and edge rows of fewer, gathered; from a file, bands.
+        {"rows of many taps and of few", 800, 1600, false, {"400x400"}, 0xd1e43e978b08bd97ull},
     };
     return all;
 }

@@ -81,6 +81,10 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
     const std::uint32_t sharing_rows = to.height > from.height ? 16 : 8;
     vertical_rows_ = std::max(task_rows(row_samples * vertical_taps),
                               std::min(sharing_rows, std::max(1u, to.height / (4 * threads))));
+    // The rows a task adds up take about a block's bytes between them.
+    open_samples_ = std::min(sum_samples_, std::max<std::size_t>(64, block_sums_bytes / (std::size_t{vertical_rows_} *
+                                                                                       sizeof(std::int64_t))) /
+                                               64 * 64);
     const double work = row_samples * (horizontal_taps * from.height + vertical_taps * to.height);
     const auto vertical_tasks = (to.height + vertical_rows_ - 1) / vertical_rows_;
     unsigned helpers = std::min<unsigned>(
@@ -133,10 +137,11 @@ void threaded_scaling::size_rings(unsigned helpers)
 std::size_t threaded_scaling::ring_bytes() const
 {
     const std::size_t helpers = ring_helpers_;
-    const std::size_t helper_sums = vertical_widest_ > most_gathered_rows ? helpers : 0;
+    const std::size_t helper_sums = vertical_widest_ > most_gathered_rows ? helpers * vertical_rows_ : 0;
     const std::size_t helper_rows = reads_where_they_lie_ ? helpers * horizontal_rows_ : 0;
     return (source_slots_ + helper_rows) * row_bytes_ +
-           (sum_slots_ + helper_sums) * sum_samples_ * sizeof(std::int64_t) + out_slots_ * out_row_bytes_ +
+           (sum_slots_ * sum_samples_ + helper_sums * open_samples_) * sizeof(std::int64_t) +
+           out_slots_ * out_row_bytes_ +
            taps_bytes();
 }
 
@@ -155,7 +160,7 @@ bool threaded_scaling::make_rings(unsigned helpers)
         sums_made_ = std::make_unique<std::atomic<std::uint32_t>[]>(sum_slots_);
         if (!out_.make(out_slots_, out_row_bytes_)) throw std::bad_alloc();
         helper_sums_.assign(helpers, std::vector<std::int64_t>(
-                                         vertical_widest_ > most_gathered_rows ? sum_samples_ : 0));
+                                         vertical_widest_ > most_gathered_rows ? vertical_rows_ * open_samples_ : 0));
         helper_rows_.assign(helpers,
                             std::vector<std::uint8_t>(reads_where_they_lie_ ? horizontal_rows_ * row_bytes_ : 0));
         helper_taps_.assign(helpers, std::vector<pixel_taps>(vertical_rows_));
@@ -328,8 +333,9 @@ bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int6
     const std::uint32_t last = rows.end - 1;
     for (std::uint32_t j = rows.first; j < rows.end; ++j)
         make_pixel_taps(filter_, from_.height, to_.height, j, taps[j - rows.first]);
-    // Down the columns a block at a time, so that the rows of sums the task
-    // reads stay in the cache from one output row to the next.
+    // Rows of few taps gather their rows of sums, down the columns a block at
+    // a time, so that the rows the task reads stay in the cache from one
+    // output row to the next.
     const std::size_t span_rows = last_source_of(last) - first_source + 1;
     const std::size_t block = std::max<std::size_t>(64, block_sums_bytes / (span_rows * sizeof(std::int64_t))) / 64 * 64;
     for (std::size_t x = 0; x < sum_samples_; x += block) {
@@ -337,25 +343,53 @@ bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int6
         for (std::uint32_t j = rows.first; j < rows.end; ++j) {
             const std::uint32_t first = vertical_first_[j];
             const std::uint32_t count = vertical_count_[j];
-            const std::span<const std::int32_t> weights(taps[j - rows.first].weights);
-            const std::span<std::uint8_t> out(out_.row(j) + x, samples);
-            if (count <= most_gathered_rows) {
-                const std::int64_t* taps[most_gathered_rows];
-                for (std::uint32_t k = 0; k < count; ++k) taps[k] = sum_row(first + k) + x;
-                vertical_bytes(std::span<const std::int64_t* const>(taps, count), weights, out);
-            } else {
-                const std::span<std::int64_t> part = std::span(sums).first(samples);
-                std::fill(part.begin(), part.end(), 0);
-                for (std::uint32_t k = 0; k < count; ++k)
-                    vertical_add(part, std::span<const std::int64_t>(sum_row(first + k) + x, samples), weights[k]);
-                round_to_bytes(part, out);
-            }
+            if (count > most_gathered_rows) continue;
+            const std::int64_t* gathered[most_gathered_rows];
+            for (std::uint32_t k = 0; k < count; ++k) gathered[k] = sum_row(first + k) + x;
+            vertical_bytes(std::span<const std::int64_t* const>(gathered, count),
+                           std::span<const std::int32_t>(taps[j - rows.first].weights),
+                           std::span<std::uint8_t>(out_.row(j) + x, samples));
         }
     }
+    add_up(rows, sums, taps);
     for (std::uint32_t j = rows.first; j < rows.end; ++j)
         out_.mark_made(j);
     main_wake_.wake();
     return true;
+}
+
+// Rows of many taps (shrinking far) are added up as one thread does: each row
+// of sums goes once into every output row of the task that reads it, a block
+// of columns at a time. Gathering read each row of sums again for each output
+// row, from other processors' caches, and took four times as long.
+void threaded_scaling::add_up(const task& rows, std::span<std::int64_t> sums, const std::vector<pixel_taps>& taps)
+{
+    const auto many = [&](std::uint32_t j) { return vertical_count_[j] > most_gathered_rows; };
+    std::uint32_t first_source = from_.height;
+    std::uint32_t last_source = 0;
+    for (std::uint32_t j = rows.first; j < rows.end; ++j) {
+        if (!many(j)) continue;
+        first_source = std::min(first_source, vertical_first_[j]);
+        last_source = std::max(last_source, last_source_of(j));
+    }
+    if (first_source > last_source) return;
+    for (std::size_t x = 0; x < sum_samples_; x += open_samples_) {
+        const std::size_t samples = std::min(open_samples_, sum_samples_ - x);
+        const auto open_row = [&](std::uint32_t j) { return sums.subspan((j - rows.first) * open_samples_, samples); };
+        for (std::uint32_t j = rows.first; j < rows.end; ++j) {
+            if (many(j)) std::ranges::fill(open_row(j), 0);
+        }
+        for (std::uint32_t y = first_source; y <= last_source; ++y) {
+            const std::span<const std::int64_t> row(sum_row(y) + x, samples);
+            for (std::uint32_t j = rows.first; j < rows.end; ++j) {
+                if (many(j) && y >= vertical_first_[j] && y <= last_source_of(j))
+                    vertical_add(open_row(j), row, taps[j - rows.first].weights[y - vertical_first_[j]]);
+            }
+        }
+        for (std::uint32_t j = rows.first; j < rows.end; ++j) {
+            if (many(j)) round_to_bytes(open_row(j), std::span<std::uint8_t>(out_.row(j) + x, samples));
+        }
+    }
 }
 
 std::uint32_t threaded_scaling::run(const row_source& read, const row_sink& sink)

@@ -82,6 +82,9 @@ class threaded_scaling {
     void note_end(std::uint32_t rows);
     void stop();
     bool run_vertical(const task& rows, std::vector<std::int64_t>& sums, std::vector<pixel_taps>& taps);
+    // A task's output rows of many taps, added up into `sums` (its rows of
+    // open_samples_ each) and rounded into the ring.
+    void add_up(const task& rows, std::span<std::int64_t> sums, const std::vector<pixel_taps>& taps);
     // Waits for `ready`, or for the run to stop (false).
     template <typename Ready>
     bool wait_for(wake_point& point, const Ready& ready);
@@ -106,6 +109,7 @@ class threaded_scaling {
     std::size_t out_row_bytes_;
     std::uint32_t horizontal_rows_ = 1;  // source rows a task
     std::uint32_t vertical_rows_ = 1;    // output rows a task
+    std::size_t open_samples_ = 0;       // the columns of a task's rows added up at a time
     std::uint32_t lag_rows_ = 0;         // source rows listed ahead of the output rows reading them
     std::size_t source_slots_ = 0;
     std::size_t sum_slots_ = 0;
