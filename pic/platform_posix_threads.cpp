@@ -31,10 +31,15 @@ void* enter(void* started)
 // The helpers allocate little and only while they warm up, while glibc would
 // give each one a heap of its own, 64 MiB of address space: under a limit on
 // it (ulimit -v), a few such heaps leave no room for the picture's buffers.
+// The helpers' rows (up to some 24 MiB in blocks of a few MiB) are taken from
+// that heap and given back to it, not to the system: each block given back
+// to the system was a call that stopped every processor the helpers had run
+// on, 5 ms in all at the end of a run on 8.
 void share_one_heap()
 {
 #if defined(__GLIBC__)
-    static const bool shared = mallopt(M_ARENA_MAX, 1) == 1;
+    static const bool shared = mallopt(M_ARENA_MAX, 1) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 &&
+                               mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
     static_cast<void>(shared);
 #endif
 }
