@@ -4,7 +4,6 @@
 #include "companions/picscale/resample_weights.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace companions {
@@ -34,26 +33,23 @@ bool reaches_tap(filter_kind filter, std::int64_t j, std::uint32_t i, std::uint3
 }
 
 // sin(y) for |y| <= pi/2 from its series to the y^21 term; the first term left
-// out is below 2^-60 of the result.
+// out is below 2^-60 of the result. Written out term by term (the same
+// products and sums, in Horner's order): as a loop that chose each term's sign,
+// it took most of the time of making a row's weights.
 double sin_series(double y)
 {
     const double y2 = y * y;
-    double sum = 0.0;
-    // (-1)^k / (2k+1)! from k = 10 down to 1, in Horner's order.
-    constexpr std::array<double, 10> inverse_factorials{1.0 / 51090942171709440000.0,
-                                                        1.0 / 121645100408832000.0,
-                                                        1.0 / 355687428096000.0,
-                                                        1.0 / 1307674368000.0,
-                                                        1.0 / 6227020800.0,
-                                                        1.0 / 39916800.0,
-                                                        1.0 / 362880.0,
-                                                        1.0 / 5040.0,
-                                                        1.0 / 120.0,
-                                                        1.0 / 6.0};
-    for (std::size_t k = 0; k < inverse_factorials.size(); ++k) {
-        const double sign = (inverse_factorials.size() - k) % 2 == 0 ? 1.0 : -1.0;
-        sum = sum * y2 + sign * inverse_factorials[k];
-    }
+    // (-1)^k / (2k+1)! from k = 10 down to 1.
+    double sum = 1.0 / 51090942171709440000.0;
+    sum = sum * y2 - 1.0 / 121645100408832000.0;
+    sum = sum * y2 + 1.0 / 355687428096000.0;
+    sum = sum * y2 - 1.0 / 1307674368000.0;
+    sum = sum * y2 + 1.0 / 6227020800.0;
+    sum = sum * y2 - 1.0 / 39916800.0;
+    sum = sum * y2 + 1.0 / 362880.0;
+    sum = sum * y2 - 1.0 / 5040.0;
+    sum = sum * y2 + 1.0 / 120.0;
+    sum = sum * y2 - 1.0 / 6.0;
     return y + y * y2 * sum;
 }
 
@@ -97,7 +93,9 @@ double sin_pi(double x)
     const double n = std::floor(x + 0.5);
     const double r = x - n;
     const double s = sin_series(pi * r);
-    return std::fmod(n, 2.0) == 0.0 ? s : -s;
+    // n is even where half of it is whole (both exact).
+    const double half = n * 0.5;
+    return std::floor(half) == half ? s : -s;
 }
 
 double taps_a_pixel(filter_kind filter, std::uint32_t from, std::uint32_t to)
