@@ -192,15 +192,18 @@ void banded_scaling::serve(std::size_t helper)
 
 // Bands of band_rows_ while many rows are left, shorter towards the end (down
 // to a quarter), so that the helpers end about together. A band is taken only
-// where the ring has room for it and `spare` rows past it.
+// where the ring has room for it and `spare` rows past it; the calling thread
+// asks for spare rows, the helpers for none.
 banded_scaling::band_claim banded_scaling::claim(std::uint32_t& first, std::uint32_t& end, std::uint32_t spare)
 {
     const std::lock_guard lock(claim_mutex_);
     if (next_row_ >= to_.height) return band_claim::none_left;
     const std::uint32_t left = to_.height - next_row_;
     const auto helpers = static_cast<std::uint32_t>(states_.size());
-    const std::uint32_t rows =
-        std::clamp((left + helpers - 1) / helpers, std::max(1u, band_rows_ / 4), band_rows_);
+    std::uint32_t rows = std::clamp((left + helpers - 1) / helpers, std::max(1u, band_rows_ / 4), band_rows_);
+    // The calling thread's bands are shorter where it writes for more
+    // helpers, so that the rows they make wait less for it.
+    if (spare > 0) rows = std::max(1u, rows / std::clamp(helpers - 1, 1u, 4u));
     const std::uint32_t band_end = std::min(to_.height, next_row_ + rows);
     if (spare > 0 && !out_.room_for(band_end - 1 + spare)) return band_claim::not_yet;
     first = next_row_;
