@@ -46,6 +46,7 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
       whole_rows_(from.height)
 {
     if (threads < 2) return;
+    std::size_t vertical_weights = 0;
     try {
         // Only where each output row's taps start and how many: their weights
         // are made by the task that takes the row, so that what is held for
@@ -57,14 +58,14 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
             vertical_first_[j] = extent.first;
             vertical_count_[j] = extent.count;
             vertical_widest_ = std::max(vertical_widest_, extent.count);
-            vertical_weights_ += extent.count;
+            vertical_weights += extent.count;
         }
     } catch (const std::bad_alloc&) {
         return;
     }
     // The taps a pixel takes across, as the kernels pad them to whole groups.
     const double horizontal_taps = static_cast<double>(horizontal.halves.size()) / 2.0 / to.width;
-    const double vertical_taps = static_cast<double>(vertical_weights_) / to.height;
+    const double vertical_taps = static_cast<double>(vertical_weights) / to.height;
     const double row_samples = static_cast<double>(sum_samples_);
     // A task's rows are read in one call where they lie: at least 64 KiB of
     // them where their sums take little room, so that the calls cost little

@@ -119,7 +119,6 @@ class threaded_scaling {
     std::vector<std::uint32_t> vertical_first_;  // each output row's first source row
     std::vector<std::uint32_t> vertical_count_;  // and how many it reads
     std::uint32_t vertical_widest_ = 0;
-    std::size_t vertical_weights_ = 0;
     // Left unset: every row is written before it is read, and the pages are
     // touched first by the threads that write them.
     std::unique_ptr<std::uint8_t[]> source_ring_;
