@@ -68,7 +68,7 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
                                           std::size_t{rows} * ((from.height + to.height - 1) / to.height) +
                                               static_cast<std::size_t>(taps_a_pixel(filter, from.height, to.height)) + 1)),
       horizontal_(horizontal),
-      whole_rows_(from.height)
+      crew_(from.height)
 {
     unsigned helpers = std::min(threads, (to.height + rows - 1) / rows);
     // What the threads hold is made before any starts, for half as many where
@@ -77,8 +77,8 @@ banded_scaling::banded_scaling(filter_kind filter, picture_scaler::size from, pi
     while (helpers >= 2 && !make_helpers(helpers)) helpers /= 2;
     helpers = static_cast<unsigned>(states_.size());
     if (helpers < 2) return;
-    helpers_.start(helpers - 1, helper_stack_bytes, [this](std::size_t helper) { serve(helper + 1); });
-    if (helpers_.started() + 1 < helpers) states_.resize(helpers_.started() + 1);
+    crew_.start(helpers - 1, [this](std::size_t helper) { serve(helper + 1); });
+    if (crew_.started() + 1 < helpers) states_.resize(crew_.started() + 1);
 }
 
 bool banded_scaling::make_state(helper_state& state)
@@ -140,24 +140,10 @@ bool banded_scaling::make_helpers(unsigned count)
 
 banded_scaling::~banded_scaling()
 {
-    stop();
+    crew_.stop();
 }
 
-void banded_scaling::stop()
-{
-    stopping_.store(true);
-    ready_.store(true);
-    helper_wake_.wake();
-    helpers_.join();
-}
 
-void banded_scaling::note_end(std::uint32_t rows)
-{
-    std::uint32_t whole = whole_rows_.load();
-    while (rows < whole && !whole_rows_.compare_exchange_weak(whole, rows)) {
-    }
-    main_wake_.wake();
-}
 
 std::uint32_t banded_scaling::rows_complete(std::uint32_t rows) const
 {
@@ -180,13 +166,12 @@ std::uint32_t banded_scaling::rows_complete(std::uint32_t rows) const
 
 void banded_scaling::serve(std::size_t helper)
 {
-    helper_wake_.wait_until([&] { return ready_.load(); });
     if (helper >= states_.size()) return;
     std::uint32_t first = 0;
     std::uint32_t end = 0;
-    while (!stopping_.load(std::memory_order_relaxed) && claim(first, end, 0) == band_claim::taken) {
-        helper_wake_.wait_until([&] { return stopping_.load(std::memory_order_relaxed) || out_.room_for(end - 1); });
-        if (stopping_.load(std::memory_order_relaxed) || !scale_band(first, end, states_[helper])) return;
+    while (!crew_.stopping() && claim(first, end, 0) == band_claim::taken) {
+        crew_.helper_wake().wait_until([&] { return crew_.stopping() || out_.room_for(end - 1); });
+        if (crew_.stopping() || !scale_band(first, end, states_[helper])) return;
     }
 }
 
@@ -228,38 +213,37 @@ bool banded_scaling::scale_band(std::uint32_t first, std::uint32_t end, helper_s
         for (std::size_t r = 0; r < got && !scaler.band_done(); ++r)
             scaler.take_row({state.block.get() + r * row_bytes_, row_bytes_}, to_ring);
         if (got < wanted && !scaler.band_done()) {
-            main_wake_.wake();
-            note_end(y + static_cast<std::uint32_t>(got));
+            crew_.main_wake().wake();
+            crew_.note_end(y + static_cast<std::uint32_t>(got));
             return false;
         }
         y += static_cast<std::uint32_t>(got);
     }
     // The calling thread is woken once a band, not once a row: a wake that
     // finds it asleep costs a system call.
-    main_wake_.wake();
+    crew_.main_wake().wake();
     return true;
 }
 
 std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
 {
     read_at_ = &read_at;
-    ready_.store(true);
-    helper_wake_.wake();
+    crew_.go();
     std::uint32_t to_write = to_.height;
     std::uint32_t whole_seen = from_.height;
     // Rows written before a row was found short stay written.
     const auto write_made = [&] {
         bool moved = out_.write_made(to_write, sink);
-        if (moved) helper_wake_.wake();
-        if (whole_rows_.load() != whole_seen) {
-            whole_seen = whole_rows_.load();
+        if (moved) crew_.helper_wake().wake();
+        if (crew_.whole_rows() != whole_seen) {
+            whole_seen = crew_.whole_rows();
             to_write = std::max(out_.written(), rows_complete(whole_seen));
             moved = true;
         }
         return moved;
     };
     const auto wait_for_rows = [&] {
-        main_wake_.wait_until([&] { return out_.made(out_.written()) || whole_rows_.load() != whole_seen; });
+        crew_.main_wake().wait_until([&] { return out_.made(out_.written()) || crew_.whole_rows() != whole_seen; });
     };
     std::uint32_t first = 0;
     std::uint32_t end = 0;
@@ -287,8 +271,8 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
     while (out_.written() < to_write) {
         if (!write_made()) wait_for_rows();
     }
-    stop();
-    return whole_rows_.load();
+    crew_.stop();
+    return crew_.whole_rows();
 }
 
 }  // namespace companions

@@ -9,11 +9,10 @@
 #include <span>
 #include <vector>
 
+#include "companions/picscale/helper_crew.h"
 #include "companions/picscale/output_row_ring.h"
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/resample_weights.h"
-#include "companions/picscale/wake_point.h"
-#include "pic/threads.h"
 
 namespace companions {
 
@@ -52,7 +51,7 @@ class banded_scaling {
     banded_scaling& operator=(const banded_scaling&) = delete;
 
     // Whether helpers run: with none, the caller scales on its own.
-    bool running() const { return helpers_.started() > 0; }
+    bool running() const { return crew_.started() > 0; }
 
     // Every output row goes to `sink`, in order. Where a source row is found
     // short, the output rows the whole rows before it complete go out and the
@@ -72,8 +71,6 @@ class banded_scaling {
     enum class band_claim { taken, not_yet, none_left };
     band_claim claim(std::uint32_t& first, std::uint32_t& end, std::uint32_t spare);
     bool scale_band(std::uint32_t first, std::uint32_t end, helper_state& state);
-    void note_end(std::uint32_t rows);
-    void stop();
     std::uint32_t rows_complete(std::uint32_t rows) const;
     bool make_state(helper_state& state);
 
@@ -93,13 +90,8 @@ class banded_scaling {
 
     std::mutex claim_mutex_;
     std::uint32_t next_row_ = 0;  // the first output row no band has taken
-    std::atomic<std::uint32_t> whole_rows_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> ready_{false};
-    wake_point helper_wake_;
-    wake_point main_wake_;
     // Last, so that everything the helpers use is there before they start.
-    pic::helper_threads helpers_;
+    helper_crew crew_;
 };
 
 }  // namespace companions

@@ -43,7 +43,7 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
       out_row_bytes_(sum_samples_),
       horizontal_(horizontal),
       reads_where_they_lie_(source == reading::where_they_lie),
-      whole_rows_(from.height)
+      crew_(from.height)
 {
     if (threads < 2) return;
     std::size_t vertical_weights = 0;
@@ -99,21 +99,14 @@ threaded_scaling::threaded_scaling(filter_kind filter, picture_scaler::size from
     // memory is short; then they are held to those the system started.
     while (helpers >= 2 && !make_rings(helpers)) helpers /= 2;
     if (helpers < 2) return;
-    helpers_.start(helpers, helper_stack_bytes, [this](std::size_t helper) { serve(helper); });
+    crew_.start(helpers, [this](std::size_t helper) { serve(helper); });
 }
 
 threaded_scaling::~threaded_scaling()
 {
-    stop();
+    crew_.stop();
 }
 
-void threaded_scaling::stop()
-{
-    stopping_.store(true);
-    ready_.store(true);
-    helper_wake_.wake();
-    helpers_.join();
-}
 
 void threaded_scaling::size_rings(unsigned helpers)
 {
@@ -211,8 +204,8 @@ std::uint32_t threaded_scaling::rows_complete(std::uint32_t rows) const
 template <typename Ready>
 bool threaded_scaling::wait_for(wake_point& point, const Ready& ready)
 {
-    point.wait_until([&] { return stopping_.load(std::memory_order_relaxed) || ready(); });
-    return !stopping_.load(std::memory_order_relaxed);
+    point.wait_until([&] { return crew_.stopping() || ready(); });
+    return !crew_.stopping();
 }
 
 // The fixed order: each run of output rows comes once the runs of source rows
@@ -239,22 +232,14 @@ bool threaded_scaling::claim(task& next)
 
 void threaded_scaling::serve(std::size_t helper)
 {
-    helper_wake_.wait_until([&] { return ready_.load(); });
     task next{};
-    while (!stopping_.load(std::memory_order_relaxed) && claim(next)) {
+    while (!crew_.stopping() && claim(next)) {
         if (!(next.horizontal ? run_horizontal(next, helper_rows_[helper])
                               : run_vertical(next, helper_sums_[helper], helper_taps_[helper])))
             return;
     }
 }
 
-void threaded_scaling::note_end(std::uint32_t rows)
-{
-    std::uint32_t whole = whole_rows_.load();
-    while (rows < whole && !whole_rows_.compare_exchange_weak(whole, rows)) {
-    }
-    main_wake_.wake();
-}
 
 bool threaded_scaling::run_horizontal(const task& rows, std::vector<std::uint8_t>& source_rows)
 {
@@ -269,7 +254,7 @@ bool threaded_scaling::run_horizontal(const task& rows, std::vector<std::uint8_t
             const std::size_t got = (*read_at_)(first, {source_rows.data(), (end - first) * row_bytes_});
             if (got < end - first) {
                 end = first + static_cast<std::uint32_t>(got);
-                note_end(end);
+                crew_.note_end(end);
             }
         }
     }
@@ -277,18 +262,18 @@ bool threaded_scaling::run_horizontal(const task& rows, std::vector<std::uint8_t
         // Rows past where the source ended are never read: the task passes
         // over them, so that the output rows listed after it are made.
         if (!reads_where_they_lie_) {
-            if (!wait_for(helper_wake_, [&] {
-                    return read_.load(std::memory_order_acquire) > y || whole_rows_.load() <= y;
+            if (!wait_for(crew_.helper_wake(), [&] {
+                    return read_.load(std::memory_order_acquire) > y || crew_.whole_rows() <= y;
                 }))
                 return false;
-            if (whole_rows_.load() <= y) return true;
+            if (crew_.whole_rows() <= y) return true;
         }
         if (row_needed(y)) {
             // The slot's earlier rows are free once every output row that
             // reads them is out.
             if (y >= sum_slots_) {
                 const std::int64_t reader = last_output_from(static_cast<std::uint32_t>(y - sum_slots_));
-                if (!wait_for(helper_wake_, [&] {
+                if (!wait_for(crew_.helper_wake(), [&] {
                         return static_cast<std::int64_t>(out_.written()) > reader;
                     }))
                     return false;
@@ -298,13 +283,13 @@ bool threaded_scaling::run_horizontal(const task& rows, std::vector<std::uint8_t
             horizontal_sums(horizontal_, 0, channels_, std::span<const std::uint8_t>(source, row_bytes_),
                             std::span<std::int64_t>(sum_row(y), sum_samples_));
             sums_made_[y % sum_slots_].store(y + 1, std::memory_order_release);
-            helper_wake_.wake();
+            crew_.helper_wake().wake();
         }
         // The calling thread, reading ahead, is woken only when the row it
         // waits for is taken: it tells which before it sleeps.
         if (!reads_where_they_lie_) {
             source_taken_[y % source_slots_].store(y + 1, std::memory_order_seq_cst);
-            if (awaited_row_.load() == y) main_wake_.wake();
+            if (awaited_row_.load() == y) crew_.main_wake().wake();
         }
     }
     return true;
@@ -315,13 +300,13 @@ bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int6
 {
     task rows = task_rows;
     const std::uint32_t last_slot = rows.end - 1;
-    if (!wait_for(helper_wake_, [&] { return out_.room_for(last_slot); })) return false;
+    if (!wait_for(crew_.helper_wake(), [&] { return out_.room_for(last_slot); })) return false;
     const std::uint32_t first_source = vertical_first_[rows.first];
     for (std::uint32_t y = first_source; y <= last_source_of(rows.end - 1); ++y) {
         if (!row_needed(y)) continue;
-        if (!wait_for(helper_wake_, [&] {
+        if (!wait_for(crew_.helper_wake(), [&] {
                 return sums_made_[y % sum_slots_].load(std::memory_order_acquire) == y + 1 ||
-                       whole_rows_.load() <= y;
+                       crew_.whole_rows() <= y;
             }))
             return false;
         // Where the source ended before this row, the task's rows that the
@@ -355,7 +340,7 @@ bool threaded_scaling::run_vertical(const task& task_rows, std::vector<std::int6
     add_up(rows, sums, taps);
     for (std::uint32_t j = rows.first; j < rows.end; ++j)
         out_.mark_made(j);
-    main_wake_.wake();
+    crew_.main_wake().wake();
     return true;
 }
 
@@ -403,11 +388,10 @@ std::uint32_t threaded_scaling::run(const row_source& read, const row_sink& sink
         return y < source_slots_ || source_taken_[y % source_slots_].load() == y - source_slots_ + 1;
     };
     const auto more_to_read = [&] { return !ended && read_rows < from_.height; };
-    ready_.store(true);
-    helper_wake_.wake();
+    crew_.go();
     while (out_.written() < to_write || more_to_read()) {
         bool moved = out_.write_made(to_write, sink);
-        if (moved) helper_wake_.wake();
+        if (moved) crew_.helper_wake().wake();
         if (more_to_read() && slot_free(read_rows)) {
             std::uint32_t end = read_rows + 1;
             while (end < from_.height && end % source_slots_ != 0 && end - read_rows < most_read && slot_free(end))
@@ -419,46 +403,45 @@ std::uint32_t threaded_scaling::run(const row_source& read, const row_sink& sink
             if (got < wanted) {
                 ended = true;
                 to_write = rows_complete(read_rows);
-                whole_rows_.store(read_rows);
+                crew_.note_end(read_rows);
             }
-            helper_wake_.wake();
+            crew_.helper_wake().wake();
             moved = true;
         }
         if (!moved) {
             const bool slot_awaited = more_to_read() && read_rows >= source_slots_;
             awaited_row_.store(slot_awaited ? static_cast<std::uint32_t>(read_rows - source_slots_) : no_row);
-            main_wake_.wait_until([&] {
+            crew_.main_wake().wait_until([&] {
                 return (out_.written() < to_write && out_.made(out_.written())) ||
                        (more_to_read() && slot_free(read_rows));
             });
             awaited_row_.store(no_row);
         }
     }
-    stop();
+    crew_.stop();
     return read_rows;
 }
 
 std::uint32_t threaded_scaling::run_reading_at(const rows_at& read_at, const row_sink& sink)
 {
     read_at_ = &read_at;
-    ready_.store(true);
-    helper_wake_.wake();
+    crew_.go();
     std::uint32_t to_write = to_.height;
     std::uint32_t whole_seen = from_.height;
     while (out_.written() < to_write) {
         bool moved = out_.write_made(to_write, sink);
-        if (moved) helper_wake_.wake();
+        if (moved) crew_.helper_wake().wake();
         // Rows written before a row was found short stay written.
-        if (whole_rows_.load() != whole_seen) {
-            whole_seen = whole_rows_.load();
+        if (crew_.whole_rows() != whole_seen) {
+            whole_seen = crew_.whole_rows();
             to_write = std::max(out_.written(), rows_complete(whole_seen));
             moved = true;
         }
         if (!moved && out_.written() < to_write)
-            main_wake_.wait_until([&] { return out_.made(out_.written()) || whole_rows_.load() != whole_seen; });
+            crew_.main_wake().wait_until([&] { return out_.made(out_.written()) || crew_.whole_rows() != whole_seen; });
     }
-    stop();
-    return whole_rows_.load();
+    crew_.stop();
+    return crew_.whole_rows();
 }
 
 }  // namespace companions

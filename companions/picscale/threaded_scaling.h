@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "companions/picscale/helper_crew.h"
 #include "companions/picscale/output_row_ring.h"
 #include "companions/picscale/picture_scaler.h"
 #include "companions/picscale/resample_kernel.h"
 #include "companions/picscale/wake_point.h"
-#include "pic/threads.h"
 
 namespace companions {
 
@@ -53,7 +53,7 @@ class threaded_scaling {
     threaded_scaling& operator=(const threaded_scaling&) = delete;
 
     // Whether helpers run: with none, the caller scales on its own.
-    bool running() const { return helpers_.started() > 0; }
+    bool running() const { return crew_.started() > 0; }
 
     // Streams the picture through: every output row goes to `sink`, in order.
     // Where the source ends early, the output rows its whole rows complete go
@@ -79,8 +79,6 @@ class threaded_scaling {
     void serve(std::size_t helper);
     bool run_horizontal(const task& rows, std::vector<std::uint8_t>& source_rows);
     // Where a helper found the source short: the rows before `rows` are whole.
-    void note_end(std::uint32_t rows);
-    void stop();
     bool run_vertical(const task& rows, std::vector<std::int64_t>& sums, std::vector<pixel_taps>& taps);
     // A task's output rows of many taps, added up into `sums` (its rows of
     // open_samples_ each) and rounded into the ring.
@@ -140,16 +138,11 @@ class threaded_scaling {
     std::uint32_t horizontal_listed_ = 0;
     std::uint32_t vertical_listed_ = 0;
     std::atomic<std::uint32_t> read_{0};
-    std::atomic<std::uint32_t> whole_rows_;  // the source rows known whole, all until one is found short
     // The source row whose taking frees the slot the calling thread waits for.
     static constexpr std::uint32_t no_row = ~std::uint32_t{0};
     std::atomic<std::uint32_t> awaited_row_{no_row};
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> ready_{false};
-    wake_point helper_wake_;
-    wake_point main_wake_;
     // Last, so that everything the helpers use is there before they start.
-    pic::helper_threads helpers_;
+    helper_crew crew_;
 };
 
 }  // namespace companions
