@@ -180,7 +180,7 @@ TEST(resample_forms, vertical_sums_and_rounding_agree)
             companions::vertical_add_portable(expected_sums, rows[k], weights[k]);
         std::vector<std::uint8_t> expected_rounded(samples);
         companions::round_to_bytes_portable(expected_sums, expected_rounded);
-        // The forms come in the same order for every kernel: portable, then avx2.
+        // The forms come in the same order for every kernel: portable, avx2, avx512.
         for (std::size_t f = 0; f < bytes_forms.size(); ++f) {
             SCOPED_TRACE(std::string(bytes_forms[f].first) + ", " + std::to_string(samples) + " samples");
             std::vector<std::uint8_t> out(samples);

@@ -178,12 +178,16 @@ void horizontal_bytes_portable(const axis_weights& horizontal, int channels, std
 
 const pic::kernel<horizontal_sums_form> horizontal_sums{horizontal_sums_portable,
                                                         PICTOOLS_AVX2_FORM(horizontal_sums_avx2)};
+// The vertical pass's 64-bit products are most of an enlargement's work: where
+// AVX-512 runs they take its 64-bit multiply.
 const pic::kernel<vertical_bytes_form> vertical_bytes{vertical_bytes_portable,
-                                                      PICTOOLS_AVX2_FORM(vertical_bytes_avx2)};
-const pic::kernel<vertical_add_form> vertical_add{vertical_add_portable,
-                                                  PICTOOLS_AVX2_FORM(vertical_add_avx2)};
+                                                      PICTOOLS_AVX2_FORM(vertical_bytes_avx2),
+                                                      PICTOOLS_AVX512_FORM(vertical_bytes_avx512)};
+const pic::kernel<vertical_add_form> vertical_add{vertical_add_portable, PICTOOLS_AVX2_FORM(vertical_add_avx2),
+                                                  PICTOOLS_AVX512_FORM(vertical_add_avx512)};
 const pic::kernel<round_to_bytes_form> round_to_bytes{round_to_bytes_portable,
-                                                      PICTOOLS_AVX2_FORM(round_to_bytes_avx2)};
+                                                      PICTOOLS_AVX2_FORM(round_to_bytes_avx2),
+                                                      PICTOOLS_AVX512_FORM(round_to_bytes_avx512)};
 // Only for shapes where the vertical pass first is the cheaper order (a tall
 // column made a wide row), which take little time: one form is enough.
 const pic::kernel<vertical_add_bytes_form> vertical_add_bytes{vertical_add_bytes_portable, nullptr};

@@ -83,6 +83,10 @@ void vertical_bytes_avx2(std::span<const std::int64_t* const> rows, std::span<co
                          std::span<std::uint8_t> out);
 void vertical_add_avx2(std::span<std::int64_t> sums, std::span<const std::int64_t> row, std::int32_t weight);
 void round_to_bytes_avx2(std::span<const std::int64_t> sums, std::span<std::uint8_t> out);
+void vertical_bytes_avx512(std::span<const std::int64_t* const> rows, std::span<const std::int32_t> weights,
+                           std::span<std::uint8_t> out);
+void vertical_add_avx512(std::span<std::int64_t> sums, std::span<const std::int64_t> row, std::int32_t weight);
+void round_to_bytes_avx512(std::span<const std::int64_t> sums, std::span<std::uint8_t> out);
 #endif
 
 // out[i * channels + c] = sum over k of in[(first[i] + k) * channels + c] * weight[i][k].
