@@ -53,12 +53,23 @@ SANITIZER_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 FUZZ_BUILD_FLAGS := -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
 
 build-asan/CMakeCache.txt:
-	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_BUILD_FLAGS) \
+	cmake -S . -B build-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(SANITIZER_BUILD_FLAGS) -DPICTOOLS_END_TO_END_TESTS=OFF \
 		-DPICTOOLS_SANITIZE=address,undefined
 
-sanitize-test: build-asan/CMakeCache.txt
-	cmake --build build-asan -j $(JOBS) --target unit_test_programs end_to_end_test_programs
-	@$(SANITIZER_ENV) $(SUMMARY) ctest $(TALLY) "the same under ASan and UBSan" build-asan -j $(JOBS)
+# The end-to-end tests' own code only starts programs and compares bytes: the
+# release build's test programs run the sanitized programs, as make test-cross
+# runs another target's, and the sanitized build compiles only what its own
+# tests run (on two processors that was three of make test's fifteen minutes).
+GTEST_END_TO_END_LABELS := ^end_to_end(_codecs|_large)?$$
+SANITIZED_PROGRAMS := PICTOOLS_PROGRAM_DIR=$(abspath build-asan/bin) PICTOOLS_PROGRAMS_SANITIZED=1
+
+sanitize-test: build-asan/CMakeCache.txt $(BUILD)/CMakeCache.txt
+	cmake --build build-asan -j $(JOBS) --target unit_test_programs man_pages
+	cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test_programs
+	@$(SANITIZER_ENV) $(SUMMARY) ctest $(TALLY) "the unit tests and scripts under ASan and UBSan" build-asan \
+		-j $(JOBS) -LE '$(GTEST_END_TO_END_LABELS)'
+	@$(SANITIZER_ENV) $(SANITIZED_PROGRAMS) $(SUMMARY) ctest $(TALLY) \
+		"the end-to-end tests of the programs under ASan and UBSan" $(BUILD) -j $(JOBS) -L '$(GTEST_END_TO_END_LABELS)'
 
 build-fuzz/CMakeCache.txt:
 	@command -v clang++ >/dev/null || \

@@ -337,7 +337,11 @@ TEST_F(large_picture, sizes_are_told_in_full)
                            const std::string& status) {
         return "  {\"name\": \"" + name + "\", \"width\": " + std::to_string(sides) +
                ", \"height\": " + std::to_string(sides) + ", \"kind\": \"" + kind +
-               "\", \"bytes\": " + std::to_string(length) + ", \"status\": \"" + status + "\"}";
+               "\", \"bytes\": " + std::to_string(length) + ", \"status\": \"" + status +
+               "\", \"format\": null, \"header\": null, \"problem\": null, \"channels\": null, "
+               "\"bit_depth\": null, \"colour_type\": null, \"interlaced\": null, \"alpha\": null, "
+               "\"coding\": null, \"arithmetic\": null, \"orientation\": null, \"oriented_width\": null, "
+               "\"oriented_height\": null, \"magic\": null, \"maxval\": null, \"reason\": null}";
     };
     EXPECT_EQ(json.out, "[\n" + object("big.pic", 40000, "colour", 4800000004, "complete") + ",\n" +
                             object("largest.pic", 65535, "colour", 12884508679, "complete") + ",\n" +

@@ -14,7 +14,7 @@ constexpr long most_kib = 1024 * 1024;
 
 std::optional<std::string> address_limit_unavailable()
 {
-    if (sanitized_build) return "a sanitizer's shadow memory takes the address space";
+    if (programs_sanitized()) return "a sanitizer's shadow memory takes the address space";
     if (target().windows) return "Windows has no limit on a process's address space";
     if (!target().emulator.empty()) return "the emulator's own address space would count";
     return std::nullopt;

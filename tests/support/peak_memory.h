@@ -21,7 +21,7 @@ class peak_memory_test : public temp_folder_test {
     {
         temp_folder_test::SetUp();
         // A sanitizer's shadow memory or an emulator's own would be measured too.
-        if (sanitized_build) GTEST_SKIP() << "memory is not measured under a sanitizer";
+        if (programs_sanitized()) GTEST_SKIP() << "memory is not measured under a sanitizer";
         if (!target().emulator.empty() || target().windows)
             GTEST_SKIP() << "memory is measured natively only";
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/target.h"
+
 // Whether this build runs under AddressSanitizer, whose shadow memory counts
 // in a process's address space and its resident memory: the tests that
 // measure either skip there.
@@ -16,5 +18,12 @@ inline constexpr bool sanitized_build = false;
 #else
 inline constexpr bool sanitized_build = false;
 #endif
+
+// Whether the programs under test do: those built beside the tests, or
+// another build's that the target names.
+inline bool programs_sanitized()
+{
+    return sanitized_build || target().sanitized;
+}
 
 }  // namespace testing_support

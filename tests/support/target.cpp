@@ -33,6 +33,7 @@ test_target target_from_environment()
     found.program_dir = environment("PICTOOLS_PROGRAM_DIR");
     found.emulator = words(environment("PICTOOLS_EMULATOR"));
     found.windows = environment("PICTOOLS_TARGET_SYSTEM") == "windows";
+    found.sanitized = environment("PICTOOLS_PROGRAMS_SANITIZED") == "1";
     return found;
 }
 

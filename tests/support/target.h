@@ -14,10 +14,13 @@ namespace testing_support {
 //   PICTOOLS_EMULATOR       the command that runs them, its words split at
 //                           spaces: "qemu-s390x-static", "wine", ...
 //   PICTOOLS_TARGET_SYSTEM  "windows" for a Windows build; POSIX otherwise
+//   PICTOOLS_PROGRAMS_SANITIZED  "1" where that build's programs run under
+//                           AddressSanitizer (make sanitize-test)
 struct test_target {
     std::filesystem::path program_dir;  // empty for the programs built beside the tests
     std::vector<std::string> emulator;
     bool windows = false;
+    bool sanitized = false;
 };
 
 const test_target& target();
