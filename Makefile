@@ -64,7 +64,7 @@ GTEST_END_TO_END_LABELS := ^end_to_end(_codecs|_large)?$$
 SANITIZED_PROGRAMS := PICTOOLS_PROGRAM_DIR=$(abspath build-asan/bin) PICTOOLS_PROGRAMS_SANITIZED=1
 
 sanitize-test: build-asan/CMakeCache.txt $(BUILD)/CMakeCache.txt
-	cmake --build build-asan -j $(JOBS) --target unit_test_programs man_pages
+	cmake --build build-asan -j $(JOBS) --target unit_test_programs end_to_end_test_programs
 	cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test_programs
 	@$(SANITIZER_ENV) $(SUMMARY) ctest $(TALLY) "the unit tests and scripts under ASan and UBSan" build-asan \
 		-j $(JOBS) -LE '$(GTEST_END_TO_END_LABELS)'
