@@ -59,17 +59,21 @@ build-asan/CMakeCache.txt:
 # The end-to-end tests' own code only starts programs and compares bytes: the
 # release build's test programs run the sanitized programs, as make test-cross
 # runs another target's, and the sanitized build compiles only what its own
-# tests run (on two processors that was three of make test's fifteen minutes).
+# tests run (make test from a fresh clone on two processors: 15.2 minutes
+# before, 11.1 after). Each of the two suites runs even when the other fails.
 GTEST_END_TO_END_LABELS := ^end_to_end(_codecs|_large)?$$
 SANITIZED_PROGRAMS := PICTOOLS_PROGRAM_DIR=$(abspath build-asan/bin) PICTOOLS_PROGRAMS_SANITIZED=1
 
 sanitize-test: build-asan/CMakeCache.txt $(BUILD)/CMakeCache.txt
 	cmake --build build-asan -j $(JOBS) --target unit_test_programs end_to_end_test_programs
 	cmake --build $(BUILD) -j $(JOBS) --target end_to_end_test_programs
-	@$(SANITIZER_ENV) $(SUMMARY) ctest $(TALLY) "the unit tests and scripts under ASan and UBSan" build-asan \
-		-j $(JOBS) -LE '$(GTEST_END_TO_END_LABELS)'
-	@$(SANITIZER_ENV) $(SANITIZED_PROGRAMS) $(SUMMARY) ctest $(TALLY) \
-		"the end-to-end tests of the programs under ASan and UBSan" $(BUILD) -j $(JOBS) -L '$(GTEST_END_TO_END_LABELS)'
+	@status=0; \
+	$(SANITIZER_ENV) $(SUMMARY) ctest $(TALLY) "the unit tests and scripts under ASan and UBSan" build-asan \
+		-j $(JOBS) -LE '$(GTEST_END_TO_END_LABELS)' || status=1; \
+	$(SANITIZER_ENV) $(SANITIZED_PROGRAMS) $(SUMMARY) ctest $(TALLY) \
+		"the end-to-end tests of the programs under ASan and UBSan" $(BUILD) -j $(JOBS) \
+		-L '$(GTEST_END_TO_END_LABELS)' || status=1; \
+	exit $$status
 
 build-fuzz/CMakeCache.txt:
 	@command -v clang++ >/dev/null || \
