@@ -86,7 +86,7 @@ fuzz-build: build-fuzz/CMakeCache.txt
 	cmake --build build-fuzz -j $(JOBS)
 
 fuzz-smoke: fuzz-build
-	@$(SUMMARY) fuzz $(TALLY) build-fuzz/bin 4
+	@$(SUMMARY) fuzz $(TALLY) build-fuzz/bin 4 $(JOBS)
 
 fuzz: fuzz-build
 	fuzz/smoke.sh build-fuzz/bin $(FUZZ_SECONDS)

@@ -6,7 +6,7 @@
 #
 #   summary.sh reset TALLY
 #   summary.sh ctest TALLY LABEL BUILD_DIR [ctest arguments]
-#   summary.sh fuzz TALLY BIN_DIR SECONDS
+#   summary.sh fuzz TALLY BIN_DIR SECONDS [JOBS]
 #   summary.sh add TALLY LABEL PASSED FAILED [SKIPPED]
 #   summary.sh step TALLY LABEL COMMAND [arguments]
 #   summary.sh total TALLY
@@ -88,11 +88,11 @@ ctest_suite() {
 }
 
 fuzz_suite() {
-    tally=$1 bin=$2 seconds=$3
+    tally=$1 bin=$2 seconds=$3 jobs=${4:-1}
     log=$(mktemp)
     trap 'rm -f "$log" "$log.status"' EXIT
     echo "fuzz smoke run: running"
-    { "$here/../fuzz/smoke.sh" "$bin" "$seconds" 2>&1 || echo $? >"$log.status"; } | tee "$log"
+    { "$here/../fuzz/smoke.sh" "$bin" "$seconds" "$jobs" 2>&1 || echo $? >"$log.status"; } | tee "$log"
     started=$(grep -cE '^fuzz_[a-z0-9_]+: [0-9]+ s$' "$log" || true)
     failed=$(grep -cE '^fuzz_[a-z0-9_]+ failed$' "$log" || true)
     [ -f "$log.status" ] && [ "$failed" -eq 0 ] && failed=1
