@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "companions/picscale/ring_writer.h"
 #include "companions/picscale/thread_budget.h"
 
 namespace companions {
@@ -229,21 +230,14 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
 {
     read_at_ = &read_at;
     crew_.go();
-    std::uint32_t to_write = to_.height;
-    std::uint32_t whole_seen = from_.height;
-    // Rows written before a row was found short stay written.
-    const auto write_made = [&] {
-        bool moved = out_.write_made(to_write, sink);
-        if (moved) crew_.helper_wake().wake();
-        if (crew_.whole_rows() != whole_seen) {
-            whole_seen = crew_.whole_rows();
-            to_write = std::max(out_.written(), rows_complete(whole_seen));
-            moved = true;
-        }
-        return moved;
+    ring_writer writer(out_, crew_, to_.height, from_.height,
+                       [this](std::uint32_t rows) { return rows_complete(rows); });
+    const auto write_or_wait = [&] {
+        if (!writer.write_made(sink)) writer.wait_for_rows();
     };
-    const auto wait_for_rows = [&] {
-        crew_.main_wake().wait_until([&] { return out_.made(out_.written()) || crew_.whole_rows() != whole_seen; });
+    // A band past the rows that a source found short completes is left.
+    const auto band_left = [&](std::uint32_t first) {
+        return writer.source_short() && first >= writer.rows_to_write();
     };
     std::uint32_t first = 0;
     std::uint32_t end = 0;
@@ -252,25 +246,20 @@ std::uint32_t banded_scaling::run(const rows_at& read_at, const row_sink& sink)
     // and the ring keeps room for a band for each helper past its own.
     const std::uint32_t spare = band_rows_ * static_cast<std::uint32_t>(states_.size() - 1);
     while (true) {
-        write_made();
-        if (whole_seen < from_.height) break;
+        writer.write_made(sink);
+        if (writer.source_short()) break;
         const band_claim taken = claim(first, end, spare);
         if (taken == band_claim::none_left) break;
         if (taken == band_claim::not_yet) {
-            if (!write_made()) wait_for_rows();
+            write_or_wait();
             continue;
         }
-        // Room for the band, made by writing the rows before it; a band that
-        // starts past the rows a short source completes is left.
-        while (!out_.room_for(end - 1) && !(whole_seen < from_.height && first >= to_write)) {
-            if (!write_made()) wait_for_rows();
-        }
-        if (whole_seen < from_.height && first >= to_write) break;
+        // Room for the band, made by writing the rows before it.
+        while (!out_.room_for(end - 1) && !band_left(first)) write_or_wait();
+        if (band_left(first)) break;
         scale_band(first, end, states_.front());
     }
-    while (out_.written() < to_write) {
-        if (!write_made()) wait_for_rows();
-    }
+    writer.write_rest(sink);
     crew_.stop();
     return crew_.whole_rows();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "companions/picscale/ring_writer.h"
 #include "companions/picscale/thread_budget.h"
 
 namespace companions {
@@ -426,20 +427,9 @@ std::uint32_t threaded_scaling::run_reading_at(const rows_at& read_at, const row
 {
     read_at_ = &read_at;
     crew_.go();
-    std::uint32_t to_write = to_.height;
-    std::uint32_t whole_seen = from_.height;
-    while (out_.written() < to_write) {
-        bool moved = out_.write_made(to_write, sink);
-        if (moved) crew_.helper_wake().wake();
-        // Rows written before a row was found short stay written.
-        if (crew_.whole_rows() != whole_seen) {
-            whole_seen = crew_.whole_rows();
-            to_write = std::max(out_.written(), rows_complete(whole_seen));
-            moved = true;
-        }
-        if (!moved && out_.written() < to_write)
-            crew_.main_wake().wait_until([&] { return out_.made(out_.written()) || crew_.whole_rows() != whole_seen; });
-    }
+    ring_writer writer(out_, crew_, to_.height, from_.height,
+                       [this](std::uint32_t rows) { return rows_complete(rows); });
+    writer.write_rest(sink);
     crew_.stop();
     return crew_.whole_rows();
 }
