@@ -28,8 +28,8 @@ wide_units detect_wide_units()
     __cpuid(1, eax, ebx, ecx, edx);
     if ((ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0) return units;
     // The system must save the vector registers' upper halves (XCR0 bits 1
-    // and 2), and for AVX-512 the mask registers and the upper 256 bits and
-    // registers (bits 5 to 7).
+    // and 2), and for AVX-512 the mask registers, the upper halves of the
+    // first sixteen 512-bit registers and the sixteen more (bits 5 to 7).
     unsigned xcr0_low = 0;
     unsigned xcr0_high = 0;
     __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
