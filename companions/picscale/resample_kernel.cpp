@@ -149,6 +149,14 @@ void vertical_bytes_portable(std::span<const std::int64_t* const> rows, std::spa
     }
 }
 
+void vertical_bytes_portable_from(std::size_t x, std::span<const std::int64_t* const> rows,
+                                  std::span<const std::int32_t> weights, std::span<std::uint8_t> out)
+{
+    const std::int64_t* rest[most_gathered_rows];
+    for (std::size_t k = 0; k < rows.size(); ++k) rest[k] = rows[k] + x;
+    vertical_bytes_portable({rest, rows.size()}, weights, out.subspan(x));
+}
+
 void vertical_add_portable(std::span<std::int64_t> sums, std::span<const std::int64_t> row,
                            std::int32_t weight)
 {

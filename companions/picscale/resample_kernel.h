@@ -69,6 +69,9 @@ void horizontal_sums_portable(const split_axis& horizontal, std::size_t first_pi
                               std::span<const std::uint8_t> in, std::span<std::int64_t> out);
 void vertical_bytes_portable(std::span<const std::int64_t* const> rows, std::span<const std::int32_t> weights,
                              std::span<std::uint8_t> out);
+// The same for samples x on: the wide forms' last samples, fewer than a vector.
+void vertical_bytes_portable_from(std::size_t x, std::span<const std::int64_t* const> rows,
+                                  std::span<const std::int32_t> weights, std::span<std::uint8_t> out);
 void vertical_add_portable(std::span<std::int64_t> sums, std::span<const std::int64_t> row,
                            std::int32_t weight);
 void round_to_bytes_portable(std::span<const std::int64_t> sums, std::span<std::uint8_t> out);

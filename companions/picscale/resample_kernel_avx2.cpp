@@ -314,9 +314,7 @@ AVX2 void vertical_bytes_avx2(std::span<const std::int64_t* const> rows,
         store16(out.data() + x, gathered(rows, broadcast, x), gathered(rows, broadcast, x + 4),
                 gathered(rows, broadcast, x + 8), gathered(rows, broadcast, x + 12));
     }
-    const std::int64_t* rest[most_gathered_rows];
-    for (std::size_t k = 0; k < rows.size(); ++k) rest[k] = rows[k] + x;
-    vertical_bytes_portable({rest, rows.size()}, weights, out.subspan(x));
+    vertical_bytes_portable_from(x, rows, weights, out);
 }
 
 AVX2 void vertical_add_avx2(std::span<std::int64_t> sums, std::span<const std::int64_t> row,

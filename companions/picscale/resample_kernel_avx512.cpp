@@ -50,9 +50,7 @@ AVX512 void vertical_bytes_avx512(std::span<const std::int64_t* const> rows,
             sums = _mm512_add_epi64(sums, _mm512_mullo_epi64(load8(rows[k] + x), _mm512_set1_epi64(weights[k])));
         store_rounded(out.data() + x, sums);
     }
-    const std::int64_t* rest[most_gathered_rows];
-    for (std::size_t k = 0; k < rows.size(); ++k) rest[k] = rows[k] + x;
-    vertical_bytes_portable({rest, rows.size()}, weights, out.subspan(x));
+    vertical_bytes_portable_from(x, rows, weights, out);
 }
 
 AVX512 void vertical_add_avx512(std::span<std::int64_t> sums, std::span<const std::int64_t> row,
